@@ -1,0 +1,63 @@
+#include "App/Application.h"
+
+#include "db/DbError.h"
+#include "db/LocalDatabase.h"
+#include "shell/MainWindow.h"
+#include "utils/SettingsStore.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kelvaro {
+
+Application::Application(QObject* parent)
+    : QObject(parent)
+    , m_settings(std::make_unique<SettingsStore>(SettingsStore::defaultPath()))
+    , m_database(std::make_unique<db::LocalDatabase>(m_settings.get(),
+                                                     db::LocalDatabase::defaultStoreRoot()))
+    , m_window(new MainWindow)
+{
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_window, &MainWindow::closing, this, &Application::shutDown);
+}
+
+Application::~Application()
+{
+    delete m_window;
+}
+
+void Application::start()
+{
+    m_window->setCentralWidget(new QWidget);
+    m_window->show();
+    m_database->initDatabase().onFailed(this, [this](const db::DbError& e) {
+        qCritical("Database initialization failed: %s", qPrintable(e.message()));
+        showStartupError(e.message());
+    });
+}
+
+void Application::showStartupError(const QString& message)
+{
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    auto* title = new QLabel(QStringLiteral("System Error"));
+    auto* detail = new QLabel(message);
+    for (QLabel* label : {title, detail}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+    m_window->setCentralWidget(panel);
+}
+
+void Application::shutDown()
+{
+    // The last save: start it, then give it (and every earlier one) up to ten seconds.
+    m_database->saveBeforeClose();
+    if (!m_database->waitForPendingSaves(10000)) {
+        qWarning("Closing before every save finished");
+    }
+    m_settings->flush();
+}
+
+} // namespace kelvaro

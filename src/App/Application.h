@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shell/MainWindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace kelvaro {
+
+class SettingsStore;
+
+namespace db {
+class LocalDatabase;
+}
+
+// Makes the shared services in one place, runs the start-up sequence and hands the main
+// window its content.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    explicit Application(QObject* parent = nullptr);
+    ~Application() override;
+
+    void start();
+
+    MainWindow* window() const { return m_window; }
+    SettingsStore& settings() const { return *m_settings; }
+    db::LocalDatabase& database() const { return *m_database; }
+
+private:
+    void showStartupError(const QString& message);
+    void shutDown();
+
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<db::LocalDatabase> m_database;
+    QPointer<MainWindow> m_window;
+};
+
+} // namespace kelvaro

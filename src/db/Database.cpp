@@ -1,0 +1,228 @@
+#include "db/Database.h"
+
+#include "db/DbError.h"
+#include "db/SqlValue.h"
+
+#include <cstring>
+#include <sqlite3.h>
+
+namespace kelvaro::db {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3* db)
+{
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+} // namespace
+
+Database::Database(sqlite3* db)
+    : m_db(db)
+{
+}
+
+Database::~Database()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Database> Database::openWith(unsigned char* buffer, qint64 size, bool untrusted)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    std::unique_ptr<Database> db(new Database(raw));
+    if (rc != SQLITE_OK) {
+        sqlite3_free(buffer);
+        fail(raw);
+    }
+    if (untrusted) {
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    }
+    if (buffer != nullptr) {
+        const int drc = sqlite3_deserialize(raw, "main", buffer, size, size,
+                                            SQLITE_DESERIALIZE_FREEONCLOSE |
+                                                SQLITE_DESERIALIZE_RESIZEABLE);
+        if (drc != SQLITE_OK) {
+            fail(raw);
+        }
+        // An image that is not a database fails only when first read: find out now.
+        db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    }
+    return db;
+}
+
+std::unique_ptr<Database> Database::openEmpty()
+{
+    return openWith(nullptr, 0);
+}
+
+namespace {
+
+unsigned char* copyToEngine(const QByteArray& image)
+{
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(std::max<qint64>(image.size(), 1)));
+    if (buffer == nullptr) {
+        throw DbError(QStringLiteral("out of memory"));
+    }
+    std::memcpy(buffer, image.constData(), size_t(image.size()));
+    return buffer;
+}
+
+} // namespace
+
+std::unique_ptr<Database> Database::openImage(const QByteArray& image)
+{
+    return openWith(copyToEngine(image), image.size());
+}
+
+std::unique_ptr<Database> Database::openUntrustedImage(const QByteArray& image)
+{
+    return openWith(copyToEngine(image), image.size(), true);
+}
+
+std::unique_ptr<Database> Database::adoptImage(unsigned char* buffer, qint64 size)
+{
+    return openWith(buffer, size);
+}
+
+template <typename RowFn>
+void Database::forEachRow(const QString& sql, const QVariantList& params, bool firstOnly,
+                          RowFn&& fn)
+{
+    const QByteArray text = sql.toUtf8();
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    int statementIndex = 0;
+    while (tail < end) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &raw, &tail) != SQLITE_OK) {
+            fail(m_db);
+        }
+        StatementPtr stmt(raw);
+        if (!stmt) {
+            continue; // only whitespace or a comment was left
+        }
+        if (statementIndex == 0) {
+            for (int i = 0; i < params.size(); ++i) {
+                bindValue(stmt.get(), i + 1, params.at(i));
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            fn(statementIndex, stmt.get());
+        }
+        if (rc != SQLITE_DONE) {
+            fail(m_db);
+        }
+        ++statementIndex;
+        if (firstOnly) {
+            break;
+        }
+    }
+}
+
+QList<ResultSet> Database::exec(const QString& sql, const QVariantList& params)
+{
+    QList<ResultSet> results;
+    int current = -1;
+    forEachRow(sql, params, !params.isEmpty(), [&](int statementIndex, sqlite3_stmt* stmt) {
+        const int count = sqlite3_column_count(stmt);
+        if (statementIndex != current) {
+            current = statementIndex;
+            ResultSet set;
+            for (int i = 0; i < count; ++i) {
+                set.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+            }
+            results.append(set);
+        }
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            row.append(columnValue(stmt, i));
+        }
+        results.last().values.append(row);
+    });
+    return results;
+}
+
+void Database::run(const QString& sql, const QVariantList& params)
+{
+    forEachRow(sql, params, !params.isEmpty(), [](int, sqlite3_stmt*) {});
+}
+
+QList<QVariantMap> Database::select(const QString& sql, const QVariantList& params)
+{
+    QList<QVariantMap> rows;
+    forEachRow(sql, params, true, [&](int, sqlite3_stmt* stmt) {
+        QVariantMap row;
+        const int count = sqlite3_column_count(stmt);
+        for (int i = 0; i < count; ++i) {
+            row.insert(QString::fromUtf8(sqlite3_column_name(stmt, i)), columnValue(stmt, i));
+        }
+        rows.append(row);
+    });
+    return rows;
+}
+
+std::optional<QVariantMap> Database::selectOne(const QString& sql, const QVariantList& params)
+{
+    const QList<QVariantMap> rows = select(sql, params);
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows.first();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    QVariant value;
+    bool seen = false;
+    forEachRow(sql, params, true, [&](int, sqlite3_stmt* stmt) {
+        if (!seen) {
+            value = columnValue(stmt, 0);
+            seen = true;
+        }
+    });
+    return value;
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+QByteArray Database::exportImage() const
+{
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(m_db, "main", &size, 0);
+    if (data == nullptr) {
+        if (size == 0) {
+            return {};
+        }
+        throw DbError(QStringLiteral("Cannot export the database image"));
+    }
+    QByteArray image(reinterpret_cast<const char*>(data), qsizetype(size));
+    sqlite3_free(data);
+    return image;
+}
+
+int Database::schemaVersion()
+{
+    const QVariant exists = scalar(QStringLiteral(
+        "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'schema_version'"));
+    if (!exists.isValid()) {
+        return 0;
+    }
+    const QVariant version = scalar(QStringLiteral("SELECT version FROM schema_version LIMIT 1"));
+    return version.isValid() ? version.toInt() : 0;
+}
+
+} // namespace kelvaro::db

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace kelvaro::db {
+
+// One result set of exec(): present only for a statement that produced at least one row.
+struct ResultSet {
+    QStringList columns;
+    QList<QVariantList> values;
+};
+
+// A SQLite connection on an in-memory database. Statements take positional `?` parameters
+// bound by the rules of bindValue(); every failure throws DbError with the engine's message.
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    static std::unique_ptr<Database> openEmpty();
+    // Opens an in-memory database holding a copy of `image` (the bytes of a database file).
+    static std::unique_ptr<Database> openImage(const QByteArray& image);
+    // Takes ownership of a buffer allocated with sqlite3_malloc64 without copying it.
+    static std::unique_ptr<Database> adoptImage(unsigned char* buffer, qint64 size);
+    // Opens a copy of an image from outside (an import) with the engine's defensive settings:
+    // no writes to the schema tables and no functions or virtual tables called from the
+    // schema itself.
+    static std::unique_ptr<Database> openUntrustedImage(const QByteArray& image);
+
+    // Runs the statement(s). With parameters only the first statement runs, bound in order.
+    QList<ResultSet> exec(const QString& sql, const QVariantList& params = {});
+    // As exec(), returning nothing: with parameters the first statement, else every statement.
+    void run(const QString& sql, const QVariantList& params = {});
+
+    // Rows of the first statement as column-name maps, for repositories.
+    QList<QVariantMap> select(const QString& sql, const QVariantList& params = {});
+    std::optional<QVariantMap> selectOne(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
+
+    // The database image: the exact bytes of the equivalent database file.
+    QByteArray exportImage() const;
+
+    sqlite3* handle() const { return m_db; }
+
+    // The schema version stored in schema_version, 0 when the table is missing or empty.
+    int schemaVersion();
+
+private:
+    explicit Database(sqlite3* db);
+    static std::unique_ptr<Database> openWith(unsigned char* buffer, qint64 size,
+                                              bool untrusted = false);
+    template <typename RowFn>
+    void forEachRow(const QString& sql, const QVariantList& params, bool firstOnly, RowFn&& fn);
+
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace kelvaro::db

@@ -1,0 +1,471 @@
+#include "db/LocalDatabase.h"
+
+#include "db/BlobStore.h"
+#include "db/DbError.h"
+#include "db/JsonExport.h"
+#include "db/Migrations.h"
+#include "utils/AtomicFile.h"
+#include "utils/Identifiers.h"
+#include "utils/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <sqlite3.h>
+
+namespace kelvaro::db {
+
+namespace {
+
+template <typename T = void>
+QFuture<T> failed(const QString& message)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(std::make_exception_ptr(DbError(message)));
+    promise.finish();
+    return promise.future();
+}
+
+QFuture<void> ready()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+// Runs `fn` and stores its result or its failure, as a DbError, in `promise`.
+template <typename T, typename Fn>
+void settle(QPromise<T>& promise, Fn& fn)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            fn();
+        } else {
+            promise.addResult(fn());
+        }
+    } catch (const DbError&) {
+        promise.setException(std::current_exception());
+    } catch (const std::exception& e) {
+        promise.setException(std::make_exception_ptr(DbError(QString::fromUtf8(e.what()))));
+    }
+}
+
+// Checks an outside file on its own connection and brings it to the current schema; returns
+// the image that will replace the stored one.
+QByteArray prepareImport(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw DbError(QStringLiteral("Failed to read file"));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw DbError(QStringLiteral("Failed to read file"));
+    }
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (bytes.size() < 100 || !bytes.startsWith(magic)) {
+        throw DbError(QStringLiteral("The file is not a SQLite database"));
+    }
+    std::unique_ptr<Database> db = Database::openUntrustedImage(bytes);
+    const QList<ResultSet> check = db->exec(QStringLiteral("PRAGMA integrity_check"));
+    if (check.isEmpty() || check.first().values.size() != 1 ||
+        check.first().values.first().value(0).toString() != QLatin1String("ok")) {
+        throw DbError(QStringLiteral("The database file is damaged (integrity check failed)"));
+    }
+    const qint64 active = db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema "
+                                                    "WHERE type IN ('trigger', 'view')"))
+                              .toLongLong();
+    if (active > 0) {
+        throw DbError(QStringLiteral("The database file contains triggers or views"));
+    }
+    const int version = db->schemaVersion();
+    qInfo("Imported database schema version: %d", version);
+    if (version < SCHEMA_VERSION) {
+        qInfo("Running migrations on imported database...");
+        runMigrations(*db, version);
+    }
+    return db->exportImage();
+}
+
+} // namespace
+
+LocalDatabase::LocalDatabase(SettingsStore* settings, QString storeRoot, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_store(std::make_shared<BlobStore>(std::move(storeRoot)))
+{
+    // One save thread: saves reach the disk in the order they were started.
+    m_io.setMaxThreadCount(1);
+    m_io.setExpiryTimeout(-1);
+    m_autoSave.setInterval(AutoSaveIntervalMs);
+    connect(&m_autoSave, &QTimer::timeout, this, [this] {
+        if (!m_db || !isDirty()) {
+            return;
+        }
+        persistDatabase()
+            .then(this, [] { qInfo("Auto-saved database"); })
+            .onFailed(this, [](const DbError& e) {
+                qWarning("Auto-save failed: %s", qPrintable(e.message()));
+            });
+    });
+}
+
+LocalDatabase::~LocalDatabase()
+{
+    m_io.waitForDone();
+    // Deliver the continuations already posted to this object while it is still whole: Qt
+    // asserts when a continuation finds its context gone.
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+    endSession();
+}
+
+QString LocalDatabase::defaultStoreRoot()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("kelvaro-local-db"));
+}
+
+QString LocalDatabase::backupFileName(const QString& extension, const QDateTime& now)
+{
+    return QStringLiteral("kelvaro-backup-") + utcDate(now) + QLatin1Char('.') + extension;
+}
+
+QString LocalDatabase::storeRoot() const
+{
+    return m_store->rootDir();
+}
+
+template <typename T, typename Fn>
+QFuture<T> LocalDatabase::enqueue(Fn&& task)
+{
+    return QtConcurrent::run(&m_io, [store = m_store, task = std::forward<Fn>(task)](
+                                        QPromise<T>& promise) mutable {
+        auto bound = [&] { return task(*store); };
+        settle(promise, bound);
+    });
+}
+
+void LocalDatabase::startSession()
+{
+    endSession();
+    if (sqlite3session_create(m_db->handle(), "main", &m_session) != SQLITE_OK ||
+        sqlite3session_attach(m_session, nullptr) != SQLITE_OK) {
+        // Without change tracking every save falls back to a whole image.
+        qWarning("Change tracking unavailable; saving whole images");
+        endSession();
+    }
+}
+
+void LocalDatabase::endSession()
+{
+    if (m_session != nullptr) {
+        sqlite3session_delete(m_session);
+        m_session = nullptr;
+    }
+}
+
+QByteArray LocalDatabase::takeChangeset()
+{
+    int size = 0;
+    void* data = nullptr;
+    if (sqlite3session_changeset(m_session, &size, &data) != SQLITE_OK) {
+        sqlite3_free(data);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db->handle())));
+    }
+    QByteArray changeset(static_cast<const char*>(data), size);
+    sqlite3_free(data);
+    startSession();
+    return changeset;
+}
+
+QFuture<void> LocalDatabase::initDatabase()
+{
+    if (m_db) {
+        return ready();
+    }
+    if (m_opening) {
+        return *m_opening;
+    }
+    m_engineLoaded = sqlite3_initialize() == SQLITE_OK;
+    const quint64 generation = ++m_generation;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_opening = promise->future();
+    auto fail = [this, promise](const DbError& e) {
+        m_opening.reset();
+        m_db.reset();
+        endSession();
+        promise->setException(std::make_exception_ptr(e));
+        promise->finish();
+    };
+    enqueue<std::shared_ptr<ImageBuffer>>(
+        [generation](BlobStore& store) { return store.load(generation); })
+        .then(this,
+              [this, promise, fail](const std::shared_ptr<ImageBuffer>& buffer) {
+                  try {
+                      std::unique_ptr<Database> db;
+                      if (buffer) {
+                          const qint64 size = buffer->size;
+                          db = Database::adoptImage(buffer->release(), size);
+                          qInfo("Loaded existing database from storage");
+                      } else {
+                          db = Database::openEmpty();
+                          qInfo("Created new database");
+                      }
+                      const int version = db->schemaVersion();
+                      qInfo("Database schema version: %d, target: %d", version, SCHEMA_VERSION);
+                      const bool migrate = version < SCHEMA_VERSION;
+                      if (migrate) {
+                          qInfo("Running migrations from version %d to %d...", version,
+                                SCHEMA_VERSION);
+                          runMigrations(*db, version);
+                      }
+                      m_db = std::move(db);
+                      startSession();
+                      if (!migrate) {
+                          m_opening.reset();
+                          startAutoSave();
+                          promise->finish();
+                          return;
+                      }
+                      m_needFullImage = true;
+                      persistDatabase()
+                          .then(this,
+                                [this, promise] {
+                                    qInfo("Migration complete!");
+                                    m_opening.reset();
+                                    startAutoSave();
+                                    promise->finish();
+                                })
+                          .onFailed(this, fail);
+                  } catch (const DbError& e) {
+                      fail(e);
+                  }
+              })
+        .onFailed(this, fail);
+    return *m_opening;
+}
+
+void LocalDatabase::startAutoSave()
+{
+    if (!m_autoSave.isActive()) {
+        m_autoSave.start();
+    }
+}
+
+void LocalDatabase::setAutoSaveInterval(int msecs)
+{
+    m_autoSave.setInterval(msecs);
+}
+
+Database& LocalDatabase::getDatabase()
+{
+    if (!m_db) {
+        throw DbError(QStringLiteral("Database not initialized. Call initDatabase() first."));
+    }
+    return *m_db;
+}
+
+void LocalDatabase::markDirty()
+{
+    ++m_dirtySequence;
+}
+
+QFuture<void> LocalDatabase::persistDatabase()
+{
+    if (!m_db) {
+        return failed(QStringLiteral("Database not initialized"));
+    }
+    const quint64 generation = m_generation;
+    const quint64 sequence = m_dirtySequence;
+    QFuture<void> written;
+    try {
+        if (m_needFullImage || m_session == nullptr) {
+            const QByteArray image = m_db->exportImage();
+            m_needFullImage = false;
+            if (m_session != nullptr) {
+                startSession();
+            }
+            written = enqueue<void>(
+                [image, generation](BlobStore& store) { store.writeImage(image, generation); });
+        } else {
+            const QByteArray changeset = takeChangeset();
+            written = enqueue<void>([changeset, generation](BlobStore& store) {
+                store.applyChangeset(changeset, generation);
+            });
+        }
+    } catch (const DbError& e) {
+        m_needFullImage = true;
+        return failed(e.message());
+    }
+    return written
+        .then(this,
+              [this, generation, sequence] {
+                  if (generation == m_generation && sequence >= m_savedSequence) {
+                      m_savedSequence = std::max(m_savedSequence, sequence);
+                      if (m_settings != nullptr && !isDirty()) {
+                          m_settings->remove(QLatin1String(PendingSaveKey));
+                      }
+                  }
+              })
+        .onFailed(this, [this, generation](const DbError& e) {
+            if (generation == m_generation) {
+                qWarning("Save failed: %s", qPrintable(e.message()));
+                // The stored image no longer mirrors memory: the next save writes it whole,
+                // and the auto-save retries even if nothing else changes.
+                m_needFullImage = true;
+                markDirty();
+            }
+            throw e;
+        });
+}
+
+QFuture<void> LocalDatabase::resetDatabase()
+{
+    m_autoSave.stop();
+    endSession();
+    m_db.reset();
+    m_opening.reset();
+    m_engineLoaded = false;
+    m_needFullImage = false;
+    m_savedSequence = m_dirtySequence;
+    ++m_generation;
+    if (m_settings != nullptr) {
+        m_settings->remove(QLatin1String(PendingSaveKey));
+        m_settings->remove(QLatin1String(QueryCacheKey));
+    }
+    // Queued behind every pending save, so nothing written earlier lands after the deletion.
+    return enqueue<void>([](BlobStore& store) { store.removeAll(); }).then(this, [] {
+        qInfo("Database deleted successfully");
+    });
+}
+
+QByteArray LocalDatabase::exportDatabase() const
+{
+    if (!m_db) {
+        throw DbError(QStringLiteral("Database not initialized"));
+    }
+    return m_db->exportImage();
+}
+
+QFuture<void> LocalDatabase::downloadDatabase(const QString& filePath) const
+{
+    QByteArray image;
+    try {
+        image = exportDatabase();
+    } catch (const DbError& e) {
+        return failed(e.message());
+    }
+    return QtConcurrent::run([filePath, image](QPromise<void>& promise) {
+        auto write = [&] {
+            const QString error = writeFileAtomically(filePath, image);
+            if (!error.isEmpty()) {
+                throw DbError(error);
+            }
+        };
+        settle(promise, write);
+    });
+}
+
+QFuture<QByteArray> LocalDatabase::exportDatabaseAsJSON() const
+{
+    QByteArray image;
+    try {
+        image = exportDatabase();
+    } catch (const DbError& e) {
+        return failed<QByteArray>(e.message());
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Rows are read from a private copy on a worker thread so the interface stays responsive.
+    return QtConcurrent::run([image, now](QPromise<QByteArray>& promise) {
+        auto build = [&] {
+            std::unique_ptr<Database> copy = Database::openImage(image);
+            return exportAsJson(*copy, now);
+        };
+        settle(promise, build);
+    });
+}
+
+QFuture<void> LocalDatabase::downloadDatabaseAsJSON(const QString& filePath) const
+{
+    return exportDatabaseAsJSON().then(QtFuture::Launch::Async, [filePath](const QByteArray& json) {
+        const QString error = writeFileAtomically(filePath, json);
+        if (!error.isEmpty()) {
+            throw DbError(error);
+        }
+    });
+}
+
+QFuture<void> LocalDatabase::importDatabase(const QString& filePath)
+{
+    if (!m_engineLoaded) {
+        return failed(QStringLiteral("Database engine not initialized"));
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto fail = [promise](const DbError& e) {
+        qWarning("Failed to import database: %s", qPrintable(e.message()));
+        promise->setException(std::make_exception_ptr(e));
+        promise->finish();
+    };
+    QtConcurrent::run([filePath](QPromise<QByteArray>& p) {
+        auto prepare = [&] { return prepareImport(filePath); };
+        settle(p, prepare);
+    })
+        .then(this,
+              [this, promise, fail](const QByteArray& image) {
+                  // The open database stays in place until the new image is safely stored.
+                  const quint64 generation = m_generation + 1;
+                  enqueue<void>([image, generation](BlobStore& store) {
+                      store.writeImage(image, generation);
+                  })
+                      .then(this,
+                            [this, promise, image, generation] {
+                                m_generation = generation;
+                                endSession();
+                                m_db = Database::openImage(image);
+                                startSession();
+                                m_opening.reset();
+                                m_needFullImage = false;
+                                m_savedSequence = m_dirtySequence;
+                                if (m_settings != nullptr) {
+                                    m_settings->remove(QLatin1String(QueryCacheKey));
+                                    m_settings->remove(QLatin1String(PendingSaveKey));
+                                }
+                                startAutoSave();
+                                qInfo("Database imported successfully");
+                                promise->finish();
+                            })
+                      .onFailed(this, fail);
+              })
+        .onFailed(this, fail);
+    return promise->future();
+}
+
+void LocalDatabase::saveBeforeClose()
+{
+    if (!m_db) {
+        return;
+    }
+    if (isDirty() && m_settings != nullptr) {
+        m_settings->setValue(QLatin1String(PendingSaveKey), QStringLiteral("true"));
+    }
+    persistDatabase().onFailed(this, [](const DbError& e) {
+        qWarning("pagehide save failed: %s", qPrintable(e.message()));
+    });
+}
+
+bool LocalDatabase::waitForPendingSaves(int msecs)
+{
+    return m_io.waitForDone(msecs);
+}
+
+} // namespace kelvaro::db

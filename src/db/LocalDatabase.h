@@ -1,0 +1,94 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3_session;
+
+namespace kelvaro {
+class SettingsStore;
+}
+
+namespace kelvaro::db {
+
+class BlobStore;
+
+// The one open database of the program and its persistence. The database lives in memory;
+// each save captures what changed since the previous one (a changeset, a few kilobytes) and a
+// background thread applies it to the stored image, so the interface thread never touches the
+// disk and the cost of a save does not grow with the size of the database. Saves reach the
+// disk in the order they were started; whole images are written only after migrations, an
+// import or a failed save.
+class LocalDatabase : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto PendingSaveKey = "kelvaro-db-backup-pending";
+    static constexpr auto QueryCacheKey = "kelvaro-query-cache";
+    static constexpr int AutoSaveIntervalMs = 30000;
+
+    // `storeRoot` is the blob store's folder ("kelvaro-local-db" in the data folder).
+    LocalDatabase(SettingsStore* settings, QString storeRoot, QObject* parent = nullptr);
+    ~LocalDatabase() override;
+
+    static QString defaultStoreRoot();
+    // "kelvaro-backup-YYYY-MM-DD.<extension>" with the UTC date of `now`.
+    static QString backupFileName(const QString& extension,
+                                  const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+    QFuture<void> initDatabase();
+    Database& getDatabase();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Resolves once everything changed so far is durably stored.
+    QFuture<void> persistDatabase();
+    void markDirty();
+    bool isDirty() const { return m_dirtySequence != m_savedSequence; }
+
+    QFuture<void> resetDatabase();
+
+    QByteArray exportDatabase() const;
+    QFuture<void> downloadDatabase(const QString& filePath) const;
+    QFuture<void> importDatabase(const QString& filePath);
+    QFuture<QByteArray> exportDatabaseAsJSON() const;
+    QFuture<void> downloadDatabaseAsJSON(const QString& filePath) const;
+
+    // The close-time save: starts a last save without waiting for it.
+    void saveBeforeClose();
+    // Blocks until the started saves have reached the disk, at most `msecs`.
+    bool waitForPendingSaves(int msecs = 10000);
+
+    void setAutoSaveInterval(int msecs);
+    QString storeRoot() const;
+
+private:
+    template <typename T, typename Fn>
+    QFuture<T> enqueue(Fn&& task);
+    void startSession();
+    void endSession();
+    QByteArray takeChangeset();
+    void startAutoSave();
+    void finishOpen(std::unique_ptr<Database> db);
+
+    SettingsStore* m_settings;
+    std::shared_ptr<BlobStore> m_store;
+    QThreadPool m_io;
+    QTimer m_autoSave;
+    std::unique_ptr<Database> m_db;
+    sqlite3_session* m_session = nullptr;
+    std::optional<QFuture<void>> m_opening;
+    bool m_engineLoaded = false;
+    bool m_needFullImage = false;
+    quint64 m_generation = 0;
+    quint64 m_dirtySequence = 0;
+    quint64 m_savedSequence = 0;
+};
+
+} // namespace kelvaro::db

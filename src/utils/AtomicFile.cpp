@@ -1,0 +1,48 @@
+#include "utils/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelvaro {
+
+bool syncDirectory(const QString& dirPath)
+{
+    const int fd = ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QString writeFileAtomically(const QString& path, const QByteArray& data)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        return QStringLiteral("Cannot create folder %1").arg(info.absolutePath());
+    }
+    // QSaveFile writes a temporary file and fsyncs it before renaming it into place.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    if (file.write(data) != data.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    if (!syncDirectory(info.absolutePath())) {
+        return QStringLiteral("Cannot sync folder %1").arg(info.absolutePath());
+    }
+    return {};
+}
+
+} // namespace kelvaro

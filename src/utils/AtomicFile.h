@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kelvaro {
+
+// Writes `data` to a temporary file beside `path`, flushes it to disk, renames it over `path`
+// and syncs the folder, so a crash leaves either the old content or the new, never a mix.
+// Returns an empty string on success, else the error text.
+QString writeFileAtomically(const QString& path, const QByteArray& data);
+
+// fsync() on a folder so a rename inside it survives power loss.
+bool syncDirectory(const QString& dirPath);
+
+} // namespace kelvaro

@@ -1,0 +1,358 @@
+#include "DbTestSupport.h"
+
+#include "db/Database.h"
+#include "db/JsonExport.h"
+#include "db/LocalDatabase.h"
+#include "db/Migrations.h"
+#include "utils/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+using namespace kelvaro;
+using namespace kelvaro::db;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QByteArray imageAtVersion(int upTo)
+{
+    auto db = Database::openEmpty();
+    for (int version = 1; version <= upTo; ++version) {
+        for (const QString& statement : migrations().value(version)) {
+            db->run(statement);
+        }
+    }
+    db->run(QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('old', 'Old')"));
+    return db->exportImage();
+}
+
+// One program run: a settings store and a database on the same folders.
+struct Run {
+    explicit Run(const QTemporaryDir& dir)
+        : settings(dir.filePath(QStringLiteral("settings.json")))
+        , db(&settings, dir.filePath(QStringLiteral("kelvaro-local-db")))
+    {
+    }
+    SettingsStore settings;
+    LocalDatabase db;
+};
+
+int customerCount(LocalDatabase& db)
+{
+    return db.getDatabase().scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt();
+}
+
+} // namespace
+
+class TestLocalDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void operationsBeforeInitFail()
+    {
+        QTemporaryDir dir;
+        Run run(dir);
+        try {
+            run.db.getDatabase();
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("Database not initialized. Call initDatabase() first."));
+        }
+        QCOMPARE(test::settle(run.db.persistDatabase()).value_or(QString()),
+                 QStringLiteral("Database not initialized"));
+        QVERIFY_THROWS_EXCEPTION(DbError, run.db.exportDatabase());
+        QCOMPARE(test::settle(run.db.importDatabase(dir.filePath(QStringLiteral("x")))).has_value(),
+                 true);
+    }
+
+    void firstStartCreatesAndLaterStartsLoad()
+    {
+        QTemporaryDir dir;
+        QString imagePath;
+        {
+            Run run(dir);
+            KVERIFY_OK(run.db.initDatabase());
+            QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
+            imagePath = run.db.storeRoot() + QStringLiteral("/database/db");
+            QVERIFY(QFile::exists(imagePath));
+            run.db.getDatabase().run(
+                QStringLiteral("INSERT INTO customers (id, customer_name) VALUES (?, ?)"),
+                {QStringLiteral("c1"), QStringLiteral("Sami")});
+            KVERIFY_OK(run.db.persistDatabase());
+        }
+        const QByteArray before = readFile(imagePath);
+        Run again(dir);
+        KVERIFY_OK(again.db.initDatabase());
+        QCOMPARE(customerCount(again.db), 1);
+        // Nothing to migrate: the stored image is left as it was.
+        QCOMPARE(readFile(imagePath), before);
+    }
+
+    void everyKindOfChangeIsSaved()
+    {
+        QTemporaryDir dir;
+        {
+            Run run(dir);
+            KVERIFY_OK(run.db.initDatabase());
+            Database& db = run.db.getDatabase();
+            db.run(QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('a', 'A'), "
+                                  "('b', 'B'), ('c', 'C')"));
+            KVERIFY_OK(run.db.persistDatabase());
+            db.run(QStringLiteral("UPDATE customers SET customer_name = 'B2' WHERE id = 'b'"));
+            db.run(QStringLiteral("DELETE FROM customers WHERE id = 'c'"));
+            db.run(QStringLiteral("BEGIN"));
+            db.run(QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('r', 'R')"));
+            db.run(QStringLiteral("ROLLBACK"));
+            // Two saves in flight at once still land in order.
+            auto first = run.db.persistDatabase();
+            db.run(QStringLiteral("UPDATE customers SET notes = 'n' WHERE id = 'a'"));
+            auto second = run.db.persistDatabase();
+            KVERIFY_OK(first);
+            KVERIFY_OK(second);
+        }
+        Run again(dir);
+        KVERIFY_OK(again.db.initDatabase());
+        const auto rows = again.db.getDatabase().select(
+            QStringLiteral("SELECT id, customer_name, notes FROM customers ORDER BY id"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).value(QStringLiteral("notes")).toString(), QStringLiteral("n"));
+        QCOMPARE(rows.at(1).value(QStringLiteral("customer_name")).toString(), QStringLiteral("B2"));
+    }
+
+    void closeTimeSaveKeepsDirtyChanges()
+    {
+        QTemporaryDir dir;
+        {
+            Run run(dir);
+            KVERIFY_OK(run.db.initDatabase());
+            run.db.getDatabase().run(
+                QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('d', 'D')"));
+            run.db.markDirty();
+            QVERIFY(run.db.isDirty());
+            run.db.saveBeforeClose();
+            QCOMPARE(run.settings.value(QLatin1String(LocalDatabase::PendingSaveKey)).value(),
+                     QStringLiteral("true"));
+            QVERIFY(run.db.waitForPendingSaves());
+        }
+        Run again(dir);
+        KVERIFY_OK(again.db.initDatabase());
+        QCOMPARE(customerCount(again.db), 1);
+    }
+
+    void autoSaveActsOnlyWhenDirty()
+    {
+        QTemporaryDir dir;
+        Run run(dir);
+        run.db.setAutoSaveInterval(50);
+        KVERIFY_OK(run.db.initDatabase());
+        run.db.getDatabase().run(
+            QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('e', 'E')"));
+        run.db.markDirty();
+        QTRY_VERIFY(!run.db.isDirty());
+        QVERIFY(run.db.waitForPendingSaves());
+        auto stored = Database::openImage(readFile(run.db.storeRoot() + "/database/db"));
+        QCOMPARE(stored->scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt(), 1);
+    }
+
+    void storedOlderImageIsMigrated()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("kelvaro-local-db/database/db")), imageAtVersion(7));
+        Run run(dir);
+        KVERIFY_OK(run.db.initDatabase());
+        QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
+        auto stored = Database::openImage(readFile(run.db.storeRoot() + "/database/db"));
+        QCOMPARE(stored->schemaVersion(), 11);
+        QCOMPARE(stored->scalar(QStringLiteral("SELECT customer_name FROM customers")).toString(),
+                 QStringLiteral("Old"));
+    }
+
+    void unreadableStoredImageFailsStartWithoutTouchingIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kelvaro-local-db/database/db"));
+        const QByteArray garbage(8192, '\x5a');
+        writeFile(path, garbage);
+        Run run(dir);
+        QVERIFY(test::settle(run.db.initDatabase()).has_value());
+        QVERIFY(!run.db.isOpen());
+        QCOMPARE(readFile(path), garbage);
+    }
+
+    void jsonExport()
+    {
+        QTemporaryDir dir;
+        Run run(dir);
+        KVERIFY_OK(run.db.initDatabase());
+        Database& db = run.db.getDatabase();
+        db.run(QStringLiteral("INSERT INTO products (id, name, price, cost_price) VALUES "
+                              "('p', 'Écran \"OLED\"', 19.0, 12.5)"));
+        db.run(QStringLiteral("DROP TABLE repair_inspection_items"));
+        auto future = run.db.exportDatabaseAsJSON();
+        KVERIFY_OK(future);
+        const QByteArray json = future.result();
+        QVERIFY(json.contains("\n  \"_meta\": [\n    {\n      \"exportedAt\": \""));
+        QVERIFY(json.contains("\"price\": 19,"));
+        QVERIFY(json.contains("\"cost_price\": 12.5,"));
+        QVERIFY(json.contains("\"image\": null"));
+        const QJsonObject root = QJsonDocument::fromJson(json).object();
+        QVERIFY(root.value(QStringLiteral("_meta")).isArray());
+        QCOMPARE(root.value(QStringLiteral("_meta")).toArray().at(0).toObject().value(
+                     QStringLiteral("schemaVersion")),
+                 QJsonValue(11));
+        QVERIFY(!root.contains(QStringLiteral("repair_inspection_items")));
+        QCOMPARE(root.value(QStringLiteral("users")).toArray().size(), 0);
+        QCOMPARE(root.keys().size(), 13); // _meta and twelve tables
+        QCOMPARE(root.value(QStringLiteral("products")).toArray().at(0).toObject().value(
+                     QStringLiteral("name")),
+                 QJsonValue(QStringLiteral("Écran \"OLED\"")));
+        // Members keep the table order.
+        QVERIFY(json.indexOf("\"users\"") < json.indexOf("\"customers\""));
+        QVERIFY(json.indexOf("\"defect_categories\"") < json.indexOf("\"defects\""));
+    }
+
+    void backupNamesUseTheUtcDate()
+    {
+        const QDateTime justAfterMidnightInTunis(QDate(2025, 3, 2), QTime(0, 30),
+                                                 QTimeZone(3600));
+        QCOMPARE(LocalDatabase::backupFileName(QStringLiteral("db"), justAfterMidnightInTunis),
+                 QStringLiteral("kelvaro-backup-2025-03-01.db"));
+        QCOMPARE(LocalDatabase::backupFileName(QStringLiteral("json"), justAfterMidnightInTunis),
+                 QStringLiteral("kelvaro-backup-2025-03-01.json"));
+    }
+
+    void downloadWritesAnOrdinaryDatabaseFile()
+    {
+        QTemporaryDir dir;
+        Run run(dir);
+        KVERIFY_OK(run.db.initDatabase());
+        const QString target = dir.filePath(QStringLiteral("out/backup.db"));
+        KVERIFY_OK(run.db.downloadDatabase(target));
+        auto copy = Database::openImage(readFile(target));
+        QCOMPARE(copy->schemaVersion(), 11);
+    }
+
+    void badImportsChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        QByteArray withTrigger;
+        {
+            auto db = Database::openImage(imageAtVersion(11));
+            db->run(QStringLiteral("CREATE TRIGGER t AFTER INSERT ON users BEGIN DELETE FROM "
+                                   "customers; END"));
+            withTrigger = db->exportImage();
+        }
+        QByteArray withView;
+        {
+            auto db = Database::openImage(imageAtVersion(11));
+            db->run(QStringLiteral("CREATE VIEW v AS SELECT * FROM customers"));
+            withView = db->exportImage();
+        }
+        const QByteArray whole = imageAtVersion(11);
+        QTest::newRow("not sqlite") << QByteArray("name;price\nscreen;10\n").repeated(20)
+                                    << "not a SQLite database";
+        QTest::newRow("truncated") << whole.left(whole.size() / 2) << "";
+        QTest::newRow("trigger") << withTrigger << "triggers or views";
+        QTest::newRow("view") << withView << "triggers or views";
+    }
+    void badImportsChangeNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        Run run(dir);
+        KVERIFY_OK(run.db.initDatabase());
+        run.db.getDatabase().run(
+            QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('k', 'Kept')"));
+        KVERIFY_OK(run.db.persistDatabase());
+        const QByteArray storedBefore = readFile(run.db.storeRoot() + "/database/db");
+
+        const QString file = dir.filePath(QStringLiteral("import.db"));
+        writeFile(file, content);
+        const auto failure = test::settle(run.db.importDatabase(file));
+        QVERIFY(failure.has_value());
+        QVERIFY2(failure->contains(error), qPrintable(*failure));
+        QCOMPARE(customerCount(run.db), 1);
+        QCOMPARE(readFile(run.db.storeRoot() + "/database/db"), storedBefore);
+        // The open database still saves normally afterwards.
+        run.db.getDatabase().run(
+            QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('l', 'Later')"));
+        KVERIFY_OK(run.db.persistDatabase());
+    }
+
+    void importOfAnOldBackupReplacesTheDatabase()
+    {
+        QTemporaryDir dir;
+        Run run(dir);
+        KVERIFY_OK(run.db.initDatabase());
+        run.db.getDatabase().run(
+            QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('x', 'Gone')"));
+        KVERIFY_OK(run.db.persistDatabase());
+        run.settings.setValue(QLatin1String(LocalDatabase::QueryCacheKey), QStringLiteral("{}"));
+
+        const QString file = dir.filePath(QStringLiteral("backup-v5.db"));
+        writeFile(file, imageAtVersion(5));
+        KVERIFY_OK(run.db.importDatabase(file));
+        QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
+        QCOMPARE(run.db.getDatabase().scalar(QStringLiteral("SELECT group_concat(id) FROM "
+                                                            "customers"))
+                     .toString(),
+                 QStringLiteral("old"));
+        QVERIFY(!run.settings.contains(QLatin1String(LocalDatabase::QueryCacheKey)));
+
+        // Later changes are saved on top of the imported image.
+        run.db.getDatabase().run(
+            QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('n', 'New')"));
+        KVERIFY_OK(run.db.persistDatabase());
+        auto stored = Database::openImage(readFile(run.db.storeRoot() + "/database/db"));
+        QCOMPARE(stored->scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt(), 2);
+        QCOMPARE(stored->schemaVersion(), 11);
+    }
+
+    void resetDeletesEverythingAndStartsEmpty()
+    {
+        QTemporaryDir dir;
+        Run run(dir);
+        KVERIFY_OK(run.db.initDatabase());
+        run.db.getDatabase().run(
+            QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('z', 'Z')"));
+        auto pending = run.db.persistDatabase();
+        run.settings.setValue(QLatin1String(LocalDatabase::QueryCacheKey), QStringLiteral("{}"));
+        KVERIFY_OK(run.db.resetDatabase());
+        KVERIFY_OK(pending);
+        QVERIFY(!QFile::exists(run.db.storeRoot()));
+        QVERIFY(!run.db.isOpen());
+        QVERIFY(!run.settings.contains(QLatin1String(LocalDatabase::QueryCacheKey)));
+        QVERIFY(test::settle(run.db.importDatabase(dir.filePath(QStringLiteral("x")))));
+
+        KVERIFY_OK(run.db.initDatabase());
+        QCOMPARE(customerCount(run.db), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalDatabase)
+#include "tst_localdatabase.moc"
