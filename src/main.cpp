@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <exception>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     try {
         QApplication app(argc, argv);
         QCoreApplication::setOrganizationName(QStringLiteral("ostrevo"));
@@ -20,8 +19,9 @@ int main(int argc, char* argv[])
         application.start();
         const int status = app.exec();
         if (status != 0) {
-            std::fprintf(stderr, "An error occurred while running the application: event loop "
-                                 "ended with status %d\n",
+            std::fprintf(stderr,
+                         "An error occurred while running the application: event loop "
+                         "ended with status %d\n",
                          status);
         }
         return status;

@@ -15,19 +15,16 @@ Application::Application(QObject* parent)
     , m_settings(std::make_unique<SettingsStore>(SettingsStore::defaultPath()))
     , m_database(std::make_unique<db::LocalDatabase>(m_settings.get(),
                                                      db::LocalDatabase::defaultStoreRoot()))
-    , m_window(new MainWindow)
-{
+    , m_window(new MainWindow) {
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
 }
 
-Application::~Application()
-{
+Application::~Application() {
     delete m_window;
 }
 
-void Application::start()
-{
+void Application::start() {
     m_window->setCentralWidget(new QWidget);
     m_window->show();
     m_database->initDatabase().onFailed(this, [this](const db::DbError& e) {
@@ -36,12 +33,13 @@ void Application::start()
     });
 }
 
-void Application::showStartupError(const QString& message)
-{
+void Application::showStartupError(const QString& message) {
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
     auto* title = new QLabel(QStringLiteral("System Error"));
+    title->setObjectName(QStringLiteral("startupErrorTitle"));
     auto* detail = new QLabel(message);
+    detail->setObjectName(QStringLiteral("startupErrorDetail"));
     for (QLabel* label : {title, detail}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
@@ -50,8 +48,7 @@ void Application::showStartupError(const QString& message)
     m_window->setCentralWidget(panel);
 }
 
-void Application::shutDown()
-{
+void Application::shutDown() {
     // The last save: start it, then give it (and every earlier one) up to ten seconds.
     m_database->saveBeforeClose();
     if (!m_database->waitForPendingSaves(10000)) {

@@ -11,35 +11,28 @@
 
 namespace kelvaro::db {
 
-ImageBuffer::~ImageBuffer()
-{
+ImageBuffer::~ImageBuffer() {
     sqlite3_free(data);
 }
 
-unsigned char* ImageBuffer::release()
-{
+unsigned char* ImageBuffer::release() {
     unsigned char* out = data;
     data = nullptr;
     return out;
 }
 
 BlobStore::BlobStore(QString rootDir)
-    : m_root(std::move(rootDir))
-{
-}
+    : m_root(std::move(rootDir)) {}
 
-BlobStore::~BlobStore()
-{
+BlobStore::~BlobStore() {
     closeFile();
 }
 
-QString BlobStore::imagePath() const
-{
+QString BlobStore::imagePath() const {
     return QDir(m_root).filePath(QStringLiteral("database/db"));
 }
 
-void BlobStore::openFile()
-{
+void BlobStore::openFile() {
     if (m_file != nullptr) {
         return;
     }
@@ -63,16 +56,14 @@ void BlobStore::openFile()
     }
 }
 
-void BlobStore::closeFile()
-{
+void BlobStore::closeFile() {
     if (m_file != nullptr) {
         sqlite3_close_v2(m_file);
         m_file = nullptr;
     }
 }
 
-std::shared_ptr<ImageBuffer> BlobStore::load(quint64 generation)
-{
+std::shared_ptr<ImageBuffer> BlobStore::load(quint64 generation) {
     closeFile();
     m_generation = generation;
     m_diverged = false;
@@ -91,15 +82,13 @@ std::shared_ptr<ImageBuffer> BlobStore::load(quint64 generation)
 
 namespace {
 
-int abortOnConflict(void*, int, sqlite3_changeset_iter*)
-{
+int abortOnConflict(void*, int, sqlite3_changeset_iter*) {
     return SQLITE_CHANGESET_ABORT;
 }
 
 } // namespace
 
-void BlobStore::applyChangeset(const QByteArray& changeset, quint64 generation)
-{
+void BlobStore::applyChangeset(const QByteArray& changeset, quint64 generation) {
     if (generation != m_generation) {
         throw DbError(QStringLiteral("Save skipped: the database was replaced"));
     }
@@ -126,8 +115,7 @@ void BlobStore::applyChangeset(const QByteArray& changeset, quint64 generation)
     }
 }
 
-void BlobStore::writeImage(const QByteArray& image, quint64 generation)
-{
+void BlobStore::writeImage(const QByteArray& image, quint64 generation) {
     closeFile();
     const QString path = imagePath();
     const QString journal = path + QStringLiteral("-journal");
@@ -149,8 +137,7 @@ void BlobStore::writeImage(const QByteArray& image, quint64 generation)
     m_generation = generation;
 }
 
-void BlobStore::removeAll()
-{
+void BlobStore::removeAll() {
     closeFile();
     QDir root(m_root);
     if (root.exists() && !root.removeRecursively()) {

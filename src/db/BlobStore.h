@@ -14,9 +14,7 @@ namespace kelvaro::db {
 struct ImageBuffer {
     ImageBuffer(unsigned char* data, qint64 size)
         : data(data)
-        , size(size)
-    {
-    }
+        , size(size) {}
     ~ImageBuffer();
     ImageBuffer(const ImageBuffer&) = delete;
     ImageBuffer& operator=(const ImageBuffer&) = delete;

@@ -10,8 +10,7 @@ namespace kelvaro::db {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* db)
-{
+[[noreturn]] void fail(sqlite3* db) {
     throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
@@ -23,20 +22,16 @@ using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 } // namespace
 
 Database::Database(sqlite3* db)
-    : m_db(db)
-{
-}
+    : m_db(db) {}
 
-Database::~Database()
-{
+Database::~Database() {
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<Database> Database::openWith(unsigned char* buffer, qint64 size, bool untrusted)
-{
+std::unique_ptr<Database> Database::openWith(unsigned char* buffer, qint64 size, bool untrusted) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<Database> db(new Database(raw));
     if (rc != SQLITE_OK) {
         sqlite3_free(buffer);
@@ -47,9 +42,9 @@ std::unique_ptr<Database> Database::openWith(unsigned char* buffer, qint64 size,
         sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     }
     if (buffer != nullptr) {
-        const int drc = sqlite3_deserialize(raw, "main", buffer, size, size,
-                                            SQLITE_DESERIALIZE_FREEONCLOSE |
-                                                SQLITE_DESERIALIZE_RESIZEABLE);
+        const int drc =
+            sqlite3_deserialize(raw, "main", buffer, size, size,
+                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
         if (drc != SQLITE_OK) {
             fail(raw);
         }
@@ -59,15 +54,13 @@ std::unique_ptr<Database> Database::openWith(unsigned char* buffer, qint64 size,
     return db;
 }
 
-std::unique_ptr<Database> Database::openEmpty()
-{
+std::unique_ptr<Database> Database::openEmpty() {
     return openWith(nullptr, 0);
 }
 
 namespace {
 
-unsigned char* copyToEngine(const QByteArray& image)
-{
+unsigned char* copyToEngine(const QByteArray& image) {
     auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(std::max<qint64>(image.size(), 1)));
     if (buffer == nullptr) {
         throw DbError(QStringLiteral("out of memory"));
@@ -78,25 +71,21 @@ unsigned char* copyToEngine(const QByteArray& image)
 
 } // namespace
 
-std::unique_ptr<Database> Database::openImage(const QByteArray& image)
-{
+std::unique_ptr<Database> Database::openImage(const QByteArray& image) {
     return openWith(copyToEngine(image), image.size());
 }
 
-std::unique_ptr<Database> Database::openUntrustedImage(const QByteArray& image)
-{
+std::unique_ptr<Database> Database::openUntrustedImage(const QByteArray& image) {
     return openWith(copyToEngine(image), image.size(), true);
 }
 
-std::unique_ptr<Database> Database::adoptImage(unsigned char* buffer, qint64 size)
-{
+std::unique_ptr<Database> Database::adoptImage(unsigned char* buffer, qint64 size) {
     return openWith(buffer, size);
 }
 
 template <typename RowFn>
 void Database::forEachRow(const QString& sql, const QVariantList& params, bool firstOnly,
-                          RowFn&& fn)
-{
+                          RowFn&& fn) {
     const QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
     const char* end = tail + text.size();
@@ -129,8 +118,7 @@ void Database::forEachRow(const QString& sql, const QVariantList& params, bool f
     }
 }
 
-QList<ResultSet> Database::exec(const QString& sql, const QVariantList& params)
-{
+QList<ResultSet> Database::exec(const QString& sql, const QVariantList& params) {
     QList<ResultSet> results;
     int current = -1;
     forEachRow(sql, params, !params.isEmpty(), [&](int statementIndex, sqlite3_stmt* stmt) {
@@ -153,13 +141,11 @@ QList<ResultSet> Database::exec(const QString& sql, const QVariantList& params)
     return results;
 }
 
-void Database::run(const QString& sql, const QVariantList& params)
-{
+void Database::run(const QString& sql, const QVariantList& params) {
     forEachRow(sql, params, !params.isEmpty(), [](int, sqlite3_stmt*) {});
 }
 
-QList<QVariantMap> Database::select(const QString& sql, const QVariantList& params)
-{
+QList<QVariantMap> Database::select(const QString& sql, const QVariantList& params) {
     QList<QVariantMap> rows;
     forEachRow(sql, params, true, [&](int, sqlite3_stmt* stmt) {
         QVariantMap row;
@@ -172,8 +158,7 @@ QList<QVariantMap> Database::select(const QString& sql, const QVariantList& para
     return rows;
 }
 
-std::optional<QVariantMap> Database::selectOne(const QString& sql, const QVariantList& params)
-{
+std::optional<QVariantMap> Database::selectOne(const QString& sql, const QVariantList& params) {
     const QList<QVariantMap> rows = select(sql, params);
     if (rows.isEmpty()) {
         return std::nullopt;
@@ -181,8 +166,7 @@ std::optional<QVariantMap> Database::selectOne(const QString& sql, const QVarian
     return rows.first();
 }
 
-QVariant Database::scalar(const QString& sql, const QVariantList& params)
-{
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     QVariant value;
     bool seen = false;
     forEachRow(sql, params, true, [&](int, sqlite3_stmt* stmt) {
@@ -194,13 +178,11 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
     return value;
 }
 
-int Database::changes() const
-{
+int Database::changes() const {
     return sqlite3_changes(m_db);
 }
 
-QByteArray Database::exportImage() const
-{
+QByteArray Database::exportImage() const {
     sqlite3_int64 size = 0;
     unsigned char* data = sqlite3_serialize(m_db, "main", &size, 0);
     if (data == nullptr) {
@@ -214,8 +196,7 @@ QByteArray Database::exportImage() const
     return image;
 }
 
-int Database::schemaVersion()
-{
+int Database::schemaVersion() {
     const QVariant exists = scalar(QStringLiteral(
         "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'schema_version'"));
     if (!exists.isValid()) {

@@ -11,9 +11,7 @@ namespace kelvaro::db {
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+        : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
 

@@ -12,8 +12,7 @@ namespace kelvaro::db {
 
 namespace {
 
-void appendString(QByteArray& out, const QString& text)
-{
+void appendString(QByteArray& out, const QString& text) {
     out += '"';
     const QByteArray utf8 = text.toUtf8();
     for (const char c : utf8) {
@@ -51,8 +50,7 @@ void appendString(QByteArray& out, const QString& text)
     out += '"';
 }
 
-void appendNumber(QByteArray& out, double value)
-{
+void appendNumber(QByteArray& out, double value) {
     if (!std::isfinite(value)) {
         out += "null";
         return;
@@ -63,8 +61,7 @@ void appendNumber(QByteArray& out, double value)
     out.append(buffer, result.ptr - buffer);
 }
 
-void appendValue(QByteArray& out, const QVariant& value)
-{
+void appendValue(QByteArray& out, const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::LongLong:
         out += QByteArray::number(value.toLongLong());
@@ -85,8 +82,7 @@ void appendValue(QByteArray& out, const QVariant& value)
 
 } // namespace
 
-const QStringList& jsonExportTables()
-{
+const QStringList& jsonExportTables() {
     static const QStringList tables = {
         QStringLiteral("users"),
         QStringLiteral("customers"),
@@ -105,8 +101,7 @@ const QStringList& jsonExportTables()
     return tables;
 }
 
-QByteArray exportAsJson(Database& db, const QDateTime& exportedAt)
-{
+QByteArray exportAsJson(Database& db, const QDateTime& exportedAt) {
     QByteArray out;
     out += "{\n  \"_meta\": [\n    {\n      \"exportedAt\": ";
     appendString(out, isoTimestamp(exportedAt));

@@ -22,8 +22,7 @@ namespace kelvaro::db {
 namespace {
 
 template <typename T = void>
-QFuture<T> failed(const QString& message)
-{
+QFuture<T> failed(const QString& message) {
     QPromise<T> promise;
     promise.start();
     promise.setException(std::make_exception_ptr(DbError(message)));
@@ -31,8 +30,7 @@ QFuture<T> failed(const QString& message)
     return promise.future();
 }
 
-QFuture<void> ready()
-{
+QFuture<void> ready() {
     QPromise<void> promise;
     promise.start();
     promise.finish();
@@ -41,8 +39,7 @@ QFuture<void> ready()
 
 // Runs `fn` and stores its result or its failure, as a DbError, in `promise`.
 template <typename T, typename Fn>
-void settle(QPromise<T>& promise, Fn& fn)
-{
+void settle(QPromise<T>& promise, Fn& fn) {
     try {
         if constexpr (std::is_void_v<T>) {
             fn();
@@ -58,8 +55,7 @@ void settle(QPromise<T>& promise, Fn& fn)
 
 // Checks an outside file on its own connection and brings it to the current schema; returns
 // the image that will replace the stored one.
-QByteArray prepareImport(const QString& filePath)
-{
+QByteArray prepareImport(const QString& filePath) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         throw DbError(QStringLiteral("Failed to read file"));
@@ -98,8 +94,7 @@ QByteArray prepareImport(const QString& filePath)
 LocalDatabase::LocalDatabase(SettingsStore* settings, QString storeRoot, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_store(std::make_shared<BlobStore>(std::move(storeRoot)))
-{
+    , m_store(std::make_shared<BlobStore>(std::move(storeRoot))) {
     // One save thread: saves reach the disk in the order they were started.
     m_io.setMaxThreadCount(1);
     m_io.setExpiryTimeout(-1);
@@ -116,8 +111,7 @@ LocalDatabase::LocalDatabase(SettingsStore* settings, QString storeRoot, QObject
     });
 }
 
-LocalDatabase::~LocalDatabase()
-{
+LocalDatabase::~LocalDatabase() {
     m_io.waitForDone();
     // Deliver the continuations already posted to this object while it is still whole: Qt
     // asserts when a continuation finds its context gone.
@@ -127,34 +121,29 @@ LocalDatabase::~LocalDatabase()
     endSession();
 }
 
-QString LocalDatabase::defaultStoreRoot()
-{
+QString LocalDatabase::defaultStoreRoot() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QStringLiteral("kelvaro-local-db"));
 }
 
-QString LocalDatabase::backupFileName(const QString& extension, const QDateTime& now)
-{
+QString LocalDatabase::backupFileName(const QString& extension, const QDateTime& now) {
     return QStringLiteral("kelvaro-backup-") + utcDate(now) + QLatin1Char('.') + extension;
 }
 
-QString LocalDatabase::storeRoot() const
-{
+QString LocalDatabase::storeRoot() const {
     return m_store->rootDir();
 }
 
 template <typename T, typename Fn>
-QFuture<T> LocalDatabase::enqueue(Fn&& task)
-{
-    return QtConcurrent::run(&m_io, [store = m_store, task = std::forward<Fn>(task)](
-                                        QPromise<T>& promise) mutable {
-        auto bound = [&] { return task(*store); };
-        settle(promise, bound);
-    });
+QFuture<T> LocalDatabase::enqueue(Fn&& task) {
+    return QtConcurrent::run(
+        &m_io, [store = m_store, task = std::forward<Fn>(task)](QPromise<T>& promise) mutable {
+            auto bound = [&] { return task(*store); };
+            settle(promise, bound);
+        });
 }
 
-void LocalDatabase::startSession()
-{
+void LocalDatabase::startSession() {
     endSession();
     if (sqlite3session_create(m_db->handle(), "main", &m_session) != SQLITE_OK ||
         sqlite3session_attach(m_session, nullptr) != SQLITE_OK) {
@@ -164,16 +153,14 @@ void LocalDatabase::startSession()
     }
 }
 
-void LocalDatabase::endSession()
-{
+void LocalDatabase::endSession() {
     if (m_session != nullptr) {
         sqlite3session_delete(m_session);
         m_session = nullptr;
     }
 }
 
-QByteArray LocalDatabase::takeChangeset()
-{
+QByteArray LocalDatabase::takeChangeset() {
     int size = 0;
     void* data = nullptr;
     if (sqlite3session_changeset(m_session, &size, &data) != SQLITE_OK) {
@@ -186,8 +173,7 @@ QByteArray LocalDatabase::takeChangeset()
     return changeset;
 }
 
-QFuture<void> LocalDatabase::initDatabase()
-{
+QFuture<void> LocalDatabase::initDatabase() {
     if (m_db) {
         return ready();
     }
@@ -254,33 +240,28 @@ QFuture<void> LocalDatabase::initDatabase()
     return *m_opening;
 }
 
-void LocalDatabase::startAutoSave()
-{
+void LocalDatabase::startAutoSave() {
     if (!m_autoSave.isActive()) {
         m_autoSave.start();
     }
 }
 
-void LocalDatabase::setAutoSaveInterval(int msecs)
-{
+void LocalDatabase::setAutoSaveInterval(int msecs) {
     m_autoSave.setInterval(msecs);
 }
 
-Database& LocalDatabase::getDatabase()
-{
+Database& LocalDatabase::getDatabase() {
     if (!m_db) {
         throw DbError(QStringLiteral("Database not initialized. Call initDatabase() first."));
     }
     return *m_db;
 }
 
-void LocalDatabase::markDirty()
-{
+void LocalDatabase::markDirty() {
     ++m_dirtySequence;
 }
 
-QFuture<void> LocalDatabase::persistDatabase()
-{
+QFuture<void> LocalDatabase::persistDatabase() {
     if (!m_db) {
         return failed(QStringLiteral("Database not initialized"));
     }
@@ -328,8 +309,7 @@ QFuture<void> LocalDatabase::persistDatabase()
         });
 }
 
-QFuture<void> LocalDatabase::resetDatabase()
-{
+QFuture<void> LocalDatabase::resetDatabase() {
     m_autoSave.stop();
     endSession();
     m_db.reset();
@@ -348,16 +328,14 @@ QFuture<void> LocalDatabase::resetDatabase()
     });
 }
 
-QByteArray LocalDatabase::exportDatabase() const
-{
+QByteArray LocalDatabase::exportDatabase() const {
     if (!m_db) {
         throw DbError(QStringLiteral("Database not initialized"));
     }
     return m_db->exportImage();
 }
 
-QFuture<void> LocalDatabase::downloadDatabase(const QString& filePath) const
-{
+QFuture<void> LocalDatabase::downloadDatabase(const QString& filePath) const {
     QByteArray image;
     try {
         image = exportDatabase();
@@ -375,8 +353,7 @@ QFuture<void> LocalDatabase::downloadDatabase(const QString& filePath) const
     });
 }
 
-QFuture<QByteArray> LocalDatabase::exportDatabaseAsJSON() const
-{
+QFuture<QByteArray> LocalDatabase::exportDatabaseAsJSON() const {
     QByteArray image;
     try {
         image = exportDatabase();
@@ -394,8 +371,7 @@ QFuture<QByteArray> LocalDatabase::exportDatabaseAsJSON() const
     });
 }
 
-QFuture<void> LocalDatabase::downloadDatabaseAsJSON(const QString& filePath) const
-{
+QFuture<void> LocalDatabase::downloadDatabaseAsJSON(const QString& filePath) const {
     return exportDatabaseAsJSON().then(QtFuture::Launch::Async, [filePath](const QByteArray& json) {
         const QString error = writeFileAtomically(filePath, json);
         if (!error.isEmpty()) {
@@ -404,8 +380,7 @@ QFuture<void> LocalDatabase::downloadDatabaseAsJSON(const QString& filePath) con
     });
 }
 
-QFuture<void> LocalDatabase::importDatabase(const QString& filePath)
-{
+QFuture<void> LocalDatabase::importDatabase(const QString& filePath) {
     if (!m_engineLoaded) {
         return failed(QStringLiteral("Database engine not initialized"));
     }
@@ -450,8 +425,7 @@ QFuture<void> LocalDatabase::importDatabase(const QString& filePath)
     return promise->future();
 }
 
-void LocalDatabase::saveBeforeClose()
-{
+void LocalDatabase::saveBeforeClose() {
     if (!m_db) {
         return;
     }
@@ -463,8 +437,7 @@ void LocalDatabase::saveBeforeClose()
     });
 }
 
-bool LocalDatabase::waitForPendingSaves(int msecs)
-{
+bool LocalDatabase::waitForPendingSaves(int msecs) {
     return m_io.waitForDone(msecs);
 }
 

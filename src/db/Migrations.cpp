@@ -7,13 +7,11 @@ namespace kelvaro::db {
 
 namespace {
 
-QString setVersion(int version)
-{
+QString setVersion(int version) {
     return QStringLiteral("UPDATE schema_version SET version = %1").arg(version);
 }
 
-QMap<int, QStringList> buildMigrations()
-{
+QMap<int, QStringList> buildMigrations() {
     QMap<int, QStringList> m;
     m[1] = {
         QStringLiteral(R"(CREATE TABLE IF NOT EXISTS users (
@@ -96,7 +94,8 @@ QMap<int, QStringList> buildMigrations()
 ))"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_category ON products(category_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_products_sku ON products(sku)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_device_models_brand ON device_models(brand_id)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_device_models_brand ON device_models(brand_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_defects_category ON defects(category_id)"),
         setVersion(2),
     };
@@ -317,9 +316,11 @@ QMap<int, QStringList> buildMigrations()
   created_at TEXT DEFAULT (datetime('now')),
   updated_at TEXT DEFAULT (datetime('now'))
 ))"),
-        QStringLiteral("INSERT OR IGNORE INTO settings (key, value) VALUES ('loyalty_enabled', '0')"),
-        QStringLiteral("INSERT OR IGNORE INTO loyalty_plans (id, name, earn_rate, redeem_rate, "
-                       "is_active, is_default) VALUES ('default-plan', 'Standard', 1.0, 0.01, 1, 1)"),
+        QStringLiteral(
+            "INSERT OR IGNORE INTO settings (key, value) VALUES ('loyalty_enabled', '0')"),
+        QStringLiteral(
+            "INSERT OR IGNORE INTO loyalty_plans (id, name, earn_rate, redeem_rate, "
+            "is_active, is_default) VALUES ('default-plan', 'Standard', 1.0, 0.01, 1, 1)"),
         setVersion(6),
     };
     m[7] = {
@@ -373,14 +374,12 @@ QMap<int, QStringList> buildMigrations()
 
 } // namespace
 
-const QMap<int, QStringList>& migrations()
-{
+const QMap<int, QStringList>& migrations() {
     static const QMap<int, QStringList> all = buildMigrations();
     return all;
 }
 
-QStringList getMigrations(int currentVersion)
-{
+QStringList getMigrations(int currentVersion) {
     QStringList statements;
     for (int version = currentVersion + 1; version <= SCHEMA_VERSION; ++version) {
         statements += migrations().value(version);
@@ -388,8 +387,7 @@ QStringList getMigrations(int currentVersion)
     return statements;
 }
 
-int runMigrations(Database& db, int currentVersion)
-{
+int runMigrations(Database& db, int currentVersion) {
     int reached = currentVersion;
     for (int version = currentVersion + 1; version <= SCHEMA_VERSION; ++version) {
         const QStringList statements = migrations().value(version);

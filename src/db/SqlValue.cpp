@@ -13,15 +13,13 @@ namespace kelvaro::db {
 
 namespace {
 
-void check(sqlite3_stmt* stmt, int rc)
-{
+void check(sqlite3_stmt* stmt, int rc) {
     if (rc != SQLITE_OK) {
         throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))));
     }
 }
 
-void bindNumber(sqlite3_stmt* stmt, int index, double number)
-{
+void bindNumber(sqlite3_stmt* stmt, int index, double number) {
     const bool whole = std::isfinite(number) && std::trunc(number) == number;
     if (whole && number >= std::numeric_limits<qint32>::min() &&
         number <= std::numeric_limits<qint32>::max()) {
@@ -33,8 +31,7 @@ void bindNumber(sqlite3_stmt* stmt, int index, double number)
 
 } // namespace
 
-void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
-{
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
     if (!value.isValid()) {
         throw DbError(QStringLiteral(
             "Wrong API use : tried to bind a value of an unknown type (undefined)."));
@@ -72,8 +69,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
     case QMetaType::QString: {
         const QByteArray text = value.toString().toUtf8();
         // A null QByteArray's data() is "", never nullptr, so empty text binds as '' not NULL.
-        check(stmt, sqlite3_bind_text(stmt, index, text.constData(), int(text.size()),
-                                      SQLITE_TRANSIENT));
+        check(stmt,
+              sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT));
         return;
     }
     case QMetaType::QByteArray: {
@@ -83,13 +80,13 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
         return;
     }
     default:
-        throw DbError(QStringLiteral("Wrong API use : tried to bind a value of an unknown type (%1).")
-                          .arg(QString::fromLatin1(value.typeName())));
+        throw DbError(
+            QStringLiteral("Wrong API use : tried to bind a value of an unknown type (%1).")
+                .arg(QString::fromLatin1(value.typeName())));
     }
 }
 
-QVariant columnValue(sqlite3_stmt* stmt, int index)
-{
+QVariant columnValue(sqlite3_stmt* stmt, int index) {
     switch (sqlite3_column_type(stmt, index)) {
     case SQLITE_INTEGER:
         return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, index));

@@ -8,8 +8,7 @@ namespace kelvaro::db {
 
 // SQL NULL, as bound and as read back. An invalid QVariant() stands for an absent value,
 // which binding refuses so a forgotten field never silently becomes NULL.
-inline QVariant sqlNull()
-{
+inline QVariant sqlNull() {
     return QVariant::fromValue(nullptr);
 }
 

@@ -9,8 +9,7 @@
 
 namespace kelvaro {
 
-bool syncDirectory(const QString& dirPath)
-{
+bool syncDirectory(const QString& dirPath) {
     const int fd = ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
         return false;
@@ -20,8 +19,7 @@ bool syncDirectory(const QString& dirPath)
     return ok;
 }
 
-QString writeFileAtomically(const QString& path, const QByteArray& data)
-{
+QString writeFileAtomically(const QString& path, const QByteArray& data) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         return QStringLiteral("Cannot create folder %1").arg(info.absolutePath());

@@ -4,18 +4,15 @@
 
 namespace kelvaro {
 
-QString newId()
-{
+QString newId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString isoTimestamp(const QDateTime& when)
-{
+QString isoTimestamp(const QDateTime& when) {
     return when.toUTC().toString(Qt::ISODateWithMs);
 }
 
-QString utcDate(const QDateTime& when)
-{
+QString utcDate(const QDateTime& when) {
     return when.toUTC().date().toString(Qt::ISODate);
 }
 

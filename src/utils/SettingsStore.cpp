@@ -13,8 +13,7 @@ namespace kelvaro {
 
 SettingsStore::SettingsStore(QString filePath, QObject* parent)
     : QObject(parent)
-    , m_filePath(std::move(filePath))
-{
+    , m_filePath(std::move(filePath)) {
     m_writer.setMaxThreadCount(1);
     QFile file(m_filePath);
     if (!file.exists()) {
@@ -38,19 +37,16 @@ SettingsStore::SettingsStore(QString filePath, QObject* parent)
     }
 }
 
-SettingsStore::~SettingsStore()
-{
+SettingsStore::~SettingsStore() {
     flush();
 }
 
-QString SettingsStore::defaultPath()
-{
+QString SettingsStore::defaultPath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QStringLiteral("settings.json"));
 }
 
-std::optional<QString> SettingsStore::value(const QString& key) const
-{
+std::optional<QString> SettingsStore::value(const QString& key) const {
     const auto it = m_entries.constFind(key);
     if (it == m_entries.cend()) {
         return std::nullopt;
@@ -58,8 +54,7 @@ std::optional<QString> SettingsStore::value(const QString& key) const
     return *it;
 }
 
-void SettingsStore::setValue(const QString& key, const QString& jsonText)
-{
+void SettingsStore::setValue(const QString& key, const QString& jsonText) {
     const auto it = m_entries.constFind(key);
     if (it != m_entries.cend() && *it == jsonText) {
         return;
@@ -69,21 +64,18 @@ void SettingsStore::setValue(const QString& key, const QString& jsonText)
     emit changed(key);
 }
 
-void SettingsStore::remove(const QString& key)
-{
+void SettingsStore::remove(const QString& key) {
     if (m_entries.remove(key) > 0) {
         scheduleWrite();
         emit changed(key);
     }
 }
 
-bool SettingsStore::flush(int msecs)
-{
+bool SettingsStore::flush(int msecs) {
     return m_writer.waitForDone(msecs);
 }
 
-void SettingsStore::scheduleWrite()
-{
+void SettingsStore::scheduleWrite() {
     QJsonObject root;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         root.insert(it.key(), it.value());

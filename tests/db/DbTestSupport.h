@@ -11,8 +11,7 @@ namespace kelvaro::test {
 
 // Waits (processing events) for `future`; returns the failure message, or nullopt on success.
 template <typename T>
-std::optional<QString> settle(QFuture<T> future, int timeoutMs = 20000)
-{
+std::optional<QString> settle(QFuture<T> future, int timeoutMs = 20000) {
     if (!QTest::qWaitFor([&] { return future.isFinished(); }, timeoutMs)) {
         return QStringLiteral("timed out");
     }

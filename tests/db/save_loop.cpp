@@ -12,15 +12,15 @@ using namespace kelvaro::db;
 
 namespace {
 
-void saveNext(LocalDatabase& db, int n)
-{
+void saveNext(LocalDatabase& db, int n) {
     Database& conn = db.getDatabase();
     conn.run(QStringLiteral("INSERT INTO customers (id, customer_name, notes) VALUES (?, ?, ?)"),
              {QStringLiteral("n%1").arg(n), QStringLiteral("Customer %1").arg(n),
               QString(n % 7 * 500, QLatin1Char('x'))});
     // Touch older rows too so saves carry updates as well as inserts.
-    conn.run(QStringLiteral("UPDATE customers SET visit_count = visit_count + 1 WHERE rowid % 5 = ?"),
-             {n % 5});
+    conn.run(
+        QStringLiteral("UPDATE customers SET visit_count = visit_count + 1 WHERE rowid % 5 = ?"),
+        {n % 5});
     db.persistDatabase()
         .then(&db,
               [&db, n] {
@@ -36,8 +36,7 @@ void saveNext(LocalDatabase& db, int n)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         return 1;
@@ -46,8 +45,9 @@ int main(int argc, char* argv[])
     db.initDatabase()
         .then(&db,
               [&db] {
-                  const int next =
-                      db.getDatabase().scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt();
+                  const int next = db.getDatabase()
+                                       .scalar(QStringLiteral("SELECT count(*) FROM customers"))
+                                       .toInt();
                   saveNext(db, next);
               })
         .onFailed(&db, [](const DbError& e) {

@@ -13,8 +13,7 @@ class TestCrashSafety : public QObject {
 private slots:
     // A process killed at random moments while saving leaves a stored image that opens, passes
     // the integrity check and holds every change whose save had completed.
-    void killedWhileSavingLosesNothingCompleted()
-    {
+    void killedWhileSavingLosesNothingCompleted() {
         QTemporaryDir dir;
         const QString root = dir.filePath(QStringLiteral("kelvaro-local-db"));
         int lastCompleted = -1;
@@ -50,8 +49,7 @@ private slots:
             auto db = Database::adoptImage(image->release(), size);
             QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
                      QStringLiteral("ok"));
-            const int stored =
-                db->scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt();
+            const int stored = db->scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt();
             QVERIFY2(stored >= lastCompleted + 1,
                      qPrintable(QStringLiteral("%1 rows stored, %2 saves completed")
                                     .arg(stored)

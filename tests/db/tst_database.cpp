@@ -10,26 +10,33 @@ using namespace kelvaro::db;
 class TestDatabase : public QObject {
     Q_OBJECT
 private slots:
-    void bindingRules_data()
-    {
+    void bindingRules_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("storedType");
         QTest::addColumn<QString>("storedText");
         QTest::newRow("null") << sqlNull() << "null" << QString();
-        QTest::newRow("true") << QVariant(true) << "integer" << "1";
-        QTest::newRow("false") << QVariant(false) << "integer" << "0";
-        QTest::newRow("int") << QVariant(42) << "integer" << "42";
-        QTest::newRow("whole double") << QVariant(19.0) << "integer" << "19";
-        QTest::newRow("fraction") << QVariant(1.5) << "real" << "1.5";
-        QTest::newRow("beyond 32 bits") << QVariant(qint64(1) << 31) << "real" << "2147483648.0";
+        QTest::newRow("true") << QVariant(true) << "integer"
+                              << "1";
+        QTest::newRow("false") << QVariant(false) << "integer"
+                               << "0";
+        QTest::newRow("int") << QVariant(42) << "integer"
+                             << "42";
+        QTest::newRow("whole double") << QVariant(19.0) << "integer"
+                                      << "19";
+        QTest::newRow("fraction") << QVariant(1.5) << "real"
+                                  << "1.5";
+        QTest::newRow("beyond 32 bits") << QVariant(qint64(1) << 31) << "real"
+                                        << "2147483648.0";
         QTest::newRow("lowest 32-bit") << QVariant(qint64(-2147483648LL)) << "integer"
                                        << "-2147483648";
-        QTest::newRow("empty text") << QVariant(QString()) << "text" << "";
-        QTest::newRow("text") << QVariant(QStringLiteral("é'; DROP")) << "text" << "é'; DROP";
-        QTest::newRow("bytes") << QVariant(QByteArray("\x01\x02", 2)) << "blob" << "\x01\x02";
+        QTest::newRow("empty text") << QVariant(QString()) << "text"
+                                    << "";
+        QTest::newRow("text") << QVariant(QStringLiteral("é'; DROP")) << "text"
+                              << "é'; DROP";
+        QTest::newRow("bytes") << QVariant(QByteArray("\x01\x02", 2)) << "blob"
+                               << "\x01\x02";
     }
-    void bindingRules()
-    {
+    void bindingRules() {
         QFETCH(QVariant, value);
         QFETCH(QString, storedType);
         QFETCH(QString, storedText);
@@ -45,8 +52,7 @@ private slots:
         }
     }
 
-    void absentValueIsRefused()
-    {
+    void absentValueIsRefused() {
         auto db = Database::openEmpty();
         db->run(QStringLiteral("CREATE TABLE t (v)"));
         try {
@@ -60,12 +66,11 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
     }
 
-    void execReturnsOnlySetsWithRows()
-    {
+    void execReturnsOnlySetsWithRows() {
         auto db = Database::openEmpty();
-        const QList<ResultSet> sets = db->exec(QStringLiteral(
-            "CREATE TABLE t (a, b); INSERT INTO t VALUES (1, 'x'), (2.5, NULL);"
-            "SELECT * FROM t WHERE a > 5; SELECT a, b FROM t ORDER BY a;"));
+        const QList<ResultSet> sets = db->exec(
+            QStringLiteral("CREATE TABLE t (a, b); INSERT INTO t VALUES (1, 'x'), (2.5, NULL);"
+                           "SELECT * FROM t WHERE a > 5; SELECT a, b FROM t ORDER BY a;"));
         QCOMPARE(sets.size(), 1);
         QCOMPARE(sets.first().columns, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(sets.first().values.size(), 2);
@@ -74,8 +79,7 @@ private slots:
         QVERIFY(sets.first().values.at(1).at(1).isNull());
     }
 
-    void parametersBindOnlyTheFirstStatement()
-    {
+    void parametersBindOnlyTheFirstStatement() {
         auto db = Database::openEmpty();
         db->run(QStringLiteral("CREATE TABLE t (a)"));
         db->run(QStringLiteral("INSERT INTO t VALUES (?); INSERT INTO t VALUES (99)"), {1});
@@ -83,8 +87,7 @@ private slots:
                  QStringLiteral("1"));
     }
 
-    void engineErrorsCarryTheEngineMessage()
-    {
+    void engineErrorsCarryTheEngineMessage() {
         auto db = Database::openEmpty();
         try {
             db->run(QStringLiteral("SELECT * FROM missing"));
@@ -94,8 +97,7 @@ private slots:
         }
     }
 
-    void transactionRollsBackUnlessCommitted()
-    {
+    void transactionRollsBackUnlessCommitted() {
         auto db = Database::openEmpty();
         db->run(QStringLiteral("CREATE TABLE t (a UNIQUE)"));
         try {
@@ -114,8 +116,7 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
     }
 
-    void imageRoundTrip()
-    {
+    void imageRoundTrip() {
         auto db = Database::openEmpty();
         db->run(QStringLiteral("CREATE TABLE t (a); INSERT INTO t VALUES ('kept')"));
         const QByteArray image = db->exportImage();

@@ -21,22 +21,19 @@ using namespace kelvaro::db;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& data)
-{
+void writeFile(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
 }
 
-QByteArray imageAtVersion(int upTo)
-{
+QByteArray imageAtVersion(int upTo) {
     auto db = Database::openEmpty();
     for (int version = 1; version <= upTo; ++version) {
         for (const QString& statement : migrations().value(version)) {
@@ -51,15 +48,12 @@ QByteArray imageAtVersion(int upTo)
 struct Run {
     explicit Run(const QTemporaryDir& dir)
         : settings(dir.filePath(QStringLiteral("settings.json")))
-        , db(&settings, dir.filePath(QStringLiteral("kelvaro-local-db")))
-    {
-    }
+        , db(&settings, dir.filePath(QStringLiteral("kelvaro-local-db"))) {}
     SettingsStore settings;
     LocalDatabase db;
 };
 
-int customerCount(LocalDatabase& db)
-{
+int customerCount(LocalDatabase& db) {
     return db.getDatabase().scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt();
 }
 
@@ -70,8 +64,7 @@ class TestLocalDatabase : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void operationsBeforeInitFail()
-    {
+    void operationsBeforeInitFail() {
         QTemporaryDir dir;
         Run run(dir);
         try {
@@ -88,8 +81,7 @@ private slots:
                  true);
     }
 
-    void firstStartCreatesAndLaterStartsLoad()
-    {
+    void firstStartCreatesAndLaterStartsLoad() {
         QTemporaryDir dir;
         QString imagePath;
         {
@@ -111,8 +103,7 @@ private slots:
         QCOMPARE(readFile(imagePath), before);
     }
 
-    void everyKindOfChangeIsSaved()
-    {
+    void everyKindOfChangeIsSaved() {
         QTemporaryDir dir;
         {
             Run run(dir);
@@ -139,11 +130,11 @@ private slots:
             QStringLiteral("SELECT id, customer_name, notes FROM customers ORDER BY id"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).value(QStringLiteral("notes")).toString(), QStringLiteral("n"));
-        QCOMPARE(rows.at(1).value(QStringLiteral("customer_name")).toString(), QStringLiteral("B2"));
+        QCOMPARE(rows.at(1).value(QStringLiteral("customer_name")).toString(),
+                 QStringLiteral("B2"));
     }
 
-    void closeTimeSaveKeepsDirtyChanges()
-    {
+    void closeTimeSaveKeepsDirtyChanges() {
         QTemporaryDir dir;
         {
             Run run(dir);
@@ -162,8 +153,7 @@ private slots:
         QCOMPARE(customerCount(again.db), 1);
     }
 
-    void autoSaveActsOnlyWhenDirty()
-    {
+    void autoSaveActsOnlyWhenDirty() {
         QTemporaryDir dir;
         Run run(dir);
         run.db.setAutoSaveInterval(50);
@@ -177,8 +167,7 @@ private slots:
         QCOMPARE(stored->scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt(), 1);
     }
 
-    void storedOlderImageIsMigrated()
-    {
+    void storedOlderImageIsMigrated() {
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("kelvaro-local-db/database/db")), imageAtVersion(7));
         Run run(dir);
@@ -190,8 +179,7 @@ private slots:
                  QStringLiteral("Old"));
     }
 
-    void unreadableStoredImageFailsStartWithoutTouchingIt()
-    {
+    void unreadableStoredImageFailsStartWithoutTouchingIt() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("kelvaro-local-db/database/db"));
         const QByteArray garbage(8192, '\x5a');
@@ -202,8 +190,7 @@ private slots:
         QCOMPARE(readFile(path), garbage);
     }
 
-    void jsonExport()
-    {
+    void jsonExport() {
         QTemporaryDir dir;
         Run run(dir);
         KVERIFY_OK(run.db.initDatabase());
@@ -220,32 +207,35 @@ private slots:
         QVERIFY(json.contains("\"image\": null"));
         const QJsonObject root = QJsonDocument::fromJson(json).object();
         QVERIFY(root.value(QStringLiteral("_meta")).isArray());
-        QCOMPARE(root.value(QStringLiteral("_meta")).toArray().at(0).toObject().value(
-                     QStringLiteral("schemaVersion")),
+        QCOMPARE(root.value(QStringLiteral("_meta"))
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("schemaVersion")),
                  QJsonValue(11));
         QVERIFY(!root.contains(QStringLiteral("repair_inspection_items")));
         QCOMPARE(root.value(QStringLiteral("users")).toArray().size(), 0);
         QCOMPARE(root.keys().size(), 13); // _meta and twelve tables
-        QCOMPARE(root.value(QStringLiteral("products")).toArray().at(0).toObject().value(
-                     QStringLiteral("name")),
+        QCOMPARE(root.value(QStringLiteral("products"))
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("name")),
                  QJsonValue(QStringLiteral("Écran \"OLED\"")));
         // Members keep the table order.
         QVERIFY(json.indexOf("\"users\"") < json.indexOf("\"customers\""));
         QVERIFY(json.indexOf("\"defect_categories\"") < json.indexOf("\"defects\""));
     }
 
-    void backupNamesUseTheUtcDate()
-    {
-        const QDateTime justAfterMidnightInTunis(QDate(2025, 3, 2), QTime(0, 30),
-                                                 QTimeZone(3600));
+    void backupNamesUseTheUtcDate() {
+        const QDateTime justAfterMidnightInTunis(QDate(2025, 3, 2), QTime(0, 30), QTimeZone(3600));
         QCOMPARE(LocalDatabase::backupFileName(QStringLiteral("db"), justAfterMidnightInTunis),
                  QStringLiteral("kelvaro-backup-2025-03-01.db"));
         QCOMPARE(LocalDatabase::backupFileName(QStringLiteral("json"), justAfterMidnightInTunis),
                  QStringLiteral("kelvaro-backup-2025-03-01.json"));
     }
 
-    void downloadWritesAnOrdinaryDatabaseFile()
-    {
+    void downloadWritesAnOrdinaryDatabaseFile() {
         QTemporaryDir dir;
         Run run(dir);
         KVERIFY_OK(run.db.initDatabase());
@@ -255,8 +245,7 @@ private slots:
         QCOMPARE(copy->schemaVersion(), 11);
     }
 
-    void badImportsChangeNothing_data()
-    {
+    void badImportsChangeNothing_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("error");
         QByteArray withTrigger;
@@ -273,14 +262,13 @@ private slots:
             withView = db->exportImage();
         }
         const QByteArray whole = imageAtVersion(11);
-        QTest::newRow("not sqlite") << QByteArray("name;price\nscreen;10\n").repeated(20)
-                                    << "not a SQLite database";
+        QTest::newRow("not sqlite")
+            << QByteArray("name;price\nscreen;10\n").repeated(20) << "not a SQLite database";
         QTest::newRow("truncated") << whole.left(whole.size() / 2) << "";
         QTest::newRow("trigger") << withTrigger << "triggers or views";
         QTest::newRow("view") << withView << "triggers or views";
     }
-    void badImportsChangeNothing()
-    {
+    void badImportsChangeNothing() {
         QFETCH(QByteArray, content);
         QFETCH(QString, error);
         QTemporaryDir dir;
@@ -304,8 +292,7 @@ private slots:
         KVERIFY_OK(run.db.persistDatabase());
     }
 
-    void importOfAnOldBackupReplacesTheDatabase()
-    {
+    void importOfAnOldBackupReplacesTheDatabase() {
         QTemporaryDir dir;
         Run run(dir);
         KVERIFY_OK(run.db.initDatabase());
@@ -318,8 +305,9 @@ private slots:
         writeFile(file, imageAtVersion(5));
         KVERIFY_OK(run.db.importDatabase(file));
         QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
-        QCOMPARE(run.db.getDatabase().scalar(QStringLiteral("SELECT group_concat(id) FROM "
-                                                            "customers"))
+        QCOMPARE(run.db.getDatabase()
+                     .scalar(QStringLiteral("SELECT group_concat(id) FROM "
+                                            "customers"))
                      .toString(),
                  QStringLiteral("old"));
         QVERIFY(!run.settings.contains(QLatin1String(LocalDatabase::QueryCacheKey)));
@@ -333,8 +321,7 @@ private slots:
         QCOMPARE(stored->schemaVersion(), 11);
     }
 
-    void resetDeletesEverythingAndStartsEmpty()
-    {
+    void resetDeletesEverythingAndStartsEmpty() {
         QTemporaryDir dir;
         Run run(dir);
         KVERIFY_OK(run.db.initDatabase());

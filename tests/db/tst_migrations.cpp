@@ -10,8 +10,7 @@ using namespace kelvaro::db;
 namespace {
 
 // Runs versions 1..`upTo` only, as an older release of the program would have.
-std::unique_ptr<Database> databaseAtVersion(int upTo)
-{
+std::unique_ptr<Database> databaseAtVersion(int upTo) {
     auto db = Database::openEmpty();
     for (int version = 1; version <= upTo; ++version) {
         for (const QString& statement : migrations().value(version)) {
@@ -21,8 +20,7 @@ std::unique_ptr<Database> databaseAtVersion(int upTo)
     return db;
 }
 
-QStringList columnsOf(Database& db, const QString& table)
-{
+QStringList columnsOf(Database& db, const QString& table) {
     QStringList names;
     for (const QVariantMap& row :
          db.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table})) {
@@ -31,8 +29,7 @@ QStringList columnsOf(Database& db, const QString& table)
     return names;
 }
 
-QStringList words(const char* text)
-{
+QStringList words(const char* text) {
     return QString::fromLatin1(text).split(QLatin1Char(' '));
 }
 
@@ -41,8 +38,7 @@ QStringList words(const char* text)
 class TestMigrations : public QObject {
     Q_OBJECT
 private slots:
-    void freshDatabaseHasTheWholeSchema()
-    {
+    void freshDatabaseHasTheWholeSchema() {
         auto db = Database::openEmpty();
         QCOMPARE(runMigrations(*db, 0), SCHEMA_VERSION);
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
@@ -69,8 +65,7 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM device_identity")).toInt(), 1);
     }
 
-    void installationIdentifierIsAUuidV4()
-    {
+    void installationIdentifierIsAUuidV4() {
         static const QRegularExpression layout(QStringLiteral(
             "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         QSet<QString> seen;
@@ -86,8 +81,7 @@ private slots:
         QCOMPARE(seen.size(), 20);
     }
 
-    void columnsInCreationOrder_data()
-    {
+    void columnsInCreationOrder_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
         const std::pair<const char*, const char*> tables[] = {
@@ -114,7 +108,8 @@ private slots:
                                "device_password device_model_id created_at"},
             {"repair_defects", "id repair_id repair_device_id defect_id defect_title description "
                                "selling_price cost_price status technician_notes created_at"},
-            {"repair_products", "id repair_id product_id item_name quantity rate amount created_at"},
+            {"repair_products",
+             "id repair_id product_id item_name quantity rate amount created_at"},
             {"repair_inspection_items", "id repair_id repair_device_id item_name category status "
                                         "is_defective is_mandatory notes created_at"},
             {"repair_status_history", "id repair_id old_status new_status changed_by notes "
@@ -143,8 +138,7 @@ private slots:
             QTest::newRow(table) << QString::fromLatin1(table) << words(columns);
         }
     }
-    void columnsInCreationOrder()
-    {
+    void columnsInCreationOrder() {
         QFETCH(QString, table);
         QFETCH(QStringList, columns);
         auto db = Database::openEmpty();
@@ -152,14 +146,12 @@ private slots:
         QCOMPARE(columnsOf(*db, table), columns);
     }
 
-    void olderImagesReachTheCurrentVersion_data()
-    {
+    void olderImagesReachTheCurrentVersion_data() {
         QTest::addColumn<int>("from");
         QTest::newRow("version 5") << 5;
         QTest::newRow("version 7") << 7;
     }
-    void olderImagesReachTheCurrentVersion()
-    {
+    void olderImagesReachTheCurrentVersion() {
         QFETCH(int, from);
         auto old = databaseAtVersion(from);
         old->run(QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('c1', 'Amel')"));
@@ -175,16 +167,14 @@ private slots:
                  QStringLiteral("Amel"));
     }
 
-    void missingVersionTableCountsAsZero()
-    {
+    void missingVersionTableCountsAsZero() {
         auto db = Database::openEmpty();
         QCOMPARE(db->schemaVersion(), 0);
         db->run(QStringLiteral("CREATE TABLE schema_version (version INTEGER PRIMARY KEY)"));
         QCOMPARE(db->schemaVersion(), 0);
     }
 
-    void getMigrationsConcatenatesHigherVersions()
-    {
+    void getMigrationsConcatenatesHigherVersions() {
         QCOMPARE(getMigrations(11), QStringList());
         QCOMPARE(getMigrations(12), QStringList());
         QCOMPARE(getMigrations(10), migrations().value(11));
@@ -193,8 +183,7 @@ private slots:
         QCOMPARE(getMigrations(0).first(), migrations().value(1).first());
     }
 
-    void aFailedVersionLeavesTheDatabaseAsItWas()
-    {
+    void aFailedVersionLeavesTheDatabaseAsItWas() {
         auto db = databaseAtVersion(10);
         // users already has the column, so version 11 fails on its second statement.
         db->run(QStringLiteral("ALTER TABLE users ADD COLUMN whatsapp_number TEXT"));
@@ -204,8 +193,7 @@ private slots:
                      .contains(QStringLiteral("whatsapp_number")));
     }
 
-    void constraintsAreEnforcedButReferencesAreNot()
-    {
+    void constraintsAreEnforcedButReferencesAreNot() {
         auto db = Database::openEmpty();
         runMigrations(*db, 0);
         const char* refused[] = {
@@ -232,8 +220,7 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM repair_devices")).toInt(), 1);
     }
 
-    void columnAdditionsAreNotGuarded()
-    {
+    void columnAdditionsAreNotGuarded() {
         auto db = Database::openEmpty();
         runMigrations(*db, 0);
         try {

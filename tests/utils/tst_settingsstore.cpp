@@ -9,13 +9,13 @@ using kelvaro::SettingsStore;
 class TestSettingsStore : public QObject {
     Q_OBJECT
 private slots:
-    void valuesSurviveARestart()
-    {
+    void valuesSurviveARestart() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.json"));
         {
             SettingsStore store(path);
-            store.setValue(QStringLiteral("a"), QStringLiteral("{\"state\":{\"x\":1},\"version\":0}"));
+            store.setValue(QStringLiteral("a"),
+                           QStringLiteral("{\"state\":{\"x\":1},\"version\":0}"));
             store.setValue(QStringLiteral("b"), QStringLiteral("\"fr\""));
             store.remove(QStringLiteral("b"));
             QVERIFY(store.flush());
@@ -26,8 +26,7 @@ private slots:
         QVERIFY(!reopened.value(QStringLiteral("b")).has_value());
     }
 
-    void corruptFileGivesDefaultsAndIsRepaired()
-    {
+    void corruptFileGivesDefaultsAndIsRepaired() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.json"));
         QFile file(path);
@@ -42,8 +41,7 @@ private slots:
         QCOMPARE(SettingsStore(path).value(QStringLiteral("a")).value(), QStringLiteral("1"));
     }
 
-    void changeSignalOnlyForRealChanges()
-    {
+    void changeSignalOnlyForRealChanges() {
         QTemporaryDir dir;
         SettingsStore store(dir.filePath(QStringLiteral("s.json")));
         int changes = 0;

@@ -1,0 +1,211 @@
+#include "SyntheticShop.h"
+
+#include "db/Database.h"
+#include "db/SqlValue.h"
+#include "db/Transaction.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace kelvaro::bench {
+
+namespace {
+
+const QStringList firstNames = {
+    QStringLiteral("Amine"),  QStringLiteral("Salma"), QStringLiteral("Youssef"),
+    QStringLiteral("Mariem"), QStringLiteral("Karim"), QStringLiteral("Ines"),
+    QStringLiteral("Hedi"),   QStringLiteral("Nour"),  QStringLiteral("Claire"),
+    QStringLiteral("Marc"),   QStringLiteral("Sofia"), QStringLiteral("Omar")};
+const QStringList lastNames = {
+    QStringLiteral("Ben Ali"), QStringLiteral("Trabelsi"), QStringLiteral("Gharbi"),
+    QStringLiteral("Jebali"),  QStringLiteral("Martin"),   QStringLiteral("Haddad"),
+    QStringLiteral("Mansour"), QStringLiteral("Dubois"),   QStringLiteral("Chaabane")};
+const QStringList brands = {QStringLiteral("Apple"),  QStringLiteral("Samsung"),
+                            QStringLiteral("Xiaomi"), QStringLiteral("Huawei"),
+                            QStringLiteral("Oppo"),   QStringLiteral("Lenovo")};
+const QStringList deviceTypes = {QStringLiteral("smartphone"), QStringLiteral("tablet"),
+                                 QStringLiteral("laptop"), QStringLiteral("console"),
+                                 QStringLiteral("smartwatch")};
+const QStringList defectNames = {
+    QStringLiteral("Écran cassé"),          QStringLiteral("Batterie faible"),
+    QStringLiteral("Connecteur de charge"), QStringLiteral("Caméra arrière"),
+    QStringLiteral("Haut-parleur"),         QStringLiteral("Bouton power")};
+const QStringList statuses = {
+    QStringLiteral("Pending Review"),    QStringLiteral("In Progress"),
+    QStringLiteral("Waiting for Parts"), QStringLiteral("Ready for Pickup"),
+    QStringLiteral("Completed"),         QStringLiteral("Delivered")};
+const QStringList inspectionNames = {
+    QStringLiteral("Screen"),        QStringLiteral("Touch"),    QStringLiteral("Battery"),
+    QStringLiteral("Charging port"), QStringLiteral("Camera"),   QStringLiteral("Speaker"),
+    QStringLiteral("Microphone"),    QStringLiteral("Wi-Fi"),    QStringLiteral("Buttons"),
+    QStringLiteral("Face ID"),       QStringLiteral("SIM tray"), QStringLiteral("Vibration")};
+
+QString pick(QRandomGenerator& random, const QStringList& list) {
+    return list.at(int(random.bounded(quint32(list.size()))));
+}
+
+QString idFor(const char* prefix, int n) {
+    // Deterministic ids in the UUID layout so reruns produce identical databases.
+    return QStringLiteral("%1-0000-4000-8000-%2")
+        .arg(QString::fromLatin1(prefix).leftJustified(8, QLatin1Char('0')))
+        .arg(n, 12, 10, QLatin1Char('0'));
+}
+
+QString timestampDaysAgo(QRandomGenerator& random, int maxDays) {
+    const QDateTime base(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+    const qint64 seconds = qint64(random.bounded(quint32(maxDays) * 86400u));
+    return base.addSecs(-seconds).toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+ShopShape shapeForSize(int megabytes) {
+    // About a third of the image is product pictures, the rest repairs and sales, as in a shop
+    // that keeps a photographed catalogue.
+    ShopShape shape;
+    shape.customers = 60 * megabytes;
+    shape.products = 10 * megabytes;
+    shape.repairs = 110 * megabytes;
+    shape.sales = 160 * megabytes;
+    return shape;
+}
+
+void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
+    QRandomGenerator random(seed);
+    db::Transaction transaction(db);
+
+    for (int i = 0; i < shape.customers; ++i) {
+        const QString name = pick(random, firstNames) + QLatin1Char(' ') + pick(random, lastNames);
+        db.run(QStringLiteral("INSERT INTO customers (id, customer_name, mobile_no, email_id, "
+                              "address, loyalty_points, total_spent, visit_count) VALUES "
+                              "(?, ?, ?, ?, ?, ?, ?, ?)"),
+               {idFor("cust", i), name,
+                QStringLiteral("+216 %1").arg(20000000 + random.bounded(79999999)),
+                QStringLiteral("client%1@example.tn").arg(i),
+                QStringLiteral("%1 rue de la République, Tunis").arg(1 + random.bounded(200)),
+                int(random.bounded(500)), double(random.bounded(300000)) / 100.0,
+                int(random.bounded(20))});
+    }
+
+    QByteArray picture(shape.pictureBytes, Qt::Uninitialized);
+    for (int i = 0; i < shape.products; ++i) {
+        for (char& c : picture) {
+            c = char(random.bounded(256));
+        }
+        const QString image =
+            QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(picture.toBase64());
+        db.run(
+            QStringLiteral("INSERT INTO products (id, sku, name, description, price, "
+                           "cost_price, stock, min_stock, is_service, image) VALUES "
+                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {idFor("prod", i), QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')),
+             QStringLiteral("%1 %2 %3").arg(pick(random, defectNames), pick(random, brands)).arg(i),
+             QStringLiteral("Pièce de rechange d'origine"),
+             double(500 + random.bounded(50000)) / 100.0,
+             double(200 + random.bounded(20000)) / 100.0, int(random.bounded(50)), 2, i % 10 == 0,
+             image});
+    }
+
+    for (int i = 0; i < shape.repairs; ++i) {
+        const QString repairId = idFor("repr", i);
+        const QString customer =
+            idFor("cust", int(random.bounded(quint32(qMax(1, shape.customers)))));
+        const QString created = timestampDaysAgo(random, 365);
+        const double total = double(2000 + random.bounded(60000)) / 100.0;
+        db.run(QStringLiteral("INSERT INTO repairs (id, tracking_id, customer_id, customer_name, "
+                              "contact_number, status, priority, total_amount, paid_amount, "
+                              "additional_notes, created_at, updated_at) VALUES "
+                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {repairId,
+                QStringLiteral("REP-%1-%2")
+                    .arg(created.left(10).remove(QLatin1Char('-')).mid(2))
+                    .arg(i, 6, 10, QLatin1Char('0')),
+                customer, pick(random, firstNames), QStringLiteral("+216 98 000 000"),
+                pick(random, statuses), QStringLiteral("Normal"), total,
+                random.bounded(2) ? total : 0.0, QStringLiteral("Client signale une chute."),
+                created, created});
+        const int devices = 1 + int(random.bounded(2));
+        for (int d = 0; d < devices; ++d) {
+            const QString deviceId = idFor("rdev", i * 2 + d);
+            db.run(QStringLiteral("INSERT INTO repair_devices (id, repair_id, brand, device_name, "
+                                  "device_type, serial_number, device_password) VALUES "
+                                  "(?, ?, ?, ?, ?, ?, ?)"),
+                   {deviceId, repairId, pick(random, brands),
+                    QStringLiteral("Model %1").arg(random.bounded(40)), pick(random, deviceTypes),
+                    QStringLiteral("SN%1").arg(random.bounded(99999999)), QStringLiteral("1234")});
+            const int defects = 1 + int(random.bounded(3));
+            for (int f = 0; f < defects; ++f) {
+                db.run(
+                    QStringLiteral("INSERT INTO repair_defects (id, repair_id, repair_device_id, "
+                                   "defect_title, selling_price, cost_price) VALUES "
+                                   "(?, ?, ?, ?, ?, ?)"),
+                    {idFor("rdef", i * 8 + d * 4 + f), repairId, deviceId,
+                     pick(random, defectNames), double(random.bounded(30000)) / 100.0,
+                     double(random.bounded(10000)) / 100.0});
+            }
+            for (int k = 0; k < shape.inspectionItemsPerRepair / devices; ++k) {
+                db.run(QStringLiteral("INSERT INTO repair_inspection_items (id, repair_id, "
+                                      "repair_device_id, item_name, category, status, "
+                                      "is_defective) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {idFor("insp", i * 32 + d * 16 + k), repairId, deviceId,
+                        inspectionNames.at(k % inspectionNames.size()), QStringLiteral("Hardware"),
+                        QStringLiteral("OK"), 0});
+            }
+        }
+        if (random.bounded(2) && shape.products > 0) {
+            const double rate = double(random.bounded(20000)) / 100.0;
+            db.run(
+                QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, "
+                               "item_name, quantity, rate, amount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {idFor("rprd", i), repairId,
+                 idFor("prod", int(random.bounded(quint32(shape.products)))),
+                 QStringLiteral("Pièce"), 1, rate, rate});
+        }
+    }
+
+    for (int i = 0; i < shape.sales; ++i) {
+        const QString saleId = idFor("sale", i);
+        const QString created = timestampDaysAgo(random, 365);
+        const int lines = 1 + int(random.bounded(4));
+        double subtotal = 0;
+        for (int l = 0; l < lines; ++l) {
+            const double price = double(100 + random.bounded(20000)) / 100.0;
+            const int quantity = 1 + int(random.bounded(3));
+            subtotal += price * quantity;
+            db.run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
+                                  "item_name, sku, unit_price, quantity, total, created_at) VALUES "
+                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {idFor("line", i * 4 + l), saleId,
+                    shape.products > 0
+                        ? QVariant(idFor("prod", int(random.bounded(quint32(shape.products)))))
+                        : db::sqlNull(),
+                    QStringLiteral("product"), pick(random, defectNames),
+                    QStringLiteral("SKU-%1").arg(l), price, quantity, price * quantity, created});
+        }
+        const double tax = subtotal * 0.19;
+        db.run(
+            QStringLiteral("INSERT INTO sales (id, transaction_id, customer_id, customer_name, "
+                           "subtotal, tax_rate, tax_amount, total, paid_amount, payment_method, "
+                           "cashier_name, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {saleId,
+             QStringLiteral("TXN-%1-%2")
+                 .arg(created.left(10).remove(QLatin1Char('-')))
+                 .arg(i, 7, 10, QLatin1Char('0')),
+             idFor("cust", int(random.bounded(quint32(qMax(1, shape.customers))))),
+             pick(random, firstNames), subtotal, 19, tax, subtotal + tax, subtotal + tax,
+             random.bounded(2) ? QStringLiteral("cash") : QStringLiteral("card"),
+             QStringLiteral("Admin"), created});
+    }
+    transaction.commit();
+}
+
+qint64 imageSize(db::Database& db) {
+    return db
+        .scalar(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), "
+                               "pragma_page_size()"))
+        .toLongLong();
+}
+
+} // namespace kelvaro::bench

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace kelvaro::db {
+class Database;
+}
+
+namespace kelvaro::bench {
+
+// What a synthetic shop holds. The defaults are scaled by fillShop() to reach a target size.
+struct ShopShape {
+    int customers = 0;
+    int products = 0;         // each with a base64 picture of `pictureBytes`
+    int pictureBytes = 30000; // size of the raw picture before base64
+    int repairs = 0;          // each with devices, defects, products and inspection items
+    int inspectionItemsPerRepair = 10;
+    int sales = 0; // each with 1 to 4 lines
+};
+
+// The shape of a shop whose database image is about `megabytes` MB.
+ShopShape shapeForSize(int megabytes);
+
+// Fills a migrated database with deterministic, believable shop data (same seed, same rows).
+void fillShop(db::Database& db, const ShopShape& shape, quint32 seed = 1);
+
+// The size of the database image in bytes.
+qint64 imageSize(db::Database& db);
+
+} // namespace kelvaro::bench

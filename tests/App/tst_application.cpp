@@ -1,0 +1,75 @@
+#include "App/Application.h"
+#include "db/Database.h"
+#include "db/LocalDatabase.h"
+#include "utils/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace kelvaro;
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("ostrevo-test"));
+        QCoreApplication::setApplicationName(QStringLiteral("kelvaro-test"));
+    }
+    void init() { wipeData(); }
+    void cleanupTestCase() { wipeData(); }
+
+    void firstStartShowsTheMainWindowAndSavesOnClose() {
+        {
+            Application application;
+            application.start();
+            MainWindow* window = application.window();
+            QCOMPARE(window->windowTitle(), QStringLiteral("Kelvaro"));
+            QCOMPARE(window->size(), QSize(1200, 800));
+            QCOMPARE(window->minimumSize(), QSize(0, 0));
+            QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+            QVERIFY(!window->windowIcon().isNull());
+            QTRY_VERIFY(application.database().isOpen());
+
+            application.database().getDatabase().run(
+                QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('c', 'Rania')"));
+            application.database().markDirty();
+            window->close(); // the close-time save must land before the process could end
+        }
+        SettingsStore settings(SettingsStore::defaultPath());
+        db::LocalDatabase reopened(&settings, db::LocalDatabase::defaultStoreRoot());
+        auto opened = reopened.initDatabase();
+        QTRY_VERIFY(opened.isFinished());
+        QCOMPARE(
+            reopened.getDatabase().scalar(QStringLiteral("SELECT customer_name FROM customers")),
+            QVariant(QStringLiteral("Rania")));
+    }
+
+    void unreadableStoredImageIsReportedPlainly() {
+        const QString path = db::LocalDatabase::defaultStoreRoot() + QStringLiteral("/database/db");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '<'));
+        file.close();
+
+        Application application;
+        application.start();
+        QTRY_VERIFY(application.window()->findChild<QLabel*>(QStringLiteral("startupErrorTitle")));
+        auto* title = application.window()->findChild<QLabel*>(QStringLiteral("startupErrorTitle"));
+        QCOMPARE(title->text(), QStringLiteral("System Error"));
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QVERIFY(!application.database().isOpen());
+    }
+
+private:
+    static void wipeData() {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    }
+};
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"
