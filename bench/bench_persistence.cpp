@@ -122,19 +122,30 @@ int main(int argc, char* argv[]) {
         durableMs << msSince(timer);
     }
 
+    // Backups: the time the interface thread spends starting each, and the time until done.
     timer.restart();
-    const QByteArray exported = database.exportDatabase();
+    QFuture<void> binary = database.downloadDatabase(dir.filePath(QStringLiteral("backup.db")));
+    const double exportUiMs = msSince(timer);
+    await(binary);
     const double exportMs = msSince(timer);
 
     timer.restart();
-    const QByteArray json = await(database.exportDatabaseAsJSON());
+    QFuture<QByteArray> jsonFuture = database.exportDatabaseAsJSON();
+    const double jsonUiMs = msSince(timer);
+    const QByteArray json = await(jsonFuture);
     const double jsonMs = msSince(timer);
+
+    // For comparison: copying the whole image out of memory on the interface thread.
+    timer.restart();
+    const QByteArray fromMemory = database.exportDatabase();
+    const double serializeMs = msSince(timer);
 
     std::printf("size_mb=%.1f copy_ms=%.1f write_fsync_ms=%.1f load_ms=%.1f save_ui_median_ms=%.3f "
                 "save_ui_max_ms=%.3f save_durable_median_ms=%.1f save_durable_max_ms=%.1f "
-                "export_ms=%.1f json_ms=%.1f json_mb=%.1f peak_rss_mb=%.0f\n",
+                "export_ui_ms=%.2f export_ms=%.1f json_ui_ms=%.2f json_ms=%.1f json_mb=%.1f "
+                "serialize_ms=%.1f peak_rss_mb=%.0f\n",
                 imageMb, copyMs, fsyncMs, loadMs, median(uiMs), maximum(uiMs), median(durableMs),
-                maximum(durableMs), exportMs, jsonMs, double(json.size()) / (1024.0 * 1024.0),
-                peakMemoryMb());
+                maximum(durableMs), exportUiMs, exportMs, jsonUiMs, jsonMs,
+                double(json.size()) / (1024.0 * 1024.0), serializeMs, peakMemoryMb());
     return 0;
 }

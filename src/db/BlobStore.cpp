@@ -137,6 +137,21 @@ void BlobStore::writeImage(const QByteArray& image, quint64 generation) {
     m_generation = generation;
 }
 
+QByteArray BlobStore::readImage(quint64 generation) const {
+    if (generation != m_generation || m_diverged) {
+        throw DbError(QStringLiteral("The stored image is not current"));
+    }
+    QFile file(imagePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw DbError(file.errorString());
+    }
+    QByteArray image = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw DbError(file.errorString());
+    }
+    return image;
+}
+
 void BlobStore::removeAll() {
     closeFile();
     QDir root(m_root);

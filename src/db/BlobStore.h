@@ -50,6 +50,9 @@ public:
     // Replaces the stored image; `generation` names the open database it belongs to.
     void writeImage(const QByteArray& image, quint64 generation);
 
+    // The stored bytes, when they mirror the open database of `generation`.
+    QByteArray readImage(quint64 generation) const;
+
     // Deletes the whole store.
     void removeAll();
 

@@ -145,6 +145,7 @@ QFuture<T> LocalDatabase::enqueue(Fn&& task) {
 
 void LocalDatabase::startSession() {
     endSession();
+    m_schemaCookie = m_db->scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
     if (sqlite3session_create(m_db->handle(), "main", &m_session) != SQLITE_OK ||
         sqlite3session_attach(m_session, nullptr) != SQLITE_OK) {
         // Without change tracking every save falls back to a whole image.
@@ -269,7 +270,11 @@ QFuture<void> LocalDatabase::persistDatabase() {
     const quint64 sequence = m_dirtySequence;
     QFuture<void> written;
     try {
-        if (m_needFullImage || m_session == nullptr) {
+        // A changeset carries rows, not schema: after any schema change store the whole image.
+        const qint64 schemaCookie =
+            m_db->scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+        if (m_needFullImage || m_session == nullptr || schemaCookie != m_schemaCookie) {
+            m_schemaCookie = schemaCookie;
             const QByteArray image = m_db->exportImage();
             m_needFullImage = false;
             if (m_session != nullptr) {
@@ -335,43 +340,41 @@ QByteArray LocalDatabase::exportDatabase() const {
     return m_db->exportImage();
 }
 
-QFuture<void> LocalDatabase::downloadDatabase(const QString& filePath) const {
-    QByteArray image;
-    try {
-        image = exportDatabase();
-    } catch (const DbError& e) {
-        return failed(e.message());
+QFuture<QByteArray> LocalDatabase::snapshotImage() {
+    if (!m_db) {
+        return failed<QByteArray>(QStringLiteral("Database not initialized"));
     }
-    return QtConcurrent::run([filePath, image](QPromise<void>& promise) {
-        auto write = [&] {
-            const QString error = writeFileAtomically(filePath, image);
-            if (!error.isEmpty()) {
-                throw DbError(error);
-            }
-        };
-        settle(promise, write);
+    // Queue the latest changes first; the stored image then equals memory when it is read, and
+    // reading it on the save thread spares the interface a copy of the whole database.
+    (void)persistDatabase();
+    const quint64 generation = m_generation;
+    return enqueue<QByteArray>(
+               [generation](BlobStore& store) { return store.readImage(generation); })
+        .onFailed(this, [this](const DbError&) {
+            // The stored image is behind memory (a save failed): copy memory instead.
+            return exportDatabase();
+        });
+}
+
+QFuture<void> LocalDatabase::downloadDatabase(const QString& filePath) {
+    return snapshotImage().then(QtFuture::Launch::Async, [filePath](const QByteArray& image) {
+        const QString error = writeFileAtomically(filePath, image);
+        if (!error.isEmpty()) {
+            throw DbError(error);
+        }
     });
 }
 
-QFuture<QByteArray> LocalDatabase::exportDatabaseAsJSON() const {
-    QByteArray image;
-    try {
-        image = exportDatabase();
-    } catch (const DbError& e) {
-        return failed<QByteArray>(e.message());
-    }
+QFuture<QByteArray> LocalDatabase::exportDatabaseAsJSON() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // Rows are read from a private copy on a worker thread so the interface stays responsive.
-    return QtConcurrent::run([image, now](QPromise<QByteArray>& promise) {
-        auto build = [&] {
-            std::unique_ptr<Database> copy = Database::openImage(image);
-            return exportAsJson(*copy, now);
-        };
-        settle(promise, build);
+    return snapshotImage().then(QtFuture::Launch::Async, [now](const QByteArray& image) {
+        std::unique_ptr<Database> copy = Database::openImage(image);
+        return exportAsJson(*copy, now);
     });
 }
 
-QFuture<void> LocalDatabase::downloadDatabaseAsJSON(const QString& filePath) const {
+QFuture<void> LocalDatabase::downloadDatabaseAsJSON(const QString& filePath) {
     return exportDatabaseAsJSON().then(QtFuture::Launch::Async, [filePath](const QByteArray& json) {
         const QString error = writeFileAtomically(filePath, json);
         if (!error.isEmpty()) {

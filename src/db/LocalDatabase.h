@@ -55,10 +55,12 @@ public:
     QFuture<void> resetDatabase();
 
     QByteArray exportDatabase() const;
-    QFuture<void> downloadDatabase(const QString& filePath) const;
+    // The backup operations read the stored image on the save thread, after every earlier
+    // save, so the interface thread never copies the whole database for them.
+    QFuture<void> downloadDatabase(const QString& filePath);
     QFuture<void> importDatabase(const QString& filePath);
-    QFuture<QByteArray> exportDatabaseAsJSON() const;
-    QFuture<void> downloadDatabaseAsJSON(const QString& filePath) const;
+    QFuture<QByteArray> exportDatabaseAsJSON();
+    QFuture<void> downloadDatabaseAsJSON(const QString& filePath);
 
     // The close-time save: starts a last save without waiting for it.
     void saveBeforeClose();
@@ -75,7 +77,7 @@ private:
     void endSession();
     QByteArray takeChangeset();
     void startAutoSave();
-    void finishOpen(std::unique_ptr<Database> db);
+    QFuture<QByteArray> snapshotImage();
 
     SettingsStore* m_settings;
     std::shared_ptr<BlobStore> m_store;
@@ -87,6 +89,7 @@ private:
     bool m_engineLoaded = false;
     bool m_needFullImage = false;
     quint64 m_generation = 0;
+    qint64 m_schemaCookie = -1;
     quint64 m_dirtySequence = 0;
     quint64 m_savedSequence = 0;
 };
