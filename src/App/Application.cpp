@@ -1,7 +1,9 @@
 #include "App/Application.h"
 
+#include "components/ui/NoticeArea.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
+#include "i18n/I18n.h"
 #include "shell/MainWindow.h"
 #include "utils/SettingsStore.h"
 
@@ -13,11 +15,13 @@ namespace kelvaro {
 Application::Application(QObject* parent)
     : QObject(parent)
     , m_settings(std::make_unique<SettingsStore>(SettingsStore::defaultPath()))
+    , m_i18n(std::make_unique<I18n>(m_settings.get()))
     , m_database(std::make_unique<db::LocalDatabase>(m_settings.get(),
                                                      db::LocalDatabase::defaultStoreRoot()))
     , m_window(new MainWindow) {
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
+    new ui::NoticeArea(m_window);
 }
 
 Application::~Application() {
@@ -25,6 +29,7 @@ Application::~Application() {
 }
 
 void Application::start() {
+    m_i18n->init();
     m_window->setCentralWidget(new QWidget);
     m_window->show();
     m_database->initDatabase().onFailed(this, [this](const db::DbError& e) {

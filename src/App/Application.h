@@ -9,6 +9,7 @@
 
 namespace kelvaro {
 
+class I18n;
 class SettingsStore;
 
 namespace db {
@@ -27,6 +28,7 @@ public:
 
     MainWindow* window() const { return m_window; }
     SettingsStore& settings() const { return *m_settings; }
+    I18n& i18n() const { return *m_i18n; }
     db::LocalDatabase& database() const { return *m_database; }
 
 private:
@@ -34,6 +36,7 @@ private:
     void shutDown();
 
     std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<I18n> m_i18n;
     std::unique_ptr<db::LocalDatabase> m_database;
     QPointer<MainWindow> m_window;
 };

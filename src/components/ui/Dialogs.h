@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+// The questions a screen asks the user in a dialog of the system: a yes/no confirmation, a file
+// to open, a place to save. Each returns at once and calls `answered` later, through `context`
+// (never after `context` is gone). Tests answer them without a person through
+// ui::ScriptedDialogs.
+namespace kelvaro::ui::dialogs {
+
+// `answered(true)` for Yes.
+void confirm(QWidget* parent, const QString& question, QObject* context,
+             std::function<void(bool)> answered);
+
+// `answered(path)`, an empty path when the user cancelled. `filter` as QFileDialog takes it
+// ("Database (*.db)").
+void chooseFile(QWidget* parent, const QString& title, const QString& filter, QObject* context,
+                std::function<void(const QString&)> answered);
+
+// Offers `suggestedName` in the user's documents folder.
+void chooseSaveFile(QWidget* parent, const QString& title, const QString& suggestedName,
+                    const QString& filter, QObject* context,
+                    std::function<void(const QString&)> answered);
+
+} // namespace kelvaro::ui::dialogs
