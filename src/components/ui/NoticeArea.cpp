@@ -137,7 +137,7 @@ void NoticeArea::showNotice(NoticeKind kind, const QString& text) {
             place();
         });
     });
-    QTimer::singleShot(DurationMs, notice, &QObject::deleteLater);
+    QTimer::singleShot(DurationMs, Qt::PreciseTimer, notice, &QObject::deleteLater);
     show();
     raise();
     place();
