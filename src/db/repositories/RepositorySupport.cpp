@@ -1,0 +1,64 @@
+#include "db/repositories/RepositorySupport.h"
+
+#include "db/DbError.h"
+#include "db/SqlValue.h"
+
+#include <cmath>
+
+namespace kelvaro::repo {
+
+QVariant textOrNull(const std::optional<QString>& text) {
+    return text && !text->isEmpty() ? QVariant(*text) : db::sqlNull();
+}
+
+QVariant textOrNull(const QString& text) {
+    return text.isEmpty() ? db::sqlNull() : QVariant(text);
+}
+
+std::optional<QString> optionalText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+double requireAmount(double value, const QString& what) {
+    if (!std::isfinite(value) || value < 0) {
+        throw db::DbError(what + QStringLiteral(" must be a number of 0 or more"));
+    }
+    return value;
+}
+
+double requirePositiveAmount(double value, const QString& what) {
+    if (!std::isfinite(value) || value <= 0) {
+        throw db::DbError(what + QStringLiteral(" must be a number above 0"));
+    }
+    return value;
+}
+
+bool amountReaches(double amount, double target) {
+    return amount >= target - 0.0005;
+}
+
+qint64 pointsFor(double amount, double earnRate) {
+    const double points = amount * earnRate;
+    if (!std::isfinite(points) || points <= 0) {
+        return 0;
+    }
+    // A product such as 29.0 may come out as 28.999999999999996; that is still 29 points.
+    return static_cast<qint64>(std::floor(points + 1e-9));
+}
+
+QString drawUnique(const std::function<QString(int attempt)>& draw,
+                   const std::function<bool(const QString&)>& isFree,
+                   const QString& exhaustedMessage, int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        QString candidate = draw(attempt);
+        if (isFree(candidate)) {
+            return candidate;
+        }
+    }
+    throw db::DbError(exhaustedMessage);
+}
+
+} // namespace kelvaro::repo

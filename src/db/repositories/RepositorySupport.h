@@ -1,0 +1,40 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// Small helpers shared by the repositories: how optional inputs become bound values, how money
+// input is checked, and how amounts are compared.
+namespace kelvaro::repo {
+
+// An absent or empty optional text is stored as NULL.
+QVariant textOrNull(const std::optional<QString>& text);
+QVariant textOrNull(const QString& text);
+
+// A column read back: NULL as nullopt, anything else as text.
+std::optional<QString> optionalText(const QVariant& value);
+
+// Refuses NaN, infinities and negative numbers with "<what> must be a number of 0 or more".
+double requireAmount(double value, const QString& what);
+// As requireAmount, but 0 is refused too ("<what> must be a number above 0").
+double requirePositiveAmount(double value, const QString& what);
+
+// Money is compared at the currency's precision (three decimals): amounts within half a
+// millime are equal, so 40.30 + 9.80 pays a total of 50.10.
+bool amountReaches(double amount, double target);
+
+// Points for an amount at an earn rate, always rounded down to a whole number.
+qint64 pointsFor(double amount, double earnRate);
+
+// Draws candidates until `isFree` accepts one, at most `attempts` times; returns the free
+// candidate or throws DbError(`exhaustedMessage`).
+QString drawUnique(const std::function<QString(int attempt)>& draw,
+                   const std::function<bool(const QString&)>& isFree,
+                   const QString& exhaustedMessage, int attempts = 8);
+
+} // namespace kelvaro::repo
