@@ -5,10 +5,16 @@
 #include <QCloseEvent>
 #include <QIcon>
 
+// Resources of a static library must be registered by hand.
+static void registerShellResources() {
+    Q_INIT_RESOURCE(shell);
+}
+
 namespace kelvaro {
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent) {
+    registerShellResources();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(identity::ProductName);
     setWindowIcon(QIcon(QStringLiteral(":/shell/icons/icon.png")));

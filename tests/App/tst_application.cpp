@@ -31,7 +31,7 @@ private slots:
             QCOMPARE(window->size(), QSize(1200, 800));
             QCOMPARE(window->minimumSize(), QSize(0, 0));
             QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-            QVERIFY(!window->windowIcon().isNull());
+            QCOMPARE(window->windowIcon().availableSizes().value(0), QSize(512, 512));
             QTRY_VERIFY(application.database().isOpen());
 
             application.database().getDatabase().run(
