@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kelvaro;
@@ -66,6 +67,8 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_home;
+
     static void wipeData() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
     }
