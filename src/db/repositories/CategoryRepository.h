@@ -1,0 +1,36 @@
+#pragma once
+
+#include "db/repositories/ProductCategory.h"
+
+#include <QFuture>
+#include <QList>
+
+#include <optional>
+
+namespace kelvaro {
+
+namespace db {
+class LocalDatabase;
+}
+
+// Product categories. Reads are synchronous and throw db::DbError; each write saves the
+// database image and resolves once the change is durable.
+class CategoryRepository {
+public:
+    explicit CategoryRepository(db::LocalDatabase& database);
+
+    // An empty description is stored as NULL.
+    QFuture<ProductCategory> create(const QString& name,
+                                    const std::optional<QString>& description = {});
+    QList<ProductCategory> findAll() const;
+    std::optional<ProductCategory> findById(const QString& id) const;
+    QFuture<std::optional<ProductCategory>> update(const QString& id, const QString& name,
+                                                   const std::optional<QString>& description = {});
+    // The category's products stay, from then on without a category.
+    QFuture<void> remove(const QString& id);
+
+private:
+    db::LocalDatabase& m_database;
+};
+
+} // namespace kelvaro

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "db/repositories/Customer.h"
+
+#include <QFuture>
+#include <QList>
+
+#include <optional>
+
+namespace kelvaro {
+
+namespace db {
+class LocalDatabase;
+}
+
+// The customer register. Reads are synchronous and throw db::DbError; each write saves the
+// database image and resolves once the change is durable. Customers are never deleted, only
+// taken out of the register (`is_active` = 0), so sales and repairs keep their customer.
+class CustomerRepository {
+public:
+    static constexpr int DefaultListLimit = 100;
+    static constexpr int DefaultSearchLimit = 20;
+
+    explicit CustomerRepository(db::LocalDatabase& database);
+
+    // Refuses a name that is empty or only blanks; empty optional texts are stored as NULL.
+    QFuture<Customer> create(const CreateCustomerData& data);
+    std::optional<Customer> findById(const QString& id) const;
+    std::optional<Customer> findByPhone(const QString& phone) const;
+    // Active customers, newest first.
+    QList<Customer> findAll(int limit = DefaultListLimit, int offset = 0) const;
+    // Active customers whose name, phone, e-mail or WhatsApp number contains `query` (SQL LIKE:
+    // ASCII letters match in any case, `%` and `_` are wildcards), ordered by name.
+    QList<Customer> search(const QString& query, int limit = DefaultSearchLimit) const;
+    // Writes the fields present; resolves to nullopt when no customer has that id.
+    QFuture<std::optional<Customer>> update(const QString& id, const UpdateCustomerData& data);
+    QFuture<bool> remove(const QString& id);
+    int count() const;
+    QFuture<QString> quickCreate(const QString& name, const std::optional<QString>& phone = {},
+                                 const std::optional<QString>& email = {},
+                                 const std::optional<QString>& whatsapp = {});
+
+private:
+    db::LocalDatabase& m_database;
+};
+
+} // namespace kelvaro

@@ -1,0 +1,113 @@
+#include "db/repositories/DeviceModelRepository.h"
+
+#include "db/repositories/RepositoryHelpers.h"
+#include "db/Transaction.h"
+#include "utils/Identifiers.h"
+
+namespace kelvaro {
+
+using namespace repository;
+
+namespace {
+
+const QString Select = QStringLiteral("SELECT m.*, b.name AS brand_name FROM device_models m "
+                                      "LEFT JOIN device_brands b ON b.id = m.brand_id ");
+
+QList<DeviceModel> selectModels(db::Database& db, const QString& rest,
+                                const QVariantList& params = {}) {
+    QList<DeviceModel> models;
+    for (const QVariantMap& row : db.select(Select + rest, params)) {
+        models.append(DeviceModel::fromRow(row));
+    }
+    return models;
+}
+
+std::optional<DeviceModel> selectById(db::Database& db, const QString& id) {
+    const auto row = db.selectOne(Select + QStringLiteral("WHERE m.id = ?"), {id});
+    return row ? std::optional<DeviceModel>(DeviceModel::fromRow(*row)) : std::nullopt;
+}
+
+void checkModel(db::Database& db, const QString& brandId, const QString& name) {
+    requireName(name, QStringLiteral("Model name is required"));
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM device_brands WHERE id = ?"), {brandId})
+             .isValid()) {
+        throw db::DbError(QStringLiteral("Brand not found"));
+    }
+}
+
+} // namespace
+
+DeviceModelRepository::DeviceModelRepository(db::LocalDatabase& database)
+    : m_database(database) {}
+
+QFuture<DeviceModel> DeviceModelRepository::create(const QString& brandId, const QString& name,
+                                                   const QString& deviceType) {
+    return write(m_database, [&](db::Database& db) {
+        db::Transaction transaction(db);
+        checkModel(db, brandId, name);
+        DeviceModel model{newId(), brandId, name, deviceType, isoTimestamp(), std::nullopt};
+        db.run(QStringLiteral("INSERT INTO device_models (id, brand_id, name, device_type, "
+                              "created_at) VALUES (?, ?, ?, ?, ?)"),
+               {model.id, model.brandId, model.name, model.deviceType, model.createdAt});
+        transaction.commit();
+        return model;
+    });
+}
+
+QList<DeviceModel> DeviceModelRepository::findAll() const {
+    return selectModels(m_database.getDatabase(), QStringLiteral("ORDER BY b.name, m.name"));
+}
+
+QList<DeviceModel> DeviceModelRepository::findByBrand(const QString& brandId) const {
+    return selectModels(m_database.getDatabase(),
+                        QStringLiteral("WHERE m.brand_id = ? ORDER BY m.name"), {brandId});
+}
+
+QList<DeviceModel> DeviceModelRepository::findByBrandAndType(const QString& brandId,
+                                                             const QString& deviceType) const {
+    return selectModels(
+        m_database.getDatabase(),
+        QStringLiteral("WHERE m.brand_id = ? AND m.device_type = ? ORDER BY m.name"),
+        {brandId, deviceType});
+}
+
+QList<DeviceModel> DeviceModelRepository::findByType(const QString& deviceType) const {
+    return selectModels(m_database.getDatabase(),
+                        QStringLiteral("WHERE m.device_type = ? ORDER BY b.name, m.name"),
+                        {deviceType});
+}
+
+std::optional<DeviceModel> DeviceModelRepository::findById(const QString& id) const {
+    return selectById(m_database.getDatabase(), id);
+}
+
+QList<DeviceModel> DeviceModelRepository::search(const QString& query) const {
+    const QString pattern = containsPattern(query);
+    return selectModels(
+        m_database.getDatabase(),
+        QStringLiteral("WHERE m.name LIKE ? OR b.name LIKE ? ORDER BY b.name, m.name"),
+        {pattern, pattern});
+}
+
+QFuture<std::optional<DeviceModel>> DeviceModelRepository::update(const QString& id,
+                                                                  const QString& brandId,
+                                                                  const QString& name,
+                                                                  const QString& deviceType) {
+    return write(m_database, [&](db::Database& db) {
+        db::Transaction transaction(db);
+        checkModel(db, brandId, name);
+        db.run(QStringLiteral(
+                   "UPDATE device_models SET brand_id = ?, name = ?, device_type = ? WHERE id = ?"),
+               {brandId, name, deviceType, id});
+        transaction.commit();
+        return selectById(db, id);
+    });
+}
+
+QFuture<void> DeviceModelRepository::remove(const QString& id) {
+    return write(m_database, [&id](db::Database& db) {
+        db.run(QStringLiteral("DELETE FROM device_models WHERE id = ?"), {id});
+    });
+}
+
+} // namespace kelvaro

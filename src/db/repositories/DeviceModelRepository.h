@@ -1,0 +1,44 @@
+#pragma once
+
+#include "db/repositories/DeviceModel.h"
+
+#include <QFuture>
+#include <QList>
+
+#include <optional>
+
+namespace kelvaro {
+
+namespace db {
+class LocalDatabase;
+}
+
+// Device models of the local catalogue, each under one brand. Every read fills `brandName`.
+// Reads are synchronous and throw db::DbError; each write saves the database image and
+// resolves once the change is durable.
+class DeviceModelRepository {
+public:
+    explicit DeviceModelRepository(db::LocalDatabase& database);
+
+    // Refuses an empty name and an unknown brand; a type outside the local vocabulary fails
+    // with the engine's CHECK error. The result carries no brand name.
+    QFuture<DeviceModel> create(const QString& brandId, const QString& name,
+                                const QString& deviceType);
+    // Ordered by brand name, then model name.
+    QList<DeviceModel> findAll() const;
+    QList<DeviceModel> findByBrand(const QString& brandId) const;
+    QList<DeviceModel> findByBrandAndType(const QString& brandId, const QString& deviceType) const;
+    QList<DeviceModel> findByType(const QString& deviceType) const;
+    std::optional<DeviceModel> findById(const QString& id) const;
+    // Models whose name or brand name contains `query` (LIKE; `%` and `_` are wildcards).
+    QList<DeviceModel> search(const QString& query) const;
+    // Resolves to nullopt when no model has that id.
+    QFuture<std::optional<DeviceModel>> update(const QString& id, const QString& brandId,
+                                               const QString& name, const QString& deviceType);
+    QFuture<void> remove(const QString& id);
+
+private:
+    db::LocalDatabase& m_database;
+};
+
+} // namespace kelvaro

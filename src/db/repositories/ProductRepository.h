@@ -1,0 +1,52 @@
+#pragma once
+
+#include "db/repositories/Product.h"
+
+#include <QFuture>
+#include <QList>
+
+#include <optional>
+
+namespace kelvaro {
+
+namespace db {
+class LocalDatabase;
+}
+
+// Products and services of the counter. Every read joins the category for `categoryName`.
+// Reads are synchronous and throw db::DbError; each write saves the database image and
+// resolves once the change is durable.
+class ProductRepository {
+public:
+    explicit ProductRepository(db::LocalDatabase& database);
+
+    // Refuses an empty name, negative or non-finite prices, a negative stock or minimum stock
+    // and a picture that is not an image data address. A SKU another product has fails with
+    // the engine's UNIQUE error. Empty SKU, description, category and picture are stored as
+    // NULL, so any number of products may have no SKU.
+    QFuture<Product> create(const CreateProductData& data);
+    // Ordered by name; inactive products only with `includeInactive`.
+    QList<Product> findAll(bool includeInactive = false) const;
+    QList<Product> findByCategory(const QString& categoryId) const;
+    std::optional<Product> findById(const QString& id) const;
+    std::optional<Product> findBySku(const QString& sku) const;
+    // Active products whose name, SKU or description contains `query` (LIKE; `%` and `_` are
+    // wildcards), ordered by name.
+    QList<Product> search(const QString& query) const;
+    // Writes the fields present, with the checks of create(). A stock already below zero
+    // (after a sale of more than was on hand) may be saved back unchanged. Resolves to
+    // nullopt when no product has that id.
+    QFuture<std::optional<Product>> update(const QString& id, const UpdateProductData& data);
+    // Adds a signed quantity to the stock; fails with "Product not found" for an unknown id.
+    QFuture<void> updateStock(const QString& id, int quantity);
+    QFuture<void> remove(const QString& id);
+    // Active goods (not services) whose stock is at or below their minimum, lowest first.
+    QList<Product> getLowStock() const;
+    // True when a product other than `excludeId` has exactly this SKU.
+    bool skuExists(const QString& sku, const std::optional<QString>& excludeId = {}) const;
+
+private:
+    db::LocalDatabase& m_database;
+};
+
+} // namespace kelvaro

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/LocalDatabase.h"
+#include "db/SqlValue.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cmath>
+#include <optional>
+#include <type_traits>
+
+// Small pieces every repository shares: the write-then-save shape, nullable columns and the
+// input checks that keep bad values out of the tables.
+namespace kelvaro::repository {
+
+template <typename T>
+QFuture<T> failedFuture(const QString& message) {
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(std::make_exception_ptr(db::DbError(message)));
+    promise.finish();
+    return promise.future();
+}
+
+// A finished future holding what `read` returns, or its failure: for a write that turns out to
+// have nothing to write.
+template <typename Fn>
+auto readNow(Fn&& read) -> QFuture<std::invoke_result_t<Fn>> {
+    using T = std::invoke_result_t<Fn>;
+    try {
+        return QtFuture::makeReadyFuture(read());
+    } catch (const db::DbError& e) {
+        return failedFuture<T>(e.message());
+    }
+}
+
+// Runs `statements` on the open database, then saves the image; the future carries the value
+// `statements` returned once the change is durable, or the engine's (or a check's) message.
+template <typename Fn>
+auto write(db::LocalDatabase& local, Fn&& statements)
+    -> QFuture<std::invoke_result_t<Fn, db::Database&>> {
+    using T = std::invoke_result_t<Fn, db::Database&>;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            statements(local.getDatabase());
+            return local.persistDatabase();
+        } else {
+            T value = statements(local.getDatabase());
+            return local.persistDatabase().then([value = std::move(value)] { return value; });
+        }
+    } catch (const db::DbError& e) {
+        return failedFuture<T>(e.message());
+    }
+}
+
+// NULL becomes an absent text.
+inline std::optional<QString> optionalText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+inline std::optional<qint64> optionalInteger(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return std::nullopt;
+    }
+    return value.toLongLong();
+}
+
+// An absent or empty text is stored as NULL.
+inline QVariant textOrNull(const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) {
+        return db::sqlNull();
+    }
+    return *text;
+}
+
+inline bool flag(const QVariant& value) {
+    return !value.isNull() && value.toLongLong() == 1;
+}
+
+// The LIKE pattern of a "contains" search. The typed text is always bound, never spliced
+// into the statement; `%` and `_` typed by the user stay wildcards.
+inline QString containsPattern(const QString& query) {
+    return QLatin1Char('%') + query + QLatin1Char('%');
+}
+
+// The SET list of an update that writes only the fields present.
+struct ColumnUpdates {
+    QStringList assignments;
+    QVariantList params;
+
+    template <typename T>
+    void set(const char* column, const std::optional<T>& value) {
+        if (value) {
+            add(column, QVariant::fromValue(*value));
+        }
+    }
+    void add(const char* column, const QVariant& value) {
+        assignments.append(QLatin1String(column) + QLatin1String(" = ?"));
+        params.append(value);
+    }
+    bool isEmpty() const { return assignments.isEmpty(); }
+    // "UPDATE table SET ... WHERE id = ?" with `id` bound last.
+    void run(db::Database& db, const char* table, const QString& id) const {
+        QVariantList all = params;
+        all.append(id);
+        db.run(QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET ") +
+                   assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?"),
+               all);
+    }
+};
+
+// Checks of typed input; each failure carries a message fit for a notice.
+inline void requireName(const QString& name, const QString& message) {
+    if (name.trimmed().isEmpty()) {
+        throw db::DbError(message);
+    }
+}
+
+inline void requireNonNegative(double value, const QString& field) {
+    if (!std::isfinite(value) || value < 0) {
+        throw db::DbError(field + QStringLiteral(" must be a number of 0 or more"));
+    }
+}
+
+template <typename T>
+void requireNonNegative(const std::optional<T>& value, const QString& field) {
+    if (value) {
+        requireNonNegative(double(*value), field);
+    }
+}
+
+} // namespace kelvaro::repository
