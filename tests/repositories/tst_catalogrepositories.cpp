@@ -1,4 +1,4 @@
-#include "RepositoryTestSupport.h"
+#include "RepositoryFixture.h"
 
 #include "db/repositories/CategoryRepository.h"
 #include "db/repositories/DefectCategoryRepository.h"
@@ -49,10 +49,7 @@ class TestCatalogRepositories : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void init() {
-        m_db = std::make_unique<TestDatabase>();
-        QVERIFY(m_db->ok);
-    }
+    void init() { m_db = std::make_unique<RepositoryFixture>(); }
     void cleanup() { m_db.reset(); }
 
     void normalizeDeviceTypeSpeaksTheLocalVocabulary_data() {
@@ -71,13 +68,13 @@ private slots:
     }
 
     void brandNamesAreUniqueExactlyAndFoundIgnoringCase() {
-        DeviceBrandRepository brands(m_db->local);
+        DeviceBrandRepository brands(m_db->database);
         const DeviceBrand apple = resultOf(brands.create(QStringLiteral("Apple")));
         QVERIFY(settle(brands.create(QStringLiteral("Apple")))
                     ->contains(QLatin1String("UNIQUE constraint failed")));
         QCOMPARE(settle(brands.create(QStringLiteral(" "))),
                  QStringLiteral("Brand name is required"));
-        QCOMPARE(m_db->count(QStringLiteral("device_brands")), 1);
+        QCOMPARE(rows("device_brands"), 1);
 
         QVERIFY(!brands.nameExists(QStringLiteral("apple")));
         QVERIFY(brands.nameExists(QStringLiteral("Apple")));
@@ -89,8 +86,8 @@ private slots:
     }
 
     void modelsCheckBrandNameAndType() {
-        DeviceBrandRepository brands(m_db->local);
-        DeviceModelRepository models(m_db->local);
+        DeviceBrandRepository brands(m_db->database);
+        DeviceModelRepository models(m_db->database);
         const DeviceBrand samsung = resultOf(brands.create(QStringLiteral("Samsung")));
         const DeviceBrand apple = resultOf(brands.create(QStringLiteral("Apple")));
         resultOf(
@@ -107,7 +104,7 @@ private slots:
                  QStringLiteral("Brand not found"));
         QCOMPARE(settle(models.create(apple.id, QString(), QStringLiteral("other"))),
                  QStringLiteral("Model name is required"));
-        QCOMPARE(m_db->count(QStringLiteral("device_models")), 3);
+        QCOMPARE(rows("device_models"), 3);
 
         QCOMPARE(names(models.findAll()),
                  (QStringList{"iPhone 15", "Galaxy S24", "Galaxy Tab S9"}));
@@ -128,7 +125,7 @@ private slots:
     }
 
     void productsWithoutSkuCoexistAndSkusStayUnique() {
-        ProductRepository products(m_db->local);
+        ProductRepository products(m_db->database);
         const Product a =
             resultOf(products.create(productData(QStringLiteral("Cable"), 10, QString())));
         const Product b =
@@ -147,7 +144,7 @@ private slots:
         QVERIFY(products.skuExists(QStringLiteral("SCR-1")));
         QVERIFY(!products.skuExists(QStringLiteral("scr-1")));
         QCOMPARE(products.findBySku(QStringLiteral("SCR-1"))->name, QStringLiteral("Screen"));
-        QCOMPARE(m_db->count(QStringLiteral("products")), 3);
+        QCOMPARE(rows("products"), 3);
     }
 
     void badProductInputIsRefusedAndNothingWritten_data() {
@@ -182,9 +179,9 @@ private slots:
     void badProductInputIsRefusedAndNothingWritten() {
         QFETCH(CreateProductData, data);
         QFETCH(QString, message);
-        ProductRepository products(m_db->local);
+        ProductRepository products(m_db->database);
         QCOMPARE(settle(products.create(data)), message);
-        QCOMPARE(m_db->count(QStringLiteral("products")), 0);
+        QCOMPARE(rows("products"), 0);
 
         const Product kept = resultOf(products.create(productData(QStringLiteral("Kept"), 5)));
         UpdateProductData update;
@@ -199,7 +196,7 @@ private slots:
     }
 
     void stockMovesAndLowStock() {
-        ProductRepository products(m_db->local);
+        ProductRepository products(m_db->database);
         CreateProductData glass = productData(QStringLiteral("Glass"), 8);
         glass.stock = 2;
         const Product g = resultOf(products.create(glass));
@@ -229,7 +226,7 @@ private slots:
     }
 
     void picturesAreKeptAsDataAddresses() {
-        ProductRepository products(m_db->local);
+        ProductRepository products(m_db->database);
         const QByteArray png("\x89PNG\r\n\x1a\n-bytes", 14);
         CreateProductData data = productData(QStringLiteral("Charger"), 30);
         data.image = imageDataUrl(png, QStringLiteral("image/png"));
@@ -243,10 +240,10 @@ private slots:
     }
 
     void deletedCategoriesLeaveTheirRowsWithoutCategory() {
-        CategoryRepository categories(m_db->local);
-        ProductRepository products(m_db->local);
-        DefectCategoryRepository defectCategories(m_db->local);
-        DefectRepository defects(m_db->local);
+        CategoryRepository categories(m_db->database);
+        ProductRepository products(m_db->database);
+        DefectCategoryRepository defectCategories(m_db->database);
+        DefectRepository defects(m_db->database);
 
         const ProductCategory parts =
             resultOf(categories.create(QStringLiteral("Parts"), QString()));
@@ -273,7 +270,7 @@ private slots:
     }
 
     void defectsStoreNoEstimateForZeroAndRefuseBadInput() {
-        DefectRepository defects(m_db->local);
+        DefectRepository defects(m_db->database);
         CreateDefectData battery;
         battery.name = QStringLiteral("Battery change");
         battery.description = QStringLiteral("");
@@ -291,7 +288,7 @@ private slots:
         bad.estimatedTime = -5;
         QCOMPARE(settle(defects.create(bad)),
                  QStringLiteral("Estimated time must be a number of 0 or more"));
-        QCOMPARE(m_db->count(QStringLiteral("defects")), 1);
+        QCOMPARE(rows("defects"), 1);
 
         UpdateDefectData deactivate;
         deactivate.isActive = false;
@@ -305,7 +302,12 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestDatabase> m_db;
+    qint64 rows(const char* table) {
+        return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))
+            .toLongLong();
+    }
+
+    std::unique_ptr<RepositoryFixture> m_db;
 };
 
 Q_DECLARE_METATYPE(std::optional<QString>)

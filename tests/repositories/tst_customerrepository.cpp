@@ -1,4 +1,4 @@
-#include "RepositoryTestSupport.h"
+#include "RepositoryFixture.h"
 
 #include "db/repositories/CustomerRepository.h"
 
@@ -26,9 +26,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        m_db = std::make_unique<TestDatabase>();
-        QVERIFY(m_db->ok);
-        m_repo = std::make_unique<CustomerRepository>(m_db->local);
+        m_db = std::make_unique<RepositoryFixture>();
+        m_repo = std::make_unique<CustomerRepository>(m_db->database);
         created(*m_repo, {QStringLiteral("Amira Ben Salah"),
                           QStringLiteral("+216 20 111 222"),
                           QStringLiteral("amira@example.tn"),
@@ -115,7 +114,7 @@ private slots:
 
         // The save resolved: a second program on the same folder sees the customer.
         m_repo.reset();
-        m_db->local.waitForPendingSaves();
+        m_db->database.waitForPendingSaves();
         db::LocalDatabase reopened(nullptr, m_db->dir.filePath(QStringLiteral("kelvaro-local-db")));
         KVERIFY_OK(reopened.initDatabase());
         QCOMPARE(CustomerRepository(reopened).findById(c.id)->customer_name,
@@ -129,11 +128,11 @@ private slots:
     }
     void emptyNamesAreRefusedAndNothingIsWritten() {
         QFETCH(QString, name);
-        const qint64 before = m_db->count(QStringLiteral("customers"));
+        const qint64 before = rows("customers");
         QCOMPARE(settle(m_repo->create({name, {}, {}, {}, {}, {}})),
                  QStringLiteral("Customer name is required"));
         QCOMPARE(settle(m_repo->quickCreate(name)), QStringLiteral("Customer name is required"));
-        QCOMPARE(m_db->count(QStringLiteral("customers")), before);
+        QCOMPARE(rows("customers"), before);
 
         const QString id = m_repo->findAll().first().id;
         UpdateCustomerData rename;
@@ -171,7 +170,12 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestDatabase> m_db;
+    qint64 rows(const char* table) {
+        return m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))
+            .toLongLong();
+    }
+
+    std::unique_ptr<RepositoryFixture> m_db;
     std::unique_ptr<CustomerRepository> m_repo;
 };
 

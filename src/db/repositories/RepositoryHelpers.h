@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
+#include "db/repositories/RepositorySupport.h"
 #include "db/SqlValue.h"
 
 #include <QFuture>
@@ -11,13 +12,15 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <cmath>
 #include <optional>
 #include <type_traits>
 
-// Small pieces every repository shares: the write-then-save shape, nullable columns and the
-// input checks that keep bad values out of the tables.
+// The write-then-save shape of the catalogue and customer repositories, partial updates and
+// the input checks they share; column conversions are in RepositorySupport.h.
 namespace kelvaro::repository {
+
+using repo::optionalText;
+using repo::textOrNull;
 
 template <typename T>
 QFuture<T> failedFuture(const QString& message) {
@@ -59,27 +62,11 @@ auto write(db::LocalDatabase& local, Fn&& statements)
     }
 }
 
-// NULL becomes an absent text.
-inline std::optional<QString> optionalText(const QVariant& value) {
-    if (!value.isValid() || value.isNull()) {
-        return std::nullopt;
-    }
-    return value.toString();
-}
-
 inline std::optional<qint64> optionalInteger(const QVariant& value) {
     if (!value.isValid() || value.isNull()) {
         return std::nullopt;
     }
     return value.toLongLong();
-}
-
-// An absent or empty text is stored as NULL.
-inline QVariant textOrNull(const std::optional<QString>& text) {
-    if (!text || text->isEmpty()) {
-        return db::sqlNull();
-    }
-    return *text;
 }
 
 inline bool flag(const QVariant& value) {
@@ -125,16 +112,11 @@ inline void requireName(const QString& name, const QString& message) {
     }
 }
 
-inline void requireNonNegative(double value, const QString& field) {
-    if (!std::isfinite(value) || value < 0) {
-        throw db::DbError(field + QStringLiteral(" must be a number of 0 or more"));
-    }
-}
-
+// A present amount or count must be finite and 0 or more.
 template <typename T>
 void requireNonNegative(const std::optional<T>& value, const QString& field) {
     if (value) {
-        requireNonNegative(double(*value), field);
+        repo::requireAmount(double(*value), field);
     }
 }
 
