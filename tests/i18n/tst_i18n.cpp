@@ -1,6 +1,7 @@
 #include "i18n/I18n.h"
 #include "utils/SettingsStore.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -147,6 +148,45 @@ private slots:
         QCOMPARE(changed.count(), steps.size());
         i18n.setLanguage(QStringLiteral("he-IL"));
         QCOMPARE(changed.count(), steps.size());
+    }
+
+    void catalogueSections_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QList<int>>("sizes"); // en, fr, ar
+
+        const QList<std::pair<const char*, QList<int>>> table{
+            {"common", {30, 30, 30}},    {"nav", {14, 15, 11}},      {"auth", {7, 7, 7}},
+            {"dashboard", {21, 21, 21}}, {"repairs", {22, 22, 22}},  {"newRepair", {94, 94, 94}},
+            {"customers", {10, 10, 10}}, {"devices", {22, 22, 22}},  {"pos", {21, 21, 21}},
+            {"ticket", {21, 21, 21}},    {"status", {10, 10, 10}},   {"payment", {3, 3, 3}},
+            {"priority", {3, 3, 3}},     {"language", {4, 4, 4}},    {"pagination", {4, 4, 4}},
+            {"offline", {5, 5, 5}},      {"localAuth", {57, 57, 0}}, {"marketplace", {8, 8, 0}},
+            {"insights", {16, 16, 16}},
+        };
+        for (const auto& [section, sizes] : table) {
+            QTest::newRow(section) << QString::fromLatin1(section) << sizes;
+        }
+    }
+
+    void catalogueSections() {
+        QFETCH(QString, section);
+        QFETCH(QList<int>, sizes);
+        I18n i18n(nullptr);
+        const QStringList languages{"en", "fr", "ar"};
+        const QStringList english = i18n.keys("en");
+        for (int i = 0; i < languages.size(); ++i) {
+            const QStringList keys =
+                i18n.keys(languages.at(i)).filter(QRegularExpression("^" + section + "\\."));
+            QCOMPARE(keys.size(), sizes.at(i));
+            for (const QString& key : keys) {
+                // Nothing but nav.catalog exists outside English.
+                QVERIFY2(english.contains(key) || key == "nav.catalog", qPrintable(key));
+            }
+        }
+        QVERIFY(i18n.hasKey("fr", "nav.catalog"));
+        for (const char* missing : {"nav.users", "nav.sourcing", "nav.sales"}) {
+            QVERIFY(!i18n.hasKey("ar", missing));
+        }
     }
 
     void liveInstanceIsTheAccessor() {
