@@ -2,9 +2,9 @@
 
 #include "api/MarketplaceClient.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QPromise>
-#include <QFuture>
 
 #include <memory>
 
