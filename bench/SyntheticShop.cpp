@@ -78,15 +78,46 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
 
     for (int i = 0; i < shape.customers; ++i) {
         const QString name = pick(random, firstNames) + QLatin1Char(' ') + pick(random, lastNames);
+        // Registered one every ten minutes up to the base date, oldest first, as a shop grows.
+        const QString registered = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC)
+                                       .addSecs(-600LL * (shape.customers - i))
+                                       .toString(Qt::ISODateWithMs);
         db.run(QStringLiteral("INSERT INTO customers (id, customer_name, mobile_no, email_id, "
-                              "address, loyalty_points, total_spent, visit_count) VALUES "
-                              "(?, ?, ?, ?, ?, ?, ?, ?)"),
+                              "address, loyalty_points, total_spent, visit_count, created_at, "
+                              "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {idFor("cust", i), name,
                 QStringLiteral("+216 %1").arg(20000000 + random.bounded(79999999)),
                 QStringLiteral("client%1@example.tn").arg(i),
                 QStringLiteral("%1 rue de la République, Tunis").arg(1 + random.bounded(200)),
                 int(random.bounded(500)), double(random.bounded(300000)) / 100.0,
-                int(random.bounded(20))});
+                int(random.bounded(20)), registered, registered});
+    }
+
+    for (int i = 0; i < shape.categories; ++i) {
+        db.run(QStringLiteral("INSERT INTO product_categories (id, name) VALUES (?, ?)"),
+               {idFor("pcat", i), QStringLiteral("Catégorie %1").arg(i)});
+        db.run(QStringLiteral("INSERT INTO defect_categories (id, name) VALUES (?, ?)"),
+               {idFor("dcat", i), QStringLiteral("Service %1").arg(i)});
+    }
+    for (int b = 0; b < shape.deviceBrands; ++b) {
+        const QString brand = b < brands.size() ? brands.at(b) : QStringLiteral("Brand %1").arg(b);
+        db.run(QStringLiteral("INSERT INTO device_brands (id, name) VALUES (?, ?)"),
+               {idFor("brnd", b), brand});
+        for (int m = 0; m < shape.modelsPerBrand; ++m) {
+            db.run(QStringLiteral("INSERT INTO device_models (id, brand_id, name, device_type) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {idFor("modl", b * shape.modelsPerBrand + m), idFor("brnd", b),
+                    QStringLiteral("%1 Model %2").arg(brand).arg(m), pick(random, deviceTypes)});
+        }
+    }
+    for (int i = 0; i < shape.defects; ++i) {
+        db.run(
+            QStringLiteral("INSERT INTO defects (id, name, description, category_id, "
+                           "estimated_time, default_price) VALUES (?, ?, ?, ?, ?, ?)"),
+            {idFor("dfct", i), QStringLiteral("%1 %2").arg(pick(random, defectNames)).arg(i),
+             QStringLiteral("Remplacement et test"),
+             shape.categories > 0 ? QVariant(idFor("dcat", i % shape.categories)) : db::sqlNull(),
+             15 + int(random.bounded(120)), double(1000 + random.bounded(30000)) / 100.0});
     }
 
     QByteArray picture(shape.pictureBytes, Qt::Uninitialized);
@@ -98,14 +129,15 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
             QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(picture.toBase64());
         db.run(
             QStringLiteral("INSERT INTO products (id, sku, name, description, price, "
-                           "cost_price, stock, min_stock, is_service, image) VALUES "
-                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           "cost_price, stock, min_stock, is_service, image, category_id) VALUES "
+                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {idFor("prod", i), QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')),
              QStringLiteral("%1 %2 %3").arg(pick(random, defectNames), pick(random, brands)).arg(i),
              QStringLiteral("Pièce de rechange d'origine"),
              double(500 + random.bounded(50000)) / 100.0,
              double(200 + random.bounded(20000)) / 100.0, int(random.bounded(50)), 2, i % 10 == 0,
-             image});
+             image,
+             shape.categories > 0 ? QVariant(idFor("pcat", i % shape.categories)) : db::sqlNull()});
     }
 
     for (int i = 0; i < shape.repairs; ++i) {

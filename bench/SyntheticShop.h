@@ -16,6 +16,12 @@ struct ShopShape {
     int repairs = 0;          // each with devices, defects, products and inspection items
     int inspectionItemsPerRepair = 10;
     int sales = 0; // each with 1 to 4 lines
+    // The catalogue: device brands with their models, defect categories with defects, and
+    // product categories (products are spread over them).
+    int deviceBrands = 0;
+    int modelsPerBrand = 0;
+    int defects = 0;
+    int categories = 0;
 };
 
 // The shape of a shop whose database image is about `megabytes` MB.

@@ -232,6 +232,10 @@ private slots:
         data.image = imageDataUrl(png, QStringLiteral("image/png"));
         const Product p = resultOf(products.create(data));
         QCOMPARE(imageDataUrlBytes(*products.findById(p.id)->image), png);
+        const QList<Product> light = products.findAll(false, ProductRepository::Pictures::Omitted);
+        QCOMPARE(light.size(), 1);
+        QVERIFY(!light.first().image);
+        QCOMPARE(light.first().name, QStringLiteral("Charger"));
 
         UpdateProductData clear;
         clear.image = QString();

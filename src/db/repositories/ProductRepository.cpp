@@ -13,11 +13,19 @@ namespace {
 
 const QString Select = QStringLiteral("SELECT p.*, c.name AS category_name FROM products p "
                                       "LEFT JOIN product_categories c ON c.id = p.category_id ");
+const QString SelectWithoutImage = QStringLiteral(
+    "SELECT p.id, p.sku, p.name, p.description, p.category_id, p.price, p.cost_price, p.stock, "
+    "p.min_stock, p.is_service, p.is_active, p.created_at, p.updated_at, "
+    "c.name AS category_name FROM products p "
+    "LEFT JOIN product_categories c ON c.id = p.category_id ");
 
-QList<Product> selectProducts(db::Database& db, const QString& rest,
-                              const QVariantList& params = {}) {
+QList<Product>
+selectProducts(db::Database& db, const QString& rest, const QVariantList& params = {},
+               ProductRepository::Pictures pictures = ProductRepository::Pictures::Included) {
+    const QString& select =
+        pictures == ProductRepository::Pictures::Included ? Select : SelectWithoutImage;
     QList<Product> products;
-    for (const QVariantMap& row : db.select(Select + rest, params)) {
+    for (const QVariantMap& row : db.select(select + rest, params)) {
         products.append(Product::fromRow(row));
     }
     return products;
@@ -78,11 +86,11 @@ QFuture<Product> ProductRepository::create(const CreateProductData& data) {
     });
 }
 
-QList<Product> ProductRepository::findAll(bool includeInactive) const {
+QList<Product> ProductRepository::findAll(bool includeInactive, Pictures pictures) const {
     return selectProducts(m_database.getDatabase(),
-                          includeInactive
-                              ? QStringLiteral("ORDER BY p.name")
-                              : QStringLiteral("WHERE p.is_active = 1 ORDER BY p.name"));
+                          includeInactive ? QStringLiteral("ORDER BY p.name")
+                                          : QStringLiteral("WHERE p.is_active = 1 ORDER BY p.name"),
+                          {}, pictures);
 }
 
 QList<Product> ProductRepository::findByCategory(const QString& categoryId) const {
@@ -100,12 +108,12 @@ std::optional<Product> ProductRepository::findBySku(const QString& sku) const {
     return selectOne(m_database.getDatabase(), QStringLiteral("WHERE p.sku = ?"), sku);
 }
 
-QList<Product> ProductRepository::search(const QString& query) const {
+QList<Product> ProductRepository::search(const QString& query, Pictures pictures) const {
     const QString pattern = containsPattern(query);
     return selectProducts(m_database.getDatabase(),
                           QStringLiteral("WHERE p.is_active = 1 AND (p.name LIKE ? OR p.sku LIKE ? "
                                          "OR p.description LIKE ?) ORDER BY p.name"),
-                          {pattern, pattern, pattern});
+                          {pattern, pattern, pattern}, pictures);
 }
 
 QFuture<std::optional<Product>> ProductRepository::update(const QString& id,

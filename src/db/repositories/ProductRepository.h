@@ -18,6 +18,10 @@ class LocalDatabase;
 // resolves once the change is durable.
 class ProductRepository {
 public:
+    // Pictures may weigh megabytes each: lists that show none (the merged item list, counter
+    // searches) leave them out, and their records then carry no `image`.
+    enum class Pictures { Included, Omitted };
+
     explicit ProductRepository(db::LocalDatabase& database);
 
     // Refuses an empty name, negative or non-finite prices, a negative stock or minimum stock
@@ -26,13 +30,14 @@ public:
     // NULL, so any number of products may have no SKU.
     QFuture<Product> create(const CreateProductData& data);
     // Ordered by name; inactive products only with `includeInactive`.
-    QList<Product> findAll(bool includeInactive = false) const;
+    QList<Product> findAll(bool includeInactive = false,
+                           Pictures pictures = Pictures::Included) const;
     QList<Product> findByCategory(const QString& categoryId) const;
     std::optional<Product> findById(const QString& id) const;
     std::optional<Product> findBySku(const QString& sku) const;
     // Active products whose name, SKU or description contains `query` (LIKE; `%` and `_` are
     // wildcards), ordered by name.
-    QList<Product> search(const QString& query) const;
+    QList<Product> search(const QString& query, Pictures pictures = Pictures::Included) const;
     // Writes the fields present, with the checks of create(). A stock already below zero
     // (after a sale of more than was on hand) may be saved back unchanged. Resolves to
     // nullopt when no product has that id.

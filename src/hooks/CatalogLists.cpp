@@ -1,0 +1,200 @@
+#include "hooks/CatalogLists.h"
+
+#include "db/repositories/Defect.h"
+#include "db/repositories/DeviceBrand.h"
+#include "db/repositories/DeviceModel.h"
+#include "db/repositories/DeviceType.h"
+#include "db/repositories/Product.h"
+
+#include <QCollator>
+#include <QSet>
+
+#include <algorithm>
+
+namespace kelvaro::hooks::catalog {
+
+namespace {
+
+QString textOf(const QJsonObject& record, const QString& key) {
+    return record.value(key).toString();
+}
+
+std::optional<QString> typeOf(const QJsonObject& record) {
+    const QJsonValue type = record.value(QStringLiteral("device_type"));
+    return type.isString() ? std::optional<QString>(type.toString()) : std::nullopt;
+}
+
+// `first` then `then`, keeping the first record of each `key`.
+QJsonArray mergeByKey(const QJsonArray& first, const QJsonArray& then, const QString& key,
+                      bool dropWithoutKey = false) {
+    QJsonArray merged;
+    QSet<QString> seen;
+    for (const QJsonArray* list : {&first, &then}) {
+        for (const QJsonValue& value : *list) {
+            const QJsonObject record = value.toObject();
+            const QJsonValue keyValue = record.value(key);
+            if (dropWithoutKey && (!keyValue.isString() || keyValue.toString().isEmpty())) {
+                continue;
+            }
+            const QString name = keyValue.toString();
+            if (seen.contains(name)) {
+                continue;
+            }
+            seen.insert(name);
+            merged.append(record);
+        }
+    }
+    return merged;
+}
+
+// Every brand carries an identifier: its name, or its brand_name when it has none.
+QJsonArray named(const QJsonArray& brands) {
+    QJsonArray out;
+    for (const QJsonValue& value : brands) {
+        QJsonObject brand = value.toObject();
+        if (textOf(brand, QStringLiteral("name")).isEmpty()) {
+            brand.insert(QStringLiteral("name"), brand.value(QStringLiteral("brand_name")));
+        }
+        out.append(brand);
+    }
+    return out;
+}
+
+} // namespace
+
+QJsonObject brandRecord(const DeviceBrand& brand) {
+    return {{QStringLiteral("name"), brand.name},
+            {QStringLiteral("brand_name"), brand.name},
+            {QStringLiteral("is_active"), 1}};
+}
+
+QJsonObject deviceRecord(const DeviceModel& model, const QString& brand) {
+    return {{QStringLiteral("name"), model.name},
+            {QStringLiteral("device_name"), model.name},
+            {QStringLiteral("brand"), brand},
+            {QStringLiteral("device_type"), model.deviceType},
+            {QStringLiteral("is_active"), 1}};
+}
+
+QJsonObject defectRecord(const Defect& defect) {
+    return {{QStringLiteral("name"), defect.name},
+            {QStringLiteral("defect_title"), defect.name},
+            {QStringLiteral("selling_price"), defect.defaultPrice},
+            {QStringLiteral("estimated_time"), defect.estimatedTime.value_or(0)},
+            {QStringLiteral("is_active"), defect.isActive ? 1 : 0}};
+}
+
+QJsonObject itemRecord(const Product& product) {
+    return {
+        {QStringLiteral("name"), product.id},
+        {QStringLiteral("item_name"), product.name},
+        {QStringLiteral("item_code"), product.sku.value_or(product.id)},
+        {QStringLiteral("item_group"), product.categoryName.value_or(QStringLiteral("Default"))},
+        {QStringLiteral("standard_rate"), product.price},
+        {QStringLiteral("stock_uom"), QStringLiteral("Unit")}};
+}
+
+QJsonObject cachedItemRecord(const QJsonObject& item) {
+    QJsonObject out = item;
+    if (textOf(item, QStringLiteral("item_code")).isEmpty()) {
+        out.insert(QStringLiteral("item_code"), item.value(QStringLiteral("name")));
+    }
+    if (textOf(item, QStringLiteral("stock_uom")).isEmpty()) {
+        out.insert(QStringLiteral("stock_uom"), QStringLiteral("Unit"));
+    }
+    return out;
+}
+
+QJsonArray mergeBrands(const QJsonArray& remote, const QList<DeviceBrand>& local,
+                       const std::optional<QString>& deviceType, const QJsonArray& cachedDevices) {
+    QJsonArray localBrands;
+    for (const DeviceBrand& brand : local) {
+        localBrands.append(brandRecord(brand));
+    }
+    QJsonArray merged = named(mergeByKey(named(remote), localBrands, QStringLiteral("brand_name")));
+    if (deviceType && !merged.isEmpty()) {
+        QSet<QString> allowed;
+        for (const DeviceBrand& brand : local) {
+            allowed.insert(brand.name);
+        }
+        const QString type = normalizeDeviceType(deviceType);
+        for (const QJsonValue& value : cachedDevices) {
+            const QJsonObject device = value.toObject();
+            if (normalizeDeviceType(typeOf(device)) == type) {
+                allowed.insert(textOf(device, QStringLiteral("brand")));
+            }
+        }
+        QJsonArray kept;
+        for (const QJsonValue& value : merged) {
+            if (allowed.contains(textOf(value.toObject(), QStringLiteral("brand_name")))) {
+                kept.append(value);
+            }
+        }
+        merged = kept;
+    }
+    sortByText(merged, QStringLiteral("brand_name"));
+    return merged;
+}
+
+QJsonArray mergeDevices(const QJsonArray& remote, const QList<DeviceModel>& local,
+                        const QString& brand, const std::optional<QString>& deviceType) {
+    QJsonArray remoteKept;
+    const QString type = normalizeDeviceType(deviceType);
+    for (const QJsonValue& value : remote) {
+        if (!deviceType || normalizeDeviceType(typeOf(value.toObject())) == type) {
+            remoteKept.append(value);
+        }
+    }
+    QJsonArray localDevices;
+    for (const DeviceModel& model : local) {
+        localDevices.append(deviceRecord(model, brand));
+    }
+    QJsonArray merged = mergeByKey(remoteKept, localDevices, QStringLiteral("device_name"));
+    sortByText(merged, QStringLiteral("device_name"));
+    return merged;
+}
+
+QJsonArray mergeDefects(const QJsonArray& remote, const QList<Defect>& local) {
+    QJsonArray localDefects;
+    for (const Defect& defect : local) {
+        localDefects.append(defectRecord(defect));
+    }
+    QJsonArray merged = mergeByKey(remote, localDefects, QStringLiteral("defect_title"), true);
+    sortByText(merged, QStringLiteral("defect_title"));
+    return merged;
+}
+
+QJsonArray mergeItems(const QJsonArray& remote, const QList<Product>& local) {
+    QJsonArray localItems;
+    for (const Product& product : local) {
+        localItems.append(itemRecord(product));
+    }
+    QJsonArray merged = mergeByKey(remote, localItems, QStringLiteral("item_name"));
+    sortByText(merged, QStringLiteral("item_name"));
+    return merged;
+}
+
+void sortByText(QJsonArray& records, const QString& key) {
+    // Sort keys once per record: comparing them is far cheaper than collating on every
+    // comparison of a long list.
+    QCollator collator;
+    struct Entry {
+        QCollatorSortKey sortKey;
+        QJsonValue record;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(records.size()));
+    for (const QJsonValue& value : records) {
+        entries.push_back({collator.sortKey(textOf(value.toObject(), key)), value});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.sortKey.compare(b.sortKey) < 0;
+    });
+    QJsonArray sorted;
+    for (const Entry& entry : entries) {
+        sorted.append(entry.record);
+    }
+    records = sorted;
+}
+
+} // namespace kelvaro::hooks::catalog
