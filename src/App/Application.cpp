@@ -5,6 +5,7 @@
 #include "db/LocalDatabase.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
+#include "store/Reload.h"
 #include "utils/SettingsStore.h"
 
 #include <QLabel>
@@ -22,6 +23,8 @@ Application::Application(QObject* parent)
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
     new ui::NoticeArea(m_window);
+    connect(&ReloadRequests::instance(), &ReloadRequests::requested, this, &Application::reload,
+            Qt::QueuedConnection);
 }
 
 Application::~Application() {
@@ -36,6 +39,14 @@ void Application::start() {
         qCritical("Database initialization failed: %s", qPrintable(e.message()));
         showStartupError(e.message());
     });
+}
+
+void Application::reload() {
+    qInfo("Reloading the interface");
+    emit reloading();
+    // Screens own their dialogs, so replacing the content closes those too.
+    delete m_window->takeCentralWidget();
+    start();
 }
 
 void Application::showStartupError(const QString& message) {

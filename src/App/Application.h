@@ -24,12 +24,21 @@ public:
     explicit Application(QObject* parent = nullptr);
     ~Application() override;
 
+    // The start-up sequence. Runs again on every reload: whatever it makes is made afresh.
     void start();
+    // Rebuilds the whole interface: the window's content and every dialog over it go, then the
+    // start-up sequence runs again (the database reopens from its stored image when it was
+    // reset). Also reached through kelvaro::requestReload().
+    void reload();
 
     MainWindow* window() const { return m_window; }
     SettingsStore& settings() const { return *m_settings; }
     I18n& i18n() const { return *m_i18n; }
     db::LocalDatabase& database() const { return *m_database; }
+
+signals:
+    // Before a reload tears the interface down: objects holding copies of data drop them.
+    void reloading();
 
 private:
     void showStartupError(const QString& message);

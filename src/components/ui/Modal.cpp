@@ -107,6 +107,12 @@ Modal::Modal(QWidget* owner, Size size)
     }
     if (m_owner) {
         m_owner->installEventFilter(this);
+        // The modal lives in the window but belongs to its owner: it goes when the owner goes
+        // (a screen replaced, a reload), without calling anyone back.
+        connect(m_owner, &QObject::destroyed, this, [this] {
+            hide();
+            deleteLater();
+        });
     }
     retranslateUi();
 }

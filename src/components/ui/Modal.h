@@ -26,7 +26,8 @@ public:
     enum class Size { Sm, Md, Lg, Xl, Xl2, Xl3, Xl4 };
     static int maximumWidthFor(Size size);
 
-    // Drawn over `owner`'s window; its text direction follows `owner`'s.
+    // Drawn over `owner`'s window; its text direction follows `owner`'s, and it is deleted
+    // when `owner` is.
     explicit Modal(QWidget* owner, Size size = Size::Md);
     ~Modal() override;
 
