@@ -1,7 +1,6 @@
 #include "components/ui/Pagination.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -11,9 +10,20 @@ using kelvaro::ui::Pagination;
 class TestPagination : public QObject {
     Q_OBJECT
 private:
+    // The page and "..." buttons, in order (the arrows are named pagePrevious and pageNext).
+    static QList<QToolButton*> pageButtons(const Pagination& pagination) {
+        QList<QToolButton*> buttons;
+        for (QToolButton* button : pagination.findChildren<QToolButton*>()) {
+            if (button->objectName() == "pageButton" || button->objectName() == "pageEllipsis") {
+                buttons << button;
+            }
+        }
+        return buttons;
+    }
+
     static QStringList shownButtons(const Pagination& pagination) {
         QStringList texts;
-        for (QPushButton* button : pagination.findChildren<QPushButton*>()) {
+        for (QToolButton* button : pageButtons(pagination)) {
             if (button->isVisibleTo(&pagination)) {
                 texts << button->text();
             }
@@ -43,7 +53,7 @@ private slots:
         Pagination pagination;
         pagination.setPages(current, pages);
         QCOMPARE(shownButtons(pagination).join(QLatin1Char(' ')), expected);
-        for (QPushButton* button : pagination.findChildren<QPushButton*>()) {
+        for (QToolButton* button : pageButtons(pagination)) {
             if (button->isVisibleTo(&pagination)) {
                 QCOMPARE(button->isChecked(), button->text() == QString::number(current));
             }
@@ -84,7 +94,7 @@ private slots:
         QSignalSpy asked(pagination, &Pagination::pageChanged);
         QTest::mouseClick(pagination->findChild<QToolButton*>("pagePrevious"), Qt::LeftButton);
         QTest::mouseClick(pagination->findChild<QToolButton*>("pageNext"), Qt::LeftButton);
-        for (QPushButton* button : pagination->findChildren<QPushButton*>()) {
+        for (QToolButton* button : pageButtons(*pagination)) {
             if (button->isVisible()) {
                 QTest::mouseClick(button,
                                   Qt::LeftButton); // "...", and the current page, do nothing

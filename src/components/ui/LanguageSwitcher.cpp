@@ -43,6 +43,8 @@ LanguageSwitcher::LanguageSwitcher(QWidget* parent)
     setIconSize(QSize(44, 20));
     setFocusPolicy(Qt::StrongFocus);
     setMenu(m_menu);
+    // The globe already says "choose": no arrow over the flag.
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
 
     auto* group = new QActionGroup(this);
     group->setExclusive(true);

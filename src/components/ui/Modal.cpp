@@ -91,14 +91,18 @@ Modal::Modal(QWidget* owner, Size size)
     column->addWidget(header);
 
     auto* rule = new QFrame(m_panel);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color: %1;").arg(theme::Border.name()));
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1;").arg(theme::Border.name()));
     column->addWidget(rule);
 
     m_scroll->setObjectName(QStringLiteral("modalScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The content sits on the panel's white, not on the window's grey.
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                           "QScrollArea > QWidget > QWidget { background: "
+                                           "transparent; }"));
     column->addWidget(m_scroll, 1);
 
     connect(m_close, &QToolButton::clicked, this, &Modal::requestClose);
@@ -278,7 +282,7 @@ void Modal::place() {
         contentHeight = holder->hasHeightForWidth() ? holder->heightForWidth(width)
                                                     : holder->sizeHint().height();
     }
-    const int height = std::min(maxHeight, HeaderHeight + 1 + contentHeight);
+    const int height = std::min(maxHeight, HeaderHeight + 1 + contentHeight); // + the rule
     m_panel->setGeometry((host->width() - width) / 2, (host->height() - height) / 2, width, height);
 }
 

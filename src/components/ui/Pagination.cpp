@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace kelvaro::ui {
@@ -56,11 +55,11 @@ Pagination::Pagination(QWidget* parent)
     m_next->setObjectName(QStringLiteral("pageNext"));
     row->addWidget(m_previous);
     for (int i = 0; i < MaxPageButtons; ++i) {
-        auto* button = new QPushButton(this);
+        auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("pageButton"));
         button->setCheckable(true);
-        button->setMinimumWidth(36);
-        connect(button, &QPushButton::clicked, this, [this, button] {
+        button->setMinimumSize(36, 32);
+        connect(button, &QToolButton::clicked, this, [this, button] {
             button->setChecked(button->property("page").toInt() == m_current);
             const int page = button->property("page").toInt();
             if (page != Pagination::Ellipsis && page != m_current) {
@@ -73,8 +72,18 @@ Pagination::Pagination(QWidget* parent)
     row->addWidget(m_next);
     for (QToolButton* arrow : {m_previous, m_next}) {
         arrow->setFocusPolicy(Qt::StrongFocus);
-        arrow->setAutoRaise(false);
+        arrow->setMinimumSize(32, 32);
     }
+    // The current page stands out in the primary colour.
+    setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 6px;"
+                       " background: white; padding: 0 8px; }"
+                       "QToolButton:checked { background: %2; border-color: %2;"
+                       " color: white; }"
+                       "QToolButton:disabled { color: %3; }"
+                       "QToolButton:focus { border-color: %2; }"
+                       "QToolButton#pageEllipsis { border: none; background: transparent; }")
+            .arg(theme::Border.name(), theme::Primary.name(), theme::Muted.name()));
     connect(m_previous, &QToolButton::clicked, this, [this] { emit pageChanged(m_current - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { emit pageChanged(m_current + 1); });
     retranslateUi();
@@ -111,7 +120,7 @@ void Pagination::rebuild() {
     m_next->setEnabled(m_current < m_pages);
     const QList<int> pages = pageButtons(m_current, m_pages);
     for (int i = 0; i < m_pageButtons.size(); ++i) {
-        QPushButton* button = m_pageButtons.at(i);
+        QToolButton* button = m_pageButtons.at(i);
         if (i >= pages.size()) {
             button->hide();
             continue;
@@ -124,7 +133,7 @@ void Pagination::rebuild() {
         button->setText(ellipsis ? QStringLiteral("...") : QString::number(page));
         button->setAccessibleName(button->text());
         button->setChecked(page == m_current);
-        button->setFlat(ellipsis);
+        button->setAutoRaise(ellipsis);
         button->setFocusPolicy(ellipsis ? Qt::NoFocus : Qt::StrongFocus);
         button->show();
     }

@@ -5,7 +5,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
 class QToolButton;
 
 namespace kelvaro::ui {
@@ -47,7 +46,7 @@ private:
     QLabel* m_summary;
     QToolButton* m_previous;
     QToolButton* m_next;
-    QList<QPushButton*> m_pageButtons; // a fixed pool: at most seven are ever needed
+    QList<QToolButton*> m_pageButtons; // a fixed pool: at most seven are ever needed
 };
 
 } // namespace kelvaro::ui

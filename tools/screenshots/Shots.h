@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace kelvaro {
+class SettingsStore;
+}
+
+namespace kelvaro::shots {
+
+// What a shot may use: a throw-away settings store, and the window it is drawn in (1200 x 800,
+// its direction already set for the language, like the main layout's).
+struct ShotContext {
+    SettingsStore& settings;
+    QWidget& window;
+    QString language;
+};
+
+// Builds the content of the window for one shot; the window takes ownership. A shot may also
+// open modals or post notices over `window` before returning.
+using ShotFactory = std::function<QWidget*(ShotContext&)>;
+
+struct Shot {
+    QString name; // file name stem: "<area>-<what>", e.g. "ui-modal"
+    ShotFactory build;
+    // Screens outside the main layout (setup, login, start-up error) stay left to right.
+    bool leftToRightOnly = false;
+};
+
+// Every shot registered so far, in registration order.
+QList<Shot>& registry();
+
+// Add a shot from any file of the tool:
+//     static const shots::Registration modal{"ui-modal", [](ShotContext& c) { ... }};
+struct Registration {
+    Registration(const char* name, ShotFactory build, bool leftToRightOnly = false) {
+        registry().append({QString::fromLatin1(name), std::move(build), leftToRightOnly});
+    }
+};
+
+} // namespace kelvaro::shots
