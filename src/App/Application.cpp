@@ -1,5 +1,6 @@
 #include "App/Application.h"
 
+#include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
@@ -20,6 +21,7 @@ Application::Application(QObject* parent)
     , m_database(std::make_unique<db::LocalDatabase>(m_settings.get(),
                                                      db::LocalDatabase::defaultStoreRoot()))
     , m_window(new MainWindow) {
+    ui::applyApplicationFont();
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
     new ui::NoticeArea(m_window);
@@ -51,6 +53,7 @@ void Application::reload() {
 
 void Application::showStartupError(const QString& message) {
     auto* panel = new QWidget;
+    panel->setLayoutDirection(Qt::LeftToRight); // outside the main layout: never mirrored
     auto* layout = new QVBoxLayout(panel);
     auto* title = new QLabel(QStringLiteral("System Error"));
     title->setObjectName(QStringLiteral("startupErrorTitle"));

@@ -2,6 +2,7 @@
 // Arabic: OUTDIR/<name>-<language>.png. Usage: kelvaro-screenshots OUTDIR [name-filter]
 #include "Shots.h"
 
+#include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
 #include "i18n/I18n.h"
 #include "utils/SettingsStore.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("ostrevo"));
     QCoreApplication::setApplicationName(QStringLiteral("kelvaro-screenshots"));
     QStandardPaths::setTestModeEnabled(true);
+    ui::applyApplicationFont();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTDIR [name-filter]\n", argv[0]);
         return 2;
