@@ -8,8 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -22,7 +24,11 @@ namespace kelvaro {
 
 namespace {
 
-I18n* g_current = nullptr;
+// Live instances, newest last: i18n() answers with the newest.
+QList<I18n*>& liveInstances() {
+    static QList<I18n*> instances;
+    return instances;
+}
 
 QString primarySubtag(const QString& code) {
     const qsizetype cut = code.indexOf(QRegularExpression(QStringLiteral("[-_]")));
@@ -114,12 +120,13 @@ I18n::I18n(SettingsStore* settings, QObject* parent)
     for (const Language& language : languages()) {
         m_catalogues.insert(language.code, loadCatalogue(language.code));
     }
-    g_current = this;
+    liveInstances().append(this);
 }
 
 I18n::~I18n() {
-    if (g_current == this) {
-        g_current = nullptr;
+    liveInstances().removeAll(this);
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
     }
 }
 
@@ -169,11 +176,35 @@ void I18n::apply(const QString& code, bool store) {
     if (!changed) {
         return;
     }
+    loadQtTranslations();
     emit languageChanged(m_language);
     // Every widget gets QEvent::LanguageChange (the application forwards it to each window).
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QEvent event(QEvent::LanguageChange);
         QCoreApplication::sendEvent(app, &event);
+    }
+}
+
+void I18n::loadQtTranslations() {
+    // Qt's own texts (file dialogs, the fields' context menus) in the shown language. Only the
+    // live instance of an application installs them.
+    if (!QCoreApplication::instance() || liveInstances().isEmpty() ||
+        liveInstances().constLast() != this) {
+        return;
+    }
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+        m_qtTranslator.reset();
+    }
+    const QString shown = displayLanguage();
+    if (shown == QLatin1String("en")) {
+        return;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(shown), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        m_qtTranslator = std::move(translator);
     }
 }
 
@@ -251,12 +282,12 @@ QStringList I18n::keys(const QString& languageCode) const {
 }
 
 I18n& i18n() {
-    if (g_current) {
-        return *g_current;
+    if (!liveInstances().isEmpty()) {
+        return *liveInstances().constLast();
     }
     static I18n* fallback = [] {
         auto* english = new I18n(nullptr);
-        g_current = nullptr; // the fallback never takes the place of a real instance
+        liveInstances().removeAll(english); // never takes the place of a real instance
         return english;
     }();
     return *fallback;

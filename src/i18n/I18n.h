@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
+
+class QTranslator;
+
 namespace kelvaro {
 
 class SettingsStore;
@@ -71,11 +75,13 @@ signals:
 
 private:
     void apply(const QString& code, bool store);
+    void loadQtTranslations();
     QStringList lookupChain() const;
 
     SettingsStore* m_settings;
     QString m_language = QStringLiteral("en");
     QHash<QString, QHash<QString, QString>> m_catalogues;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 // The live I18n instance (the most recently made one still alive); before any is made, an

@@ -108,6 +108,8 @@ private slots:
         switcher->menu()->findChild<QAction*>(QStringLiteral("language-fr"))->trigger();
         QCOMPARE(screen.layoutDirection(), Qt::LeftToRight);
         QTRY_COMPARE(title->text(), QStringLiteral("Réparations"));
+        // Qt's own texts (file dialogs, context menus) follow too.
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Annuler"));
     }
 
     void screensOutsideTheMainLayoutStayLeftToRight() {
