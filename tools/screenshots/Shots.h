@@ -7,18 +7,34 @@
 
 class QWidget;
 
+#include <memory>
+
 namespace kelvaro {
 class SettingsStore;
+namespace db {
+class LocalDatabase;
 }
+} // namespace kelvaro
 
 namespace kelvaro::shots {
 
-// What a shot may use: a throw-away settings store, and the window it is drawn in (1200 x 800,
-// its direction already set for the language, like the main layout's).
-struct ShotContext {
+// What a shot may use: a throw-away settings store, a fresh migrated database of its own (made
+// on first use; fill it with what the screen should show), and the window it is drawn in
+// (1200 x 800, its direction already set for the language, like the main layout's).
+class ShotContext {
+public:
+    ShotContext(SettingsStore& settings, QWidget& window, QString language, QString dataFolder);
+    ~ShotContext();
+
     SettingsStore& settings;
     QWidget& window;
-    QString language;
+    const QString language;
+    const QString dataFolder;
+
+    db::LocalDatabase& database();
+
+private:
+    std::unique_ptr<db::LocalDatabase> m_database;
 };
 
 // Builds the content of the window for one shot; the window takes ownership. A shot may also

@@ -4,6 +4,7 @@
 
 #include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
+#include "db/LocalDatabase.h"
 #include "i18n/I18n.h"
 #include "utils/SettingsStore.h"
 
@@ -21,6 +22,31 @@ namespace kelvaro::shots {
 QList<Shot>& registry() {
     static QList<Shot> shots;
     return shots;
+}
+
+ShotContext::ShotContext(SettingsStore& settings, QWidget& window, QString language,
+                         QString dataFolder)
+    : settings(settings)
+    , window(window)
+    , language(std::move(language))
+    , dataFolder(std::move(dataFolder)) {}
+
+db::LocalDatabase& ShotContext::database() {
+    if (!m_database) {
+        m_database = std::make_unique<db::LocalDatabase>(&settings, dataFolder);
+        QFuture<void> opened = m_database->initDatabase();
+        while (!opened.isFinished()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        opened.waitForFinished(); // rethrows a failure: the shot cannot be drawn
+    }
+    return *m_database;
+}
+
+ShotContext::~ShotContext() {
+    if (m_database) {
+        m_database->waitForPendingSaves();
+    }
 }
 
 } // namespace kelvaro::shots
@@ -84,7 +110,8 @@ int main(int argc, char* argv[]) {
             auto* layout = new QVBoxLayout(&window);
             layout->setContentsMargins(0, 0, 0, 0);
             auto* notices = new ui::NoticeArea(&window);
-            shots::ShotContext context{settings, window, language};
+            QTemporaryDir shotData;
+            shots::ShotContext context(settings, window, language, shotData.path());
             QWidget* content = shot.build(context);
             if (content) {
                 layout->addWidget(content);

@@ -164,16 +164,17 @@ namespace {
 
 // The flags drawn by us, large enough to check their artwork.
 const Registration flags{"ui-flags", [](ShotContext&) {
-    auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    for (const I18n::Language& language : I18n::languages()) {
-        auto* label = new QLabel;
-        label->setPixmap(ui::symbols::flag(language.code, QSize(240, 160)));
-        label->setAccessibleName(language.name);
-        row->addWidget(label, 0, Qt::AlignCenter);
-    }
-    return page;
-}};
+                             auto* page = new QWidget;
+                             auto* row = new QHBoxLayout(page);
+                             for (const I18n::Language& language : I18n::languages()) {
+                                 auto* label = new QLabel;
+                                 label->setPixmap(
+                                     ui::symbols::flag(language.code, QSize(240, 160)));
+                                 label->setAccessibleName(language.name);
+                                 row->addWidget(label, 0, Qt::AlignCenter);
+                             }
+                             return page;
+                         }};
 
 } // namespace
 } // namespace kelvaro::shots
