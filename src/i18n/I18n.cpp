@@ -105,10 +105,16 @@ QString readChoice(const SettingsStore* settings) {
     if (!stored) {
         return {};
     }
-    // Stored as a JSON string; a bare code (hand-edited file) is accepted too.
+    // Stored as a JSON string; a bare code (hand-edited file) is accepted too. Anything that
+    // is not a language tag counts as no choice.
     const QJsonDocument doc = QJsonDocument::fromJson(("[" + *stored + "]").toUtf8());
-    const QString code = doc.isArray() ? doc.array().at(0).toString() : stored->trimmed();
-    return code.trimmed();
+    const QString code = (doc.isArray() ? doc.array().at(0).toString() : *stored).trimmed();
+    static const QRegularExpression tag(QStringLiteral("^[A-Za-z]{2,3}([-_][A-Za-z0-9]{1,8})*$"));
+    if (!tag.match(code).hasMatch()) {
+        qWarning("Ignoring the stored language choice %s", qPrintable(*stored));
+        return {};
+    }
+    return code;
 }
 
 } // namespace

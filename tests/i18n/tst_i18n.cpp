@@ -120,6 +120,30 @@ private slots:
         QVERIFY(restarted.isRightToLeft());
     }
 
+    void storedChoice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("JSON string") << "\"fr-FR\""
+                                     << "fr-FR";
+        QTest::newRow("bare code") << "ar"
+                                   << "ar";
+        QTest::newRow("unreadable: the system's") << "{\"lang"
+                                                  << "de-DE";
+        QTest::newRow("not a language tag: the system's") << "\"../../etc\""
+                                                          << "de-DE";
+    }
+
+    void storedChoice() {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath(QStringLiteral("settings.json")));
+        settings.setValue(QString::fromLatin1(I18n::ChoiceKey), stored);
+        I18n i18n(&settings);
+        i18n.init({QStringLiteral("de-DE")});
+        QCOMPARE(i18n.language(), chosen);
+    }
+
     void noSystemLanguageMeansEnglish() {
         QTemporaryDir dir;
         SettingsStore settings(dir.filePath(QStringLiteral("settings.json")));
