@@ -1,5 +1,6 @@
 #include "components/ui/Modal.h"
 
+#include "components/ui/NoticeArea.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
@@ -183,6 +184,12 @@ void Modal::setOpen(bool open) {
         qApp->installEventFilter(this);
         show();
         raise();
+        // Notices already showing stay readable above the backdrop.
+        if (auto* notices = parentWidget() ? parentWidget()->findChild<NoticeArea*>(
+                                                 QString(), Qt::FindDirectChildrenOnly)
+                                           : nullptr) {
+            notices->raise();
+        }
         place();
         // The first control of the content takes the keyboard, else the close button.
         QWidget* first = m_close;
