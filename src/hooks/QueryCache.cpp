@@ -416,8 +416,7 @@ bool QueryObserver::isFetching() const {
     return entry && entry->fetching;
 }
 
-bool QueryObserver::isPaused() const
-{
+bool QueryObserver::isPaused() const {
     const auto* entry = m_cache ? m_cache->find(m_hash) : nullptr;
     return entry && entry->pendingRetry.has_value();
 }
