@@ -1,4 +1,4 @@
-#include "../repositories/RepositoryTestSupport.h"
+#include "../repositories/ScratchDatabase.h"
 
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
@@ -19,7 +19,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void screenSeesTheListAndIsUpdatedAfterAWrite() {
-        test::TestDatabase t;
+        test::ScratchDatabase t;
         QVERIFY(t.open());
         QueryCache cache(&t.settings);
         const Services services{&t.settings, &t.database, &cache, nullptr};
@@ -45,7 +45,7 @@ private slots:
     }
 
     void aFailedReadEndsInErrorAfterItsRetry() {
-        test::TestDatabase t; // never opened
+        test::ScratchDatabase t; // never opened
         QueryCache cache(&t.settings);
         const Services services{&t.settings, &t.database, &cache, nullptr};
         QObject screen;
@@ -55,7 +55,7 @@ private slots:
     }
 
     void persistedListReadsBackAfterARestart() {
-        test::TestDatabase t;
+        test::ScratchDatabase t;
         QVERIFY(t.open());
         KVERIFY_OK(UserRepository(t.database)
                        .create({QStringLiteral("a@shop.tn"), QStringLiteral("h$h"),
