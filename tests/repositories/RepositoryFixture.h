@@ -43,13 +43,10 @@ struct RepositoryFixture {
 
 } // namespace kelvaro::test
 
-// Expects `expression` to throw DbError whose message contains `fragment`.
-#define KVERIFY_THROWS(expression, fragment)                                                       \
+// Expects `future` to fail with a message containing `fragment`.
+#define KVERIFY_FAILS(future, fragment)                                                            \
     do {                                                                                           \
-        try {                                                                                      \
-            (void)(expression);                                                                    \
-            QFAIL("no error thrown");                                                              \
-        } catch (const kelvaro::db::DbError& e_) {                                                 \
-            QVERIFY2(e_.message().contains(QStringLiteral(fragment)), qPrintable(e_.message()));   \
-        }                                                                                          \
+        const auto failure_ = kelvaro::test::settle(future);                                       \
+        QVERIFY2(failure_, "the write did not fail");                                              \
+        QVERIFY2(failure_->contains(QStringLiteral(fragment)), qPrintable(*failure_));             \
     } while (false)

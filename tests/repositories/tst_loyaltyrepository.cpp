@@ -50,8 +50,8 @@ private slots:
     void newDefaultPlanIsTheOnlyDefault() {
         RepositoryFixture f;
         LoyaltyRepository loyalty(f.database);
-        KVERIFY_THROWS(loyalty.deletePlan(QStringLiteral("default-plan")),
-                       "Cannot delete the default plan");
+        KVERIFY_FAILS(loyalty.deletePlan(QStringLiteral("default-plan")),
+                      "Cannot delete the default plan");
 
         auto created = loyalty.createPlan(QStringLiteral("Premium"), 2.0, 0.02, true, true);
         KVERIFY_OK(created);
@@ -86,14 +86,14 @@ private slots:
     void badPlanInputIsRefused() {
         RepositoryFixture f;
         LoyaltyRepository loyalty(f.database);
-        KVERIFY_THROWS(loyalty.updatePlan(QStringLiteral("nope"), LoyaltyPlanChanges{}),
-                       "Plan not found");
-        KVERIFY_THROWS(loyalty.createPlan(QStringLiteral(" "), 1, 0.01, true, false),
-                       "Plan name is required");
-        KVERIFY_THROWS(loyalty.createPlan(QStringLiteral("Neg"), -1, 0.01, true, false),
-                       "Earn rate must be a number of 0 or more");
-        KVERIFY_THROWS(loyalty.createPlan(QStringLiteral("NaN"), 1, qQNaN(), true, true),
-                       "Redeem rate must be a number of 0 or more");
+        KVERIFY_FAILS(loyalty.updatePlan(QStringLiteral("nope"), LoyaltyPlanChanges{}),
+                      "Plan not found");
+        KVERIFY_FAILS(loyalty.createPlan(QStringLiteral(" "), 1, 0.01, true, false),
+                      "Plan name is required");
+        KVERIFY_FAILS(loyalty.createPlan(QStringLiteral("Neg"), -1, 0.01, true, false),
+                      "Earn rate must be a number of 0 or more");
+        KVERIFY_FAILS(loyalty.createPlan(QStringLiteral("NaN"), 1, qQNaN(), true, true),
+                      "Redeem rate must be a number of 0 or more");
         QCOMPARE(loyalty.findAllPlans().size(), 1);
         QVERIFY(loyalty.getDefaultPlan()->isDefault);
     }

@@ -244,12 +244,9 @@ private slots:
         } else {
             data.payment_method = QStringLiteral("cheque");
         }
-        try {
-            (void)w.repairs.create(data);
-            QFAIL("no error thrown");
-        } catch (const db::DbError& e) {
-            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-        }
+        const auto failure = settle(w.repairs.create(data));
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(message), qPrintable(*failure));
         for (const char* table : {"repairs", "repair_devices", "repair_status_history", "sales"}) {
             QCOMPARE(w.count(QLatin1String(table)), 0);
         }
@@ -262,7 +259,7 @@ private slots:
                                QDate::currentDate().toString(QStringLiteral("yyMMdd")) +
                                QLatin1Char('-');
         f_fillTrackingIds(w, prefix);
-        KVERIFY_THROWS(w.repairs.create(intake(false)), "Could not draw a free tracking id");
+        KVERIFY_FAILS(w.repairs.create(intake(false)), "Could not draw a free tracking id");
         QCOMPARE(w.count(QStringLiteral("repairs")), 10000);
         QCOMPARE(w.count(QStringLiteral("repair_devices")), 0);
     }
@@ -341,12 +338,12 @@ private slots:
         payment.payment_method = QStringLiteral("cash");
         for (double amount : {-5.0, 0.0, qQNaN(), qInf()}) {
             payment.amount = amount;
-            KVERIFY_THROWS(w.repairs.processPayment(repair.id, payment),
-                           "Payment amount must be a number above 0");
+            KVERIFY_FAILS(w.repairs.processPayment(repair.id, payment),
+                          "Payment amount must be a number above 0");
         }
         payment.amount = 10;
         payment.payment_method = QStringLiteral("cheque");
-        KVERIFY_THROWS(w.repairs.processPayment(repair.id, payment), "CHECK constraint failed");
+        KVERIFY_FAILS(w.repairs.processPayment(repair.id, payment), "CHECK constraint failed");
         QCOMPARE(w.repairs.findById(repair.id)->paid_amount, 0.0);
         QCOMPARE(w.pay(QStringLiteral("unknown"), 10), std::nullopt);
         QCOMPARE(w.count(QStringLiteral("sales")), 0);
@@ -361,7 +358,7 @@ private slots:
         }
         payment.payment_method = QStringLiteral("cash");
         payment.amount = 50;
-        KVERIFY_THROWS(w.repairs.processPayment(repair.id, payment), "Could not draw a free sale");
+        KVERIFY_FAILS(w.repairs.processPayment(repair.id, payment), "Could not draw a free sale");
         const Repair after = *w.repairs.findById(repair.id);
         QCOMPARE(after.paid_amount, 0.0);
         QCOMPARE(after.status, QStringLiteral("Pending Review"));
@@ -417,8 +414,8 @@ private slots:
 
         KVERIFY_OK(
             w.repairs.updateMarketplaceOrder(QStringLiteral("ghost"), QStringLiteral("Received")));
-        KVERIFY_THROWS(w.repairs.updateMarketplaceOrder(orderId, QStringLiteral("Lost")),
-                       "CHECK constraint failed");
+        KVERIFY_FAILS(w.repairs.updateMarketplaceOrder(orderId, QStringLiteral("Lost")),
+                      "CHECK constraint failed");
     }
 
     void addingItemsRaisesTheTotal() {
@@ -438,8 +435,8 @@ private slots:
         QCOMPARE(
             w.take(w.repairs.addProduct(QStringLiteral("ghost"), {QStringLiteral("X"), 1, 1, {}})),
             std::nullopt);
-        KVERIFY_THROWS(w.repairs.addProduct(repair.id, {QStringLiteral("X"), 1, -1, {}}),
-                       "Product price must be a number");
+        KVERIFY_FAILS(w.repairs.addProduct(repair.id, {QStringLiteral("X"), 1, -1, {}}),
+                      "Product price must be a number");
         QCOMPARE(w.count(QStringLiteral("repair_products")), 1);
     }
 
@@ -461,7 +458,7 @@ private slots:
         QVERIFY(updated->updated_at != QLatin1String("then"));
         QCOMPARE(w.take(w.repairs.update(QStringLiteral("ghost"), changes)), std::nullopt);
         changes.paid_amount = -1;
-        KVERIFY_THROWS(w.repairs.update(repair.id, changes), "Paid amount must be a number");
+        KVERIFY_FAILS(w.repairs.update(repair.id, changes), "Paid amount must be a number");
     }
 
     void searchAndCounts() {

@@ -211,13 +211,13 @@ private slots:
         CreateSaleData data = cashSale({line(QStringLiteral("Case"), 20, 1)});
         data.customerId = QStringLiteral("c1");
         data.loyaltyPointsUsed = 301;
-        KVERIFY_THROWS(shop.sales.create(data),
-                       "Not enough loyalty points: 301 used, 300 available");
+        KVERIFY_FAILS(shop.sales.create(data),
+                      "Not enough loyalty points: 301 used, 300 available");
 
         data.customerId.reset();
-        KVERIFY_THROWS(shop.sales.create(data), "known customer");
+        KVERIFY_FAILS(shop.sales.create(data), "known customer");
         data.customerId = QStringLiteral("ghost");
-        KVERIFY_THROWS(shop.sales.create(data), "Customer not found");
+        KVERIFY_FAILS(shop.sales.create(data), "Customer not found");
         QCOMPARE(shop.count(QStringLiteral("sales")), 0);
 
         data.customerId = QStringLiteral("c1");
@@ -238,7 +238,7 @@ private slots:
         CreateSaleData data = cashSale({cable, broken});
         data.customerId = QStringLiteral("c1");
 
-        KVERIFY_THROWS(shop.sales.create(data), "CHECK constraint failed");
+        KVERIFY_FAILS(shop.sales.create(data), "CHECK constraint failed");
         QCOMPARE(shop.count(QStringLiteral("sales")), 0);
         QCOMPARE(shop.count(QStringLiteral("sale_items")), 0);
         QCOMPARE(shop.f.scalar(QStringLiteral("SELECT stock FROM products")).toInt(), 10);
@@ -285,12 +285,9 @@ private slots:
         } else {
             data.paymentMethod = QStringLiteral("cheque");
         }
-        try {
-            (void)shop.sales.create(data);
-            QFAIL("no error thrown");
-        } catch (const db::DbError& e) {
-            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-        }
+        const auto failure = settle(shop.sales.create(data));
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(message), qPrintable(*failure));
         QCOMPARE(shop.count(QStringLiteral("sales")), 0);
     }
 
@@ -381,7 +378,7 @@ private slots:
 
         KVERIFY_OK(shop.sales.deleteHeldCart(held.result().id));
         QVERIFY(shop.sales.getHeldCarts().isEmpty());
-        KVERIFY_THROWS(shop.sales.holdCart(HeldCart{}), "Cart name is required");
+        KVERIFY_FAILS(shop.sales.holdCart(HeldCart{}), "Cart name is required");
     }
 
     void adjustingPointsKeepsTheBalanceNonNegative() {
@@ -394,10 +391,10 @@ private slots:
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.at(0).type, QStringLiteral("adjusted"));
         QCOMPARE(history.at(0).balanceAfter, 50);
-        KVERIFY_THROWS(shop.sales.adjustLoyaltyPoints(QStringLiteral("c1"), -51, QString()),
-                       "Not enough loyalty points");
-        KVERIFY_THROWS(shop.sales.adjustLoyaltyPoints(QStringLiteral("x"), 5, QString()),
-                       "Customer not found");
+        KVERIFY_FAILS(shop.sales.adjustLoyaltyPoints(QStringLiteral("c1"), -51, QString()),
+                      "Not enough loyalty points");
+        KVERIFY_FAILS(shop.sales.adjustLoyaltyPoints(QStringLiteral("x"), 5, QString()),
+                      "Customer not found");
         QCOMPARE(shop.count(QStringLiteral("loyalty_transactions")), 1);
     }
 };

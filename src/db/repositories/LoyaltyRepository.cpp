@@ -48,10 +48,13 @@ QString LoyaltyRepository::getSetting(const QString& key, const QString& default
 }
 
 QFuture<void> LoyaltyRepository::setSetting(const QString& key, const QString& value) {
-    m_database.getDatabase().run(
-        QStringLiteral("INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES (?, ?, ?)"),
-        {key, value, isoTimestamp()});
-    return m_database.persistDatabase();
+    return repo::guarded([&]() -> QFuture<void> {
+        m_database.getDatabase().run(
+            QStringLiteral(
+                "INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES (?, ?, ?)"),
+            {key, value, isoTimestamp()});
+        return m_database.persistDatabase();
+    });
 }
 
 bool LoyaltyRepository::isLoyaltyEnabled() const {
@@ -59,8 +62,10 @@ bool LoyaltyRepository::isLoyaltyEnabled() const {
 }
 
 QFuture<void> LoyaltyRepository::setLoyaltyEnabled(bool enabled) {
-    return setSetting(QStringLiteral("loyalty_enabled"),
-                      enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    return repo::guarded([&]() -> QFuture<void> {
+        return setSetting(QStringLiteral("loyalty_enabled"),
+                          enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
 QList<LoyaltyPlan> LoyaltyRepository::findAllPlans() const {
@@ -101,52 +106,60 @@ LoyaltyRates LoyaltyRepository::rates() const {
 QFuture<LoyaltyPlan> LoyaltyRepository::createPlan(const QString& name, double earnRate,
                                                    double redeemRate, bool isActive,
                                                    bool isDefault) {
-    checkPlanFields(name, earnRate, redeemRate);
-    db::Database& db = m_database.getDatabase();
-    const QString id = newId();
-    const QString now = isoTimestamp();
-    db::Transaction transaction(db);
-    if (isDefault) {
-        db.run(QStringLiteral("UPDATE loyalty_plans SET is_default = 0"));
-    }
-    db.run(QStringLiteral("INSERT INTO loyalty_plans (id, name, earn_rate, redeem_rate, is_active, "
-                          "is_default, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-           {id, name, earnRate, redeemRate, isActive, isDefault, now, now});
-    transaction.commit();
-    const LoyaltyPlan plan = *findPlanById(id);
-    return m_database.persistDatabase().then([plan] { return plan; });
+    return repo::guarded([&]() -> QFuture<LoyaltyPlan> {
+        checkPlanFields(name, earnRate, redeemRate);
+        db::Database& db = m_database.getDatabase();
+        const QString id = newId();
+        const QString now = isoTimestamp();
+        db::Transaction transaction(db);
+        if (isDefault) {
+            db.run(QStringLiteral("UPDATE loyalty_plans SET is_default = 0"));
+        }
+        db.run(QStringLiteral(
+                   "INSERT INTO loyalty_plans (id, name, earn_rate, redeem_rate, is_active, "
+                   "is_default, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {id, name, earnRate, redeemRate, isActive, isDefault, now, now});
+        transaction.commit();
+        const LoyaltyPlan plan = *findPlanById(id);
+        return m_database.persistDatabase().then([plan] { return plan; });
+    });
 }
 
 QFuture<LoyaltyPlan> LoyaltyRepository::updatePlan(const QString& id,
                                                    const LoyaltyPlanChanges& changes) {
-    checkPlanFields(changes.name, changes.earnRate, changes.redeemRate);
-    std::optional<LoyaltyPlan> current = findPlanById(id);
-    if (!current) {
-        throw db::DbError(QStringLiteral("Plan not found"));
-    }
-    db::Database& db = m_database.getDatabase();
-    db::Transaction transaction(db);
-    if (changes.isDefault.value_or(false)) {
-        db.run(QStringLiteral("UPDATE loyalty_plans SET is_default = 0 WHERE id != ?"), {id});
-    }
-    db.run(QStringLiteral("UPDATE loyalty_plans SET name = ?, earn_rate = ?, redeem_rate = ?, "
-                          "is_active = ?, is_default = ?, updated_at = ? WHERE id = ?"),
-           {changes.name.value_or(current->name), changes.earnRate.value_or(current->earnRate),
-            changes.redeemRate.value_or(current->redeemRate),
-            changes.isActive.value_or(current->isActive),
-            changes.isDefault.value_or(current->isDefault), isoTimestamp(), id});
-    transaction.commit();
-    const LoyaltyPlan plan = *findPlanById(id);
-    return m_database.persistDatabase().then([plan] { return plan; });
+    return repo::guarded([&]() -> QFuture<LoyaltyPlan> {
+        checkPlanFields(changes.name, changes.earnRate, changes.redeemRate);
+        std::optional<LoyaltyPlan> current = findPlanById(id);
+        if (!current) {
+            throw db::DbError(QStringLiteral("Plan not found"));
+        }
+        db::Database& db = m_database.getDatabase();
+        db::Transaction transaction(db);
+        if (changes.isDefault.value_or(false)) {
+            db.run(QStringLiteral("UPDATE loyalty_plans SET is_default = 0 WHERE id != ?"), {id});
+        }
+        db.run(QStringLiteral("UPDATE loyalty_plans SET name = ?, earn_rate = ?, redeem_rate = ?, "
+                              "is_active = ?, is_default = ?, updated_at = ? WHERE id = ?"),
+               {changes.name.value_or(current->name), changes.earnRate.value_or(current->earnRate),
+                changes.redeemRate.value_or(current->redeemRate),
+                changes.isActive.value_or(current->isActive),
+                changes.isDefault.value_or(current->isDefault), isoTimestamp(), id});
+        transaction.commit();
+        const LoyaltyPlan plan = *findPlanById(id);
+        return m_database.persistDatabase().then([plan] { return plan; });
+    });
 }
 
 QFuture<void> LoyaltyRepository::deletePlan(const QString& id) {
-    const std::optional<LoyaltyPlan> plan = findPlanById(id);
-    if (plan && plan->isDefault) {
-        throw db::DbError(QStringLiteral("Cannot delete the default plan"));
-    }
-    m_database.getDatabase().run(QStringLiteral("DELETE FROM loyalty_plans WHERE id = ?"), {id});
-    return m_database.persistDatabase();
+    return repo::guarded([&]() -> QFuture<void> {
+        const std::optional<LoyaltyPlan> plan = findPlanById(id);
+        if (plan && plan->isDefault) {
+            throw db::DbError(QStringLiteral("Cannot delete the default plan"));
+        }
+        m_database.getDatabase().run(QStringLiteral("DELETE FROM loyalty_plans WHERE id = ?"),
+                                     {id});
+        return m_database.persistDatabase();
+    });
 }
 
 } // namespace kelvaro

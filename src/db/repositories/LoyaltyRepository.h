@@ -16,7 +16,7 @@ namespace kelvaro {
 
 // The loyalty programme's switch (the `settings` table) and its plans. Reads are synchronous;
 // each write returns a future that resolves once the change is durable. A write that fails
-// throws DbError before anything is written.
+// fails (DbError) before anything is written.
 class LoyaltyRepository {
 public:
     explicit LoyaltyRepository(db::LocalDatabase& database);
@@ -35,9 +35,9 @@ public:
 
     QFuture<LoyaltyPlan> createPlan(const QString& name, double earnRate, double redeemRate,
                                     bool isActive, bool isDefault);
-    // Throws "Plan not found" for an unknown id.
+    // Fails with "Plan not found" for an unknown id.
     QFuture<LoyaltyPlan> updatePlan(const QString& id, const LoyaltyPlanChanges& changes);
-    // Throws "Cannot delete the default plan"; an unknown id is deleted silently.
+    // Fails with "Cannot delete the default plan"; an unknown id is deleted silently.
     QFuture<void> deletePlan(const QString& id);
 
 private:

@@ -188,187 +188,198 @@ qint64 RepairRepository::pointsFor(double amount) const {
 }
 
 QFuture<Repair> RepairRepository::create(const CreateRepairData& data) {
-    // Check every amount before anything is written.
-    const double priorityCharge =
-        checkedAmount(data.priority_charge, QStringLiteral("Priority charge"));
-    const double advance = checkedAmount(data.advance_payment, QStringLiteral("Advance payment"));
-    double total = priorityCharge;
-    for (const CreateRepairDefect& defect : data.defects) {
-        total += checkedAmount(defect.selling_price, QStringLiteral("Defect price"));
-        checkedAmount(defect.cost_price, QStringLiteral("Defect cost"));
-    }
-    for (const CreateRepairProduct& product : data.products) {
-        if (product.quantity < 1) {
-            throw db::DbError(QStringLiteral("Quantity must be a whole number of 1 or more"));
+    return repo::guarded([&]() -> QFuture<Repair> {
+        // Check every amount before anything is written.
+        const double priorityCharge =
+            checkedAmount(data.priority_charge, QStringLiteral("Priority charge"));
+        const double advance =
+            checkedAmount(data.advance_payment, QStringLiteral("Advance payment"));
+        double total = priorityCharge;
+        for (const CreateRepairDefect& defect : data.defects) {
+            total += checkedAmount(defect.selling_price, QStringLiteral("Defect price"));
+            checkedAmount(defect.cost_price, QStringLiteral("Defect cost"));
         }
-        repo::requireAmount(product.rate, QStringLiteral("Product price"));
-        total += checkedAmount(product.amount, QStringLiteral("Product amount"));
-    }
-    for (const CreateMarketplaceOrder& order : data.marketplace_orders) {
-        repo::requireAmount(order.supplier_price, QStringLiteral("Supplier price"));
-        repo::requireAmount(order.selling_price, QStringLiteral("Selling price"));
-    }
-
-    db::Database& db = m_database.getDatabase();
-    const bool loyaltyEnabled = m_loyalty.isLoyaltyEnabled();
-    const double earnRate = m_loyalty.rates().earnRate;
-    const QString now = isoTimestamp();
-
-    Repair repair;
-    repair.id = newId();
-    repair.customer_id = optionalText(textOrNull(data.customer_id));
-    repair.customer_name = data.customer_name;
-    repair.contact_number = optionalText(textOrNull(data.contact_number));
-    repair.email = optionalText(textOrNull(data.email));
-    repair.status = QStringLiteral("Pending Review");
-    repair.priority =
-        data.priority && !data.priority->isEmpty() ? *data.priority : QStringLiteral("Normal");
-    repair.priority_charge = priorityCharge;
-    repair.additional_notes = optionalText(textOrNull(data.additional_notes));
-    repair.total_amount = total;
-    repair.paid_amount = advance;
-    repair.technician_id = optionalText(textOrNull(data.technician_id));
-    repair.technician_name = optionalText(textOrNull(data.technician_name));
-    repair.loyalty_points_earned = loyaltyEnabled ? repo::pointsFor(total, earnRate) : 0;
-    repair.created_at = now;
-    repair.updated_at = now;
-
-    db::Transaction transaction(db);
-    const QDate today = QDate::currentDate();
-    repair.tracking_id = repo::drawUnique(
-        [&today](int) { return generateTrackingId(today); },
-        [&db](const QString& candidate) {
-            return !db.scalar(QStringLiteral("SELECT 1 FROM repairs WHERE tracking_id = ?"),
-                              {candidate})
-                        .isValid();
-        },
-        QStringLiteral("Could not draw a free tracking id; try again"));
-
-    db.run(QStringLiteral(
-               "INSERT INTO repairs (id, tracking_id, customer_id, customer_name, contact_number, "
-               "email, status, priority, priority_charge, additional_notes, total_amount, "
-               "paid_amount, technician_id, technician_name, loyalty_points_earned, "
-               "loyalty_points_used, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-               "?, ?, ?, ?, ?, 0, ?, ?)"),
-           {repair.id, repair.tracking_id, textOrNull(repair.customer_id), repair.customer_name,
-            textOrNull(repair.contact_number), textOrNull(repair.email), repair.status,
-            repair.priority, repair.priority_charge, textOrNull(repair.additional_notes),
-            repair.total_amount, repair.paid_amount, textOrNull(repair.technician_id),
-            textOrNull(repair.technician_name), repair.loyalty_points_earned, now, now});
-
-    if (advance > 0) {
-        RepairSale sale;
-        sale.transactionId =
-            QStringLiteral("S-REP-") + repair.tracking_id + QStringLiteral("-INIT");
-        sale.repair = &repair;
-        sale.amount = advance;
-        sale.paymentMethod = data.payment_method && !data.payment_method->isEmpty()
-                                 ? *data.payment_method
-                                 : QStringLiteral("cash");
-        sale.paymentDetails = QStringLiteral("Avance pour réparation ") + repair.tracking_id;
-        sale.points = loyaltyEnabled ? repo::pointsFor(advance, earnRate) : 0;
-        sale.notes = QStringLiteral("Paiement initial (avance)");
-        sale.cashierId = textOrNull(repair.technician_id);
-        sale.cashierName = textOrNull(repair.technician_name);
-        sale.itemName = QStringLiteral("Avance réparation ") + repair.tracking_id;
-        insertRepairSale(db, sale, now);
-    }
-
-    const QString insertDevice = QStringLiteral(
-        "INSERT INTO repair_devices (id, repair_id, brand, device_name, device_type, "
-        "serial_number, device_password, device_model_id, created_at) VALUES (?, ?, ?, ?, ?, ?, "
-        "?, ?, ?)");
-    if (!data.devices.isEmpty()) {
-        for (const CreateRepairDevice& device : data.devices) {
-            db.run(insertDevice,
-                   {newId(), repair.id, device.brand, textOrNull(device.device_name),
-                    device.device_type, textOrNull(device.serial_number),
-                    textOrNull(device.device_password), textOrNull(device.device_model_id), now});
+        for (const CreateRepairProduct& product : data.products) {
+            if (product.quantity < 1) {
+                throw db::DbError(QStringLiteral("Quantity must be a whole number of 1 or more"));
+            }
+            repo::requireAmount(product.rate, QStringLiteral("Product price"));
+            total += checkedAmount(product.amount, QStringLiteral("Product amount"));
         }
-    } else if (data.brand && !data.brand->isEmpty() && data.device_type &&
-               !data.device_type->isEmpty()) {
-        db.run(insertDevice, {newId(), repair.id, *data.brand, textOrNull(data.device),
-                              *data.device_type, textOrNull(data.serial_number),
-                              textOrNull(data.device_password), db::sqlNull(), now});
-    }
-
-    for (const CreateRepairDefect& defect : data.defects) {
-        QString title = defect.defect_title.value_or(QString());
-        if (title.isEmpty()) {
-            title = defect.defect.value_or(QString());
+        for (const CreateMarketplaceOrder& order : data.marketplace_orders) {
+            repo::requireAmount(order.supplier_price, QStringLiteral("Supplier price"));
+            repo::requireAmount(order.selling_price, QStringLiteral("Selling price"));
         }
-        if (title.isEmpty()) {
-            title = QStringLiteral("Unknown Defect");
-        }
-        db.run(QStringLiteral("INSERT INTO repair_defects (id, repair_id, defect_id, defect_title, "
-                              "description, selling_price, cost_price, status, created_at) VALUES "
-                              "(?, ?, ?, ?, ?, ?, ?, 'Pending', ?)"),
-               {newId(), repair.id, textOrNull(defect.defect_id), title,
-                textOrNull(defect.description), defect.selling_price.value_or(0),
-                defect.cost_price.value_or(0), now});
-    }
 
-    for (const CreateRepairProduct& product : data.products) {
+        db::Database& db = m_database.getDatabase();
+        const bool loyaltyEnabled = m_loyalty.isLoyaltyEnabled();
+        const double earnRate = m_loyalty.rates().earnRate;
+        const QString now = isoTimestamp();
+
+        Repair repair;
+        repair.id = newId();
+        repair.customer_id = optionalText(textOrNull(data.customer_id));
+        repair.customer_name = data.customer_name;
+        repair.contact_number = optionalText(textOrNull(data.contact_number));
+        repair.email = optionalText(textOrNull(data.email));
+        repair.status = QStringLiteral("Pending Review");
+        repair.priority =
+            data.priority && !data.priority->isEmpty() ? *data.priority : QStringLiteral("Normal");
+        repair.priority_charge = priorityCharge;
+        repair.additional_notes = optionalText(textOrNull(data.additional_notes));
+        repair.total_amount = total;
+        repair.paid_amount = advance;
+        repair.technician_id = optionalText(textOrNull(data.technician_id));
+        repair.technician_name = optionalText(textOrNull(data.technician_name));
+        repair.loyalty_points_earned = loyaltyEnabled ? repo::pointsFor(total, earnRate) : 0;
+        repair.created_at = now;
+        repair.updated_at = now;
+
+        db::Transaction transaction(db);
+        const QDate today = QDate::currentDate();
+        repair.tracking_id = repo::drawUnique(
+            [&today](int) { return generateTrackingId(today); },
+            [&db](const QString& candidate) {
+                return !db.scalar(QStringLiteral("SELECT 1 FROM repairs WHERE tracking_id = ?"),
+                                  {candidate})
+                            .isValid();
+            },
+            QStringLiteral("Could not draw a free tracking id; try again"));
+
         db.run(
-            QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, item_name, "
-                           "quantity, rate, amount, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {newId(), repair.id, textOrNull(product.product_id), product.item_name,
-             product.quantity, product.rate, product.amount.value_or(0), now});
-    }
+            QStringLiteral(
+                "INSERT INTO repairs (id, tracking_id, customer_id, customer_name, contact_number, "
+                "email, status, priority, priority_charge, additional_notes, total_amount, "
+                "paid_amount, technician_id, technician_name, loyalty_points_earned, "
+                "loyalty_points_used, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, "
+                "?, ?, ?, ?, ?, 0, ?, ?)"),
+            {repair.id, repair.tracking_id, textOrNull(repair.customer_id), repair.customer_name,
+             textOrNull(repair.contact_number), textOrNull(repair.email), repair.status,
+             repair.priority, repair.priority_charge, textOrNull(repair.additional_notes),
+             repair.total_amount, repair.paid_amount, textOrNull(repair.technician_id),
+             textOrNull(repair.technician_name), repair.loyalty_points_earned, now, now});
 
-    for (const CreateInspectionItem& item : data.device_inspection) {
-        db.run(
-            QStringLiteral("INSERT INTO repair_inspection_items (id, repair_id, item_name, "
-                           "category, status, is_defective, is_mandatory, notes, created_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {newId(), repair.id, item.item_name, textOrNull(item.category),
-             item.status && !item.status->isEmpty() ? *item.status : QStringLiteral("Not Tested"),
-             item.is_defective, item.is_mandatory, textOrNull(item.notes), now});
-    }
+        if (advance > 0) {
+            RepairSale sale;
+            sale.transactionId =
+                QStringLiteral("S-REP-") + repair.tracking_id + QStringLiteral("-INIT");
+            sale.repair = &repair;
+            sale.amount = advance;
+            sale.paymentMethod = data.payment_method && !data.payment_method->isEmpty()
+                                     ? *data.payment_method
+                                     : QStringLiteral("cash");
+            sale.paymentDetails = QStringLiteral("Avance pour réparation ") + repair.tracking_id;
+            sale.points = loyaltyEnabled ? repo::pointsFor(advance, earnRate) : 0;
+            sale.notes = QStringLiteral("Paiement initial (avance)");
+            sale.cashierId = textOrNull(repair.technician_id);
+            sale.cashierName = textOrNull(repair.technician_name);
+            sale.itemName = QStringLiteral("Avance réparation ") + repair.tracking_id;
+            insertRepairSale(db, sale, now);
+        }
 
-    for (const CreateMarketplaceOrder& order : data.marketplace_orders) {
-        db.run(
-            QStringLiteral("INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
-                           "item_name, supplier_price, selling_price, status, ordered_at) VALUES "
-                           "(?, ?, ?, ?, ?, ?, 'Ordered', ?)"),
-            {newId(), repair.id, order.item_id, order.item_name, order.supplier_price,
-             order.selling_price, now});
-    }
+        const QString insertDevice = QStringLiteral(
+            "INSERT INTO repair_devices (id, repair_id, brand, device_name, device_type, "
+            "serial_number, device_password, device_model_id, created_at) VALUES (?, ?, ?, ?, ?, "
+            "?, "
+            "?, ?, ?)");
+        if (!data.devices.isEmpty()) {
+            for (const CreateRepairDevice& device : data.devices) {
+                db.run(insertDevice,
+                       {newId(), repair.id, device.brand, textOrNull(device.device_name),
+                        device.device_type, textOrNull(device.serial_number),
+                        textOrNull(device.device_password), textOrNull(device.device_model_id),
+                        now});
+            }
+        } else if (data.brand && !data.brand->isEmpty() && data.device_type &&
+                   !data.device_type->isEmpty()) {
+            db.run(insertDevice, {newId(), repair.id, *data.brand, textOrNull(data.device),
+                                  *data.device_type, textOrNull(data.serial_number),
+                                  textOrNull(data.device_password), db::sqlNull(), now});
+        }
 
-    const bool ordered = !data.marketplace_orders.isEmpty();
-    if (ordered) {
-        repair.status = kWaitingForParts;
-        db.run(QStringLiteral("UPDATE repairs SET status = ? WHERE id = ?"),
-               {repair.status, repair.id});
-    }
-    insertHistory(db, repair.id, db::sqlNull(), repair.status, textOrNull(repair.technician_id),
-                  ordered ? QStringLiteral("Repair created with marketplace items")
-                          : QStringLiteral("Repair created"),
-                  now);
+        for (const CreateRepairDefect& defect : data.defects) {
+            QString title = defect.defect_title.value_or(QString());
+            if (title.isEmpty()) {
+                title = defect.defect.value_or(QString());
+            }
+            if (title.isEmpty()) {
+                title = QStringLiteral("Unknown Defect");
+            }
+            db.run(QStringLiteral(
+                       "INSERT INTO repair_defects (id, repair_id, defect_id, defect_title, "
+                       "description, selling_price, cost_price, status, created_at) VALUES "
+                       "(?, ?, ?, ?, ?, ?, ?, 'Pending', ?)"),
+                   {newId(), repair.id, textOrNull(defect.defect_id), title,
+                    textOrNull(defect.description), defect.selling_price.value_or(0),
+                    defect.cost_price.value_or(0), now});
+        }
 
-    if (repair.customer_id && loyaltyEnabled) {
-        db.run(QStringLiteral("UPDATE customers SET loyalty_points = COALESCE(loyalty_points, 0) + "
-                              "?, total_spent = COALESCE(total_spent, 0) + ?, visit_count = "
-                              "COALESCE(visit_count, 0) + 1, updated_at = ? WHERE id = ?"),
-               {repair.loyalty_points_earned, repair.total_amount, now, *repair.customer_id});
-        // A customer id with no record behind it has no balance to credit.
-        if (db.changes() > 0) {
-            const QVariant balance =
-                db.scalar(QStringLiteral("SELECT COALESCE(loyalty_points, 0) FROM customers WHERE "
-                                         "id = ?"),
-                          {*repair.customer_id});
+        for (const CreateRepairProduct& product : data.products) {
+            db.run(QStringLiteral(
+                       "INSERT INTO repair_products (id, repair_id, product_id, item_name, "
+                       "quantity, rate, amount, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {newId(), repair.id, textOrNull(product.product_id), product.item_name,
+                    product.quantity, product.rate, product.amount.value_or(0), now});
+        }
+
+        for (const CreateInspectionItem& item : data.device_inspection) {
             db.run(
-                QStringLiteral("INSERT INTO loyalty_transactions (id, customer_id, repair_id, "
-                               "repair_tracking_id, points, type, description, balance_after, "
-                               "created_at) VALUES (?, ?, ?, ?, ?, 'earned', ?, ?, ?)"),
-                {newId(), *repair.customer_id, repair.id, repair.tracking_id,
-                 repair.loyalty_points_earned,
-                 QString(QStringLiteral("Points gagnés pour la réparation ") + repair.tracking_id),
-                 balance, now});
+                QStringLiteral("INSERT INTO repair_inspection_items (id, repair_id, item_name, "
+                               "category, status, is_defective, is_mandatory, notes, created_at) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {newId(), repair.id, item.item_name, textOrNull(item.category),
+                 item.status && !item.status->isEmpty() ? *item.status
+                                                        : QStringLiteral("Not Tested"),
+                 item.is_defective, item.is_mandatory, textOrNull(item.notes), now});
         }
-    }
-    transaction.commit();
-    return m_database.persistDatabase().then([repair] { return repair; });
+
+        for (const CreateMarketplaceOrder& order : data.marketplace_orders) {
+            db.run(QStringLiteral(
+                       "INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
+                       "item_name, supplier_price, selling_price, status, ordered_at) VALUES "
+                       "(?, ?, ?, ?, ?, ?, 'Ordered', ?)"),
+                   {newId(), repair.id, order.item_id, order.item_name, order.supplier_price,
+                    order.selling_price, now});
+        }
+
+        const bool ordered = !data.marketplace_orders.isEmpty();
+        if (ordered) {
+            repair.status = kWaitingForParts;
+            db.run(QStringLiteral("UPDATE repairs SET status = ? WHERE id = ?"),
+                   {repair.status, repair.id});
+        }
+        insertHistory(db, repair.id, db::sqlNull(), repair.status, textOrNull(repair.technician_id),
+                      ordered ? QStringLiteral("Repair created with marketplace items")
+                              : QStringLiteral("Repair created"),
+                      now);
+
+        if (repair.customer_id && loyaltyEnabled) {
+            db.run(QStringLiteral(
+                       "UPDATE customers SET loyalty_points = COALESCE(loyalty_points, 0) + "
+                       "?, total_spent = COALESCE(total_spent, 0) + ?, visit_count = "
+                       "COALESCE(visit_count, 0) + 1, updated_at = ? WHERE id = ?"),
+                   {repair.loyalty_points_earned, repair.total_amount, now, *repair.customer_id});
+            // A customer id with no record behind it has no balance to credit.
+            if (db.changes() > 0) {
+                const QVariant balance = db.scalar(
+                    QStringLiteral("SELECT COALESCE(loyalty_points, 0) FROM customers WHERE "
+                                   "id = ?"),
+                    {*repair.customer_id});
+                db.run(
+                    QStringLiteral("INSERT INTO loyalty_transactions (id, customer_id, repair_id, "
+                                   "repair_tracking_id, points, type, description, balance_after, "
+                                   "created_at) VALUES (?, ?, ?, ?, ?, 'earned', ?, ?, ?)"),
+                    {newId(), *repair.customer_id, repair.id, repair.tracking_id,
+                     repair.loyalty_points_earned,
+                     QString(QStringLiteral("Points gagnés pour la réparation ") +
+                             repair.tracking_id),
+                     balance, now});
+            }
+        }
+        transaction.commit();
+        return m_database.persistDatabase().then([repair] { return repair; });
+    });
 }
 
 std::optional<Repair> RepairRepository::findById(const QString& id) const {
@@ -472,125 +483,137 @@ QFuture<std::optional<Repair>> RepairRepository::updateStatus(const QString& id,
                                                               const QString& status,
                                                               const std::optional<QString>& userId,
                                                               const std::optional<QString>& notes) {
-    db::Database& db = m_database.getDatabase();
-    const QVariant oldStatus =
-        db.scalar(QStringLiteral("SELECT status FROM repairs WHERE id = ?"), {id});
-    if (!oldStatus.isValid()) {
-        return ready(std::optional<Repair>());
-    }
-    const QString now = isoTimestamp();
-    db::Transaction transaction(db);
-    // Leaving a completed status forgets the completion time.
-    db.run(QStringLiteral("UPDATE repairs SET status = ?, completed_at = ?, updated_at = ? WHERE "
-                          "id = ?"),
-           {status, repair::isCompletedStatus(status) ? QVariant(now) : db::sqlNull(), now, id});
-    insertHistory(db, id, oldStatus, status, textOrNull(userId), textOrNull(notes), now);
-    transaction.commit();
-    return savedRepair(id);
+    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+        db::Database& db = m_database.getDatabase();
+        const QVariant oldStatus =
+            db.scalar(QStringLiteral("SELECT status FROM repairs WHERE id = ?"), {id});
+        if (!oldStatus.isValid()) {
+            return ready(std::optional<Repair>());
+        }
+        const QString now = isoTimestamp();
+        db::Transaction transaction(db);
+        // Leaving a completed status forgets the completion time.
+        db.run(
+            QStringLiteral("UPDATE repairs SET status = ?, completed_at = ?, updated_at = ? WHERE "
+                           "id = ?"),
+            {status, repair::isCompletedStatus(status) ? QVariant(now) : db::sqlNull(), now, id});
+        insertHistory(db, id, oldStatus, status, textOrNull(userId), textOrNull(notes), now);
+        transaction.commit();
+        return savedRepair(id);
+    });
 }
 
 QFuture<std::optional<Repair>> RepairRepository::update(const QString& id,
                                                         const RepairChanges& changes) {
-    QStringList sets;
-    QVariantList params;
-    const auto setText = [&](const char* column, const std::optional<QString>& value) {
-        if (value) {
-            sets.append(QLatin1String(column) + QStringLiteral(" = ?"));
-            params.append(*value);
+    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+        QStringList sets;
+        QVariantList params;
+        const auto setText = [&](const char* column, const std::optional<QString>& value) {
+            if (value) {
+                sets.append(QLatin1String(column) + QStringLiteral(" = ?"));
+                params.append(*value);
+            }
+        };
+        const auto setAmount = [&](const char* column, const std::optional<double>& value,
+                                   const QString& what) {
+            if (value) {
+                sets.append(QLatin1String(column) + QStringLiteral(" = ?"));
+                params.append(repo::requireAmount(*value, what));
+            }
+        };
+        setText("customer_name", changes.customer_name);
+        setText("contact_number", changes.contact_number);
+        setText("email", changes.email);
+        setText("priority", changes.priority);
+        setAmount("priority_charge", changes.priority_charge, QStringLiteral("Priority charge"));
+        setText("additional_notes", changes.additional_notes);
+        setAmount("total_amount", changes.total_amount, QStringLiteral("Total amount"));
+        setAmount("paid_amount", changes.paid_amount, QStringLiteral("Paid amount"));
+        setText("technician_id", changes.technician_id);
+        setText("technician_name", changes.technician_name);
+        setText("estimated_completion", changes.estimated_completion);
+        if (sets.isEmpty()) {
+            return ready(findById(id));
         }
-    };
-    const auto setAmount = [&](const char* column, const std::optional<double>& value,
-                               const QString& what) {
-        if (value) {
-            sets.append(QLatin1String(column) + QStringLiteral(" = ?"));
-            params.append(repo::requireAmount(*value, what));
+        db::Database& db = m_database.getDatabase();
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM repairs WHERE id = ?"), {id}).isValid()) {
+            return ready(std::optional<Repair>());
         }
-    };
-    setText("customer_name", changes.customer_name);
-    setText("contact_number", changes.contact_number);
-    setText("email", changes.email);
-    setText("priority", changes.priority);
-    setAmount("priority_charge", changes.priority_charge, QStringLiteral("Priority charge"));
-    setText("additional_notes", changes.additional_notes);
-    setAmount("total_amount", changes.total_amount, QStringLiteral("Total amount"));
-    setAmount("paid_amount", changes.paid_amount, QStringLiteral("Paid amount"));
-    setText("technician_id", changes.technician_id);
-    setText("technician_name", changes.technician_name);
-    setText("estimated_completion", changes.estimated_completion);
-    if (sets.isEmpty()) {
-        return ready(findById(id));
-    }
-    db::Database& db = m_database.getDatabase();
-    if (!db.scalar(QStringLiteral("SELECT 1 FROM repairs WHERE id = ?"), {id}).isValid()) {
-        return ready(std::optional<Repair>());
-    }
-    sets.append(QStringLiteral("updated_at = ?"));
-    params << isoTimestamp() << id;
-    db.run(QStringLiteral("UPDATE repairs SET ") + sets.join(QStringLiteral(", ")) +
-               QStringLiteral(" WHERE id = ?"),
-           params);
-    return savedRepair(id);
+        sets.append(QStringLiteral("updated_at = ?"));
+        params << isoTimestamp() << id;
+        db.run(QStringLiteral("UPDATE repairs SET ") + sets.join(QStringLiteral(", ")) +
+                   QStringLiteral(" WHERE id = ?"),
+               params);
+        return savedRepair(id);
+    });
 }
 
 QFuture<std::optional<Repair>> RepairRepository::addProduct(const QString& id,
                                                             const AddRepairProduct& product) {
-    if (product.quantity < 1) {
-        throw db::DbError(QStringLiteral("Quantity must be a whole number of 1 or more"));
-    }
-    repo::requireAmount(product.rate, QStringLiteral("Product price"));
-    if (product.item_name.trimmed().isEmpty()) {
-        throw db::DbError(QStringLiteral("Item name is required"));
-    }
-    db::Database& db = m_database.getDatabase();
-    const QVariant total = db.scalar(
-        QStringLiteral("SELECT COALESCE(total_amount, 0) FROM repairs WHERE id = ?"), {id});
-    if (!total.isValid()) {
-        return ready(std::optional<Repair>());
-    }
-    const double amount = double(product.quantity) * product.rate;
-    const double newTotal = total.toDouble() + amount;
-    const QString now = isoTimestamp();
-    db::Transaction transaction(db);
-    db.run(QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, item_name, "
-                          "quantity, rate, amount, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-           {newId(), id, textOrNull(product.product_id), product.item_name, product.quantity,
-            product.rate, amount, now});
-    db.run(QStringLiteral("UPDATE repairs SET total_amount = ?, loyalty_points_earned = "
-                          "COALESCE(?, loyalty_points_earned), updated_at = ? WHERE id = ?"),
-           {newTotal, m_loyalty.isLoyaltyEnabled() ? QVariant(pointsFor(newTotal)) : db::sqlNull(),
-            now, id});
-    transaction.commit();
-    return savedRepair(id);
+    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+        if (product.quantity < 1) {
+            throw db::DbError(QStringLiteral("Quantity must be a whole number of 1 or more"));
+        }
+        repo::requireAmount(product.rate, QStringLiteral("Product price"));
+        if (product.item_name.trimmed().isEmpty()) {
+            throw db::DbError(QStringLiteral("Item name is required"));
+        }
+        db::Database& db = m_database.getDatabase();
+        const QVariant total = db.scalar(
+            QStringLiteral("SELECT COALESCE(total_amount, 0) FROM repairs WHERE id = ?"), {id});
+        if (!total.isValid()) {
+            return ready(std::optional<Repair>());
+        }
+        const double amount = double(product.quantity) * product.rate;
+        const double newTotal = total.toDouble() + amount;
+        const QString now = isoTimestamp();
+        db::Transaction transaction(db);
+        db.run(
+            QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, item_name, "
+                           "quantity, rate, amount, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {newId(), id, textOrNull(product.product_id), product.item_name, product.quantity,
+             product.rate, amount, now});
+        db.run(QStringLiteral("UPDATE repairs SET total_amount = ?, loyalty_points_earned = "
+                              "COALESCE(?, loyalty_points_earned), updated_at = ? WHERE id = ?"),
+               {newTotal,
+                m_loyalty.isLoyaltyEnabled() ? QVariant(pointsFor(newTotal)) : db::sqlNull(), now,
+                id});
+        transaction.commit();
+        return savedRepair(id);
+    });
 }
 
 QFuture<std::optional<Repair>> RepairRepository::addDefect(const QString& id,
                                                            const AddRepairDefect& defect) {
-    repo::requireAmount(defect.selling_price, QStringLiteral("Defect price"));
-    const double cost = checkedAmount(defect.cost_price, QStringLiteral("Defect cost"));
-    if (defect.defect_title.trimmed().isEmpty()) {
-        throw db::DbError(QStringLiteral("Defect title is required"));
-    }
-    db::Database& db = m_database.getDatabase();
-    const QVariant total = db.scalar(
-        QStringLiteral("SELECT COALESCE(total_amount, 0) FROM repairs WHERE id = ?"), {id});
-    if (!total.isValid()) {
-        return ready(std::optional<Repair>());
-    }
-    const double newTotal = total.toDouble() + defect.selling_price;
-    const QString now = isoTimestamp();
-    db::Transaction transaction(db);
-    db.run(
-        QStringLiteral("INSERT INTO repair_defects (id, repair_id, defect_title, description, "
-                       "selling_price, cost_price, status, created_at) VALUES (?, ?, ?, ?, ?, ?, "
-                       "'Pending', ?)"),
-        {newId(), id, defect.defect_title, textOrNull(defect.description), defect.selling_price,
-         cost, now});
-    db.run(QStringLiteral("UPDATE repairs SET total_amount = ?, loyalty_points_earned = "
-                          "COALESCE(?, loyalty_points_earned), updated_at = ? WHERE id = ?"),
-           {newTotal, m_loyalty.isLoyaltyEnabled() ? QVariant(pointsFor(newTotal)) : db::sqlNull(),
-            now, id});
-    transaction.commit();
-    return savedRepair(id);
+    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+        repo::requireAmount(defect.selling_price, QStringLiteral("Defect price"));
+        const double cost = checkedAmount(defect.cost_price, QStringLiteral("Defect cost"));
+        if (defect.defect_title.trimmed().isEmpty()) {
+            throw db::DbError(QStringLiteral("Defect title is required"));
+        }
+        db::Database& db = m_database.getDatabase();
+        const QVariant total = db.scalar(
+            QStringLiteral("SELECT COALESCE(total_amount, 0) FROM repairs WHERE id = ?"), {id});
+        if (!total.isValid()) {
+            return ready(std::optional<Repair>());
+        }
+        const double newTotal = total.toDouble() + defect.selling_price;
+        const QString now = isoTimestamp();
+        db::Transaction transaction(db);
+        db.run(QStringLiteral(
+                   "INSERT INTO repair_defects (id, repair_id, defect_title, description, "
+                   "selling_price, cost_price, status, created_at) VALUES (?, ?, ?, ?, ?, ?, "
+                   "'Pending', ?)"),
+               {newId(), id, defect.defect_title, textOrNull(defect.description),
+                defect.selling_price, cost, now});
+        db.run(QStringLiteral("UPDATE repairs SET total_amount = ?, loyalty_points_earned = "
+                              "COALESCE(?, loyalty_points_earned), updated_at = ? WHERE id = ?"),
+               {newTotal,
+                m_loyalty.isLoyaltyEnabled() ? QVariant(pointsFor(newTotal)) : db::sqlNull(), now,
+                id});
+        transaction.commit();
+        return savedRepair(id);
+    });
 }
 
 void RepairRepository::moveToWaitingForParts(const Repair& repair, const QString& note,
@@ -608,74 +631,81 @@ void RepairRepository::moveToWaitingForParts(const Repair& repair, const QString
 
 QFuture<std::optional<Repair>>
 RepairRepository::addMarketplaceOrder(const QString& id, const CreateMarketplaceOrder& order) {
-    repo::requireAmount(order.supplier_price, QStringLiteral("Supplier price"));
-    repo::requireAmount(order.selling_price, QStringLiteral("Selling price"));
-    db::Database& db = m_database.getDatabase();
-    const auto row = db.selectOne(QStringLiteral("SELECT * FROM repairs WHERE id = ?"), {id});
-    // An order for a repair that does not exist would be an orphan row: nothing is written.
-    if (!row) {
-        return ready(std::optional<Repair>());
-    }
-    const QString now = isoTimestamp();
-    db::Transaction transaction(db);
-    db.run(
-        QStringLiteral("INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
-                       "item_name, supplier_price, selling_price, status, ordered_at) VALUES (?, "
-                       "?, ?, ?, ?, ?, 'Ordered', ?)"),
-        {newId(), id, order.item_id, order.item_name, order.supplier_price, order.selling_price,
-         now});
-    moveToWaitingForParts(repairFromRow(*row), QStringLiteral("Marketplace part ordered"), now);
-    transaction.commit();
-    return savedRepair(id);
+    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+        repo::requireAmount(order.supplier_price, QStringLiteral("Supplier price"));
+        repo::requireAmount(order.selling_price, QStringLiteral("Selling price"));
+        db::Database& db = m_database.getDatabase();
+        const auto row = db.selectOne(QStringLiteral("SELECT * FROM repairs WHERE id = ?"), {id});
+        // An order for a repair that does not exist would be an orphan row: nothing is written.
+        if (!row) {
+            return ready(std::optional<Repair>());
+        }
+        const QString now = isoTimestamp();
+        db::Transaction transaction(db);
+        db.run(QStringLiteral(
+                   "INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
+                   "item_name, supplier_price, selling_price, status, ordered_at) VALUES (?, "
+                   "?, ?, ?, ?, ?, 'Ordered', ?)"),
+               {newId(), id, order.item_id, order.item_name, order.supplier_price,
+                order.selling_price, now});
+        moveToWaitingForParts(repairFromRow(*row), QStringLiteral("Marketplace part ordered"), now);
+        transaction.commit();
+        return savedRepair(id);
+    });
 }
 
 QFuture<void> RepairRepository::updateMarketplaceOrder(const QString& orderId,
                                                        const QString& status,
                                                        std::optional<double> sellingPrice) {
-    if (sellingPrice) {
-        repo::requireAmount(*sellingPrice, QStringLiteral("Selling price"));
-    }
-    db::Database& db = m_database.getDatabase();
-    const auto orderRow = db.selectOne(
-        QStringLiteral("SELECT * FROM repair_marketplace_orders WHERE id = ?"), {orderId});
-    if (!orderRow) {
-        return QtFuture::makeReadyFuture();
-    }
-    const RepairMarketplaceOrder order = orderFromRow(*orderRow);
-    const double price = sellingPrice.value_or(order.selling_price);
-    const auto repairRow =
-        db.selectOne(QStringLiteral("SELECT * FROM repairs WHERE id = ?"), {order.repair_id});
-    const QString now = isoTimestamp();
-
-    db::Transaction transaction(db);
-    if (status == QLatin1String("Ordered") && repairRow) {
-        moveToWaitingForParts(repairFromRow(*repairRow),
-                              QStringLiteral("Marketplace part status updated to Ordered"), now);
-    }
-    QVariant receivedAt = order.received_at ? QVariant(*order.received_at) : db::sqlNull();
-    if (status == QLatin1String("Received")) {
-        receivedAt = now;
-        // Only the first reception ever adds the part, whatever statuses came in between.
-        if (!order.received_at && repairRow) {
-            const Repair repair = repairFromRow(*repairRow);
-            db.run(QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, "
-                                  "item_name, quantity, rate, amount, created_at) VALUES (?, ?, ?, "
-                                  "?, 1, ?, ?, ?)"),
-                   {newId(), repair.id, order.item_id, order.item_name, price, price, now});
-            const double newTotal = repair.total_amount + price;
-            db.run(
-                QStringLiteral("UPDATE repairs SET total_amount = ?, loyalty_points_earned = "
-                               "COALESCE(?, loyalty_points_earned), updated_at = ? WHERE id = ?"),
-                {newTotal,
-                 m_loyalty.isLoyaltyEnabled() ? QVariant(pointsFor(newTotal)) : db::sqlNull(), now,
-                 repair.id});
+    return repo::guarded([&]() -> QFuture<void> {
+        if (sellingPrice) {
+            repo::requireAmount(*sellingPrice, QStringLiteral("Selling price"));
         }
-    }
-    db.run(QStringLiteral("UPDATE repair_marketplace_orders SET status = ?, selling_price = ?, "
-                          "received_at = ? WHERE id = ?"),
-           {status, price, receivedAt, orderId});
-    transaction.commit();
-    return m_database.persistDatabase();
+        db::Database& db = m_database.getDatabase();
+        const auto orderRow = db.selectOne(
+            QStringLiteral("SELECT * FROM repair_marketplace_orders WHERE id = ?"), {orderId});
+        if (!orderRow) {
+            return QtFuture::makeReadyFuture();
+        }
+        const RepairMarketplaceOrder order = orderFromRow(*orderRow);
+        const double price = sellingPrice.value_or(order.selling_price);
+        const auto repairRow =
+            db.selectOne(QStringLiteral("SELECT * FROM repairs WHERE id = ?"), {order.repair_id});
+        const QString now = isoTimestamp();
+
+        db::Transaction transaction(db);
+        if (status == QLatin1String("Ordered") && repairRow) {
+            moveToWaitingForParts(repairFromRow(*repairRow),
+                                  QStringLiteral("Marketplace part status updated to Ordered"),
+                                  now);
+        }
+        QVariant receivedAt = order.received_at ? QVariant(*order.received_at) : db::sqlNull();
+        if (status == QLatin1String("Received")) {
+            receivedAt = now;
+            // Only the first reception ever adds the part, whatever statuses came in between.
+            if (!order.received_at && repairRow) {
+                const Repair repair = repairFromRow(*repairRow);
+                db.run(QStringLiteral(
+                           "INSERT INTO repair_products (id, repair_id, product_id, "
+                           "item_name, quantity, rate, amount, created_at) VALUES (?, ?, ?, "
+                           "?, 1, ?, ?, ?)"),
+                       {newId(), repair.id, order.item_id, order.item_name, price, price, now});
+                const double newTotal = repair.total_amount + price;
+                db.run(
+                    QStringLiteral(
+                        "UPDATE repairs SET total_amount = ?, loyalty_points_earned = "
+                        "COALESCE(?, loyalty_points_earned), updated_at = ? WHERE id = ?"),
+                    {newTotal,
+                     m_loyalty.isLoyaltyEnabled() ? QVariant(pointsFor(newTotal)) : db::sqlNull(),
+                     now, repair.id});
+            }
+        }
+        db.run(QStringLiteral("UPDATE repair_marketplace_orders SET status = ?, selling_price = ?, "
+                              "received_at = ? WHERE id = ?"),
+               {status, price, receivedAt, orderId});
+        transaction.commit();
+        return m_database.persistDatabase();
+    });
 }
 
 QList<RepairMarketplaceOrder> RepairRepository::getAllMarketplaceOrders() const {
@@ -689,66 +719,71 @@ QList<RepairMarketplaceOrder> RepairRepository::getAllMarketplaceOrders() const 
 
 QFuture<std::optional<Repair>> RepairRepository::processPayment(const QString& id,
                                                                 const RepairPayment& payment) {
-    repo::requirePositiveAmount(payment.amount, QStringLiteral("Payment amount"));
-    db::Database& db = m_database.getDatabase();
-    const auto row = db.selectOne(QStringLiteral("SELECT * FROM repairs WHERE id = ?"), {id});
-    if (!row) {
-        return ready(std::optional<Repair>());
-    }
-    const Repair repair = repairFromRow(*row);
-    const QDateTime nowTime = QDateTime::currentDateTimeUtc();
-    const QString now = isoTimestamp(nowTime);
-    const double paid = repair.paid_amount + payment.amount;
-    const bool paidInFull = repo::amountReaches(paid, repair.total_amount);
-    const QString status = paidInFull ? QStringLiteral("Completed") : repair.status;
+    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+        repo::requirePositiveAmount(payment.amount, QStringLiteral("Payment amount"));
+        db::Database& db = m_database.getDatabase();
+        const auto row = db.selectOne(QStringLiteral("SELECT * FROM repairs WHERE id = ?"), {id});
+        if (!row) {
+            return ready(std::optional<Repair>());
+        }
+        const Repair repair = repairFromRow(*row);
+        const QDateTime nowTime = QDateTime::currentDateTimeUtc();
+        const QString now = isoTimestamp(nowTime);
+        const double paid = repair.paid_amount + payment.amount;
+        const bool paidInFull = repo::amountReaches(paid, repair.total_amount);
+        const QString status = paidInFull ? QStringLiteral("Completed") : repair.status;
 
-    db::Transaction transaction(db);
-    db.run(QStringLiteral("UPDATE repairs SET paid_amount = ?, status = ?, completed_at = ?, "
-                          "updated_at = ? WHERE id = ?"),
-           {paid, status, paidInFull ? QVariant(now) : textOrNull(repair.completed_at), now, id});
-    if (status != repair.status) {
-        insertHistory(db, id, repair.status, status, textOrNull(payment.cashier_id),
-                      QStringLiteral("Payment received"), now);
-    }
-    RepairSale sale;
-    const qint64 millis = nowTime.toMSecsSinceEpoch();
-    sale.transactionId = repo::drawUnique(
-        [&](int attempt) -> QString {
-            // The first suffix is the clock's last four digits; a clash draws a random one.
-            const qint64 suffix =
-                attempt == 0 ? millis % 10000 : QRandomGenerator::global()->bounded(10000);
-            return QStringLiteral("S-REP-") + repair.tracking_id + QLatin1Char('-') +
-                   QStringLiteral("%1").arg(suffix, 4, 10, QLatin1Char('0'));
-        },
-        [&db](const QString& candidate) { return transactionIdIsFree(db, candidate); },
-        QStringLiteral("Could not draw a free sale number for the payment"));
-    sale.repair = &repair;
-    sale.amount = payment.amount;
-    sale.paymentMethod = payment.payment_method;
-    sale.paymentDetails = QStringLiteral("Paiement pour réparation ") + repair.tracking_id;
-    sale.points = pointsFor(payment.amount);
-    sale.notes = textOrNull(payment.notes);
-    sale.cashierId = textOrNull(payment.cashier_id);
-    sale.cashierName = textOrNull(payment.cashier_name);
-    sale.itemName = QStringLiteral("Réparation ") + repair.tracking_id;
-    insertRepairSale(db, sale, now);
-    transaction.commit();
-    return savedRepair(id);
+        db::Transaction transaction(db);
+        db.run(
+            QStringLiteral("UPDATE repairs SET paid_amount = ?, status = ?, completed_at = ?, "
+                           "updated_at = ? WHERE id = ?"),
+            {paid, status, paidInFull ? QVariant(now) : textOrNull(repair.completed_at), now, id});
+        if (status != repair.status) {
+            insertHistory(db, id, repair.status, status, textOrNull(payment.cashier_id),
+                          QStringLiteral("Payment received"), now);
+        }
+        RepairSale sale;
+        const qint64 millis = nowTime.toMSecsSinceEpoch();
+        sale.transactionId = repo::drawUnique(
+            [&](int attempt) -> QString {
+                // The first suffix is the clock's last four digits; a clash draws a random one.
+                const qint64 suffix =
+                    attempt == 0 ? millis % 10000 : QRandomGenerator::global()->bounded(10000);
+                return QStringLiteral("S-REP-") + repair.tracking_id + QLatin1Char('-') +
+                       QStringLiteral("%1").arg(suffix, 4, 10, QLatin1Char('0'));
+            },
+            [&db](const QString& candidate) { return transactionIdIsFree(db, candidate); },
+            QStringLiteral("Could not draw a free sale number for the payment"));
+        sale.repair = &repair;
+        sale.amount = payment.amount;
+        sale.paymentMethod = payment.payment_method;
+        sale.paymentDetails = QStringLiteral("Paiement pour réparation ") + repair.tracking_id;
+        sale.points = pointsFor(payment.amount);
+        sale.notes = textOrNull(payment.notes);
+        sale.cashierId = textOrNull(payment.cashier_id);
+        sale.cashierName = textOrNull(payment.cashier_name);
+        sale.itemName = QStringLiteral("Réparation ") + repair.tracking_id;
+        insertRepairSale(db, sale, now);
+        transaction.commit();
+        return savedRepair(id);
+    });
 }
 
 QFuture<bool> RepairRepository::remove(const QString& id) {
-    db::Database& db = m_database.getDatabase();
-    db::Transaction transaction(db);
-    for (const char* table :
-         {"repair_devices", "repair_defects", "repair_products", "repair_inspection_items",
-          "repair_marketplace_orders", "repair_status_history"}) {
-        db.run(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
-                   QStringLiteral(" WHERE repair_id = ?"),
-               {id});
-    }
-    db.run(QStringLiteral("DELETE FROM repairs WHERE id = ?"), {id});
-    transaction.commit();
-    return m_database.persistDatabase().then([] { return true; });
+    return repo::guarded([&]() -> QFuture<bool> {
+        db::Database& db = m_database.getDatabase();
+        db::Transaction transaction(db);
+        for (const char* table :
+             {"repair_devices", "repair_defects", "repair_products", "repair_inspection_items",
+              "repair_marketplace_orders", "repair_status_history"}) {
+            db.run(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                       QStringLiteral(" WHERE repair_id = ?"),
+                   {id});
+        }
+        db.run(QStringLiteral("DELETE FROM repairs WHERE id = ?"), {id});
+        transaction.commit();
+        return m_database.persistDatabase().then([] { return true; });
+    });
 }
 
 qint64 RepairRepository::count(const std::optional<QString>& status) const {

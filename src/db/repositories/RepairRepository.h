@@ -21,7 +21,7 @@ class LoyaltyRepository;
 // write runs its statements in one transaction (a payment's paid amount, status, history row
 // and sale are stored together or not at all) and returns a future that resolves once the
 // change is durable. An unknown repair id gives an empty result, never an error; input that
-// cannot be stored (negative or non-numeric amounts) throws DbError before anything is written.
+// cannot be stored (negative or non-numeric amounts) fails (DbError) before anything is written.
 class RepairRepository {
 public:
     RepairRepository(db::LocalDatabase& database, LoyaltyRepository& loyalty);

@@ -2,8 +2,12 @@
 
 #include "db/Database.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QString>
 #include <QVariant>
+
+#include <exception>
 
 #include <functional>
 #include <optional>
@@ -36,5 +40,28 @@ qint64 pointsFor(double amount, double earnRate);
 QString drawUnique(const std::function<QString(int attempt)>& draw,
                    const std::function<bool(const QString&)>& isFree,
                    const QString& exhaustedMessage, int attempts = 8);
+
+template <typename>
+struct FutureValue;
+template <typename T>
+struct FutureValue<QFuture<T>> {
+    using type = T;
+};
+
+// Runs a write; a refusal or an engine error thrown before the save becomes the failure of the
+// returned future, so callers handle every failure in one place.
+template <typename Fn>
+auto guarded(Fn&& write) -> std::invoke_result_t<Fn> {
+    using T = typename FutureValue<std::invoke_result_t<Fn>>::type;
+    try {
+        return write();
+    } catch (...) {
+        QPromise<T> promise;
+        promise.start();
+        promise.setException(std::current_exception());
+        promise.finish();
+        return promise.future();
+    }
+}
 
 } // namespace kelvaro::repo

@@ -224,141 +224,148 @@ SaleTotals SalesRepository::computeSaleTotals(const CreateSaleData& data, double
 }
 
 QFuture<Sale> SalesRepository::create(const CreateSaleData& data) {
-    const LoyaltyRates rates = m_loyalty.rates();
-    const SaleTotals totals = computeSaleTotals(data, rates.redeemRate);
-    repo::requireAmount(data.paidAmount, QStringLiteral("Paid amount"));
-    const QVariant customerId = textOrNull(data.customerId);
+    return repo::guarded([&]() -> QFuture<Sale> {
+        const LoyaltyRates rates = m_loyalty.rates();
+        const SaleTotals totals = computeSaleTotals(data, rates.redeemRate);
+        repo::requireAmount(data.paidAmount, QStringLiteral("Paid amount"));
+        const QVariant customerId = textOrNull(data.customerId);
 
-    db::Database& db = m_database.getDatabase();
-    if (data.loyaltyPointsUsed > 0) {
-        if (customerId.isNull()) {
-            throw db::DbError(
-                QStringLiteral("Loyalty points can only be used by a known customer"));
+        db::Database& db = m_database.getDatabase();
+        if (data.loyaltyPointsUsed > 0) {
+            if (customerId.isNull()) {
+                throw db::DbError(
+                    QStringLiteral("Loyalty points can only be used by a known customer"));
+            }
+            const QVariant balance = db.scalar(
+                QStringLiteral("SELECT COALESCE(loyalty_points, 0) FROM customers WHERE id = ?"),
+                {customerId});
+            if (!balance.isValid()) {
+                throw db::DbError(QStringLiteral("Customer not found"));
+            }
+            if (data.loyaltyPointsUsed > balance.toLongLong()) {
+                throw db::DbError(QStringLiteral("Not enough loyalty points: %1 used, %2 available")
+                                      .arg(data.loyaltyPointsUsed)
+                                      .arg(balance.toLongLong()));
+            }
         }
-        const QVariant balance = db.scalar(
-            QStringLiteral("SELECT COALESCE(loyalty_points, 0) FROM customers WHERE id = ?"),
-            {customerId});
-        if (!balance.isValid()) {
-            throw db::DbError(QStringLiteral("Customer not found"));
-        }
-        if (data.loyaltyPointsUsed > balance.toLongLong()) {
-            throw db::DbError(QStringLiteral("Not enough loyalty points: %1 used, %2 available")
-                                  .arg(data.loyaltyPointsUsed)
-                                  .arg(balance.toLongLong()));
-        }
-    }
 
-    Sale sale;
-    sale.id = newId();
-    const QDateTime nowTime = QDateTime::currentDateTime();
-    const QString now = isoTimestamp(nowTime);
-    sale.customerId = optionalText(customerId);
-    sale.customerName = optionalText(textOrNull(data.customerName));
-    sale.subtotal = totals.subtotal;
-    sale.discountType = optionalText(textOrNull(data.discountType));
-    sale.discountValue = data.discountValue;
-    sale.discountAmount = totals.discountAmount;
-    sale.taxRate = totals.taxRate;
-    sale.taxAmount = totals.taxAmount;
-    sale.total = totals.total;
-    sale.paidAmount = data.paidAmount;
-    sale.changeAmount = std::max(data.paidAmount - totals.total, 0.0);
-    sale.paymentMethod = data.paymentMethod;
-    sale.paymentDetails = optionalText(textOrNull(data.paymentDetails));
-    sale.loyaltyPointsEarned =
-        m_loyalty.isLoyaltyEnabled() ? repo::pointsFor(totals.total, rates.earnRate) : 0;
-    sale.loyaltyPointsUsed = data.loyaltyPointsUsed;
-    sale.status = QStringLiteral("completed");
-    sale.notes = optionalText(textOrNull(data.notes));
-    sale.cashierId = optionalText(textOrNull(data.cashierId));
-    sale.cashierName = optionalText(textOrNull(data.cashierName));
-    sale.createdAt = now;
+        Sale sale;
+        sale.id = newId();
+        const QDateTime nowTime = QDateTime::currentDateTime();
+        const QString now = isoTimestamp(nowTime);
+        sale.customerId = optionalText(customerId);
+        sale.customerName = optionalText(textOrNull(data.customerName));
+        sale.subtotal = totals.subtotal;
+        sale.discountType = optionalText(textOrNull(data.discountType));
+        sale.discountValue = data.discountValue;
+        sale.discountAmount = totals.discountAmount;
+        sale.taxRate = totals.taxRate;
+        sale.taxAmount = totals.taxAmount;
+        sale.total = totals.total;
+        sale.paidAmount = data.paidAmount;
+        sale.changeAmount = std::max(data.paidAmount - totals.total, 0.0);
+        sale.paymentMethod = data.paymentMethod;
+        sale.paymentDetails = optionalText(textOrNull(data.paymentDetails));
+        sale.loyaltyPointsEarned =
+            m_loyalty.isLoyaltyEnabled() ? repo::pointsFor(totals.total, rates.earnRate) : 0;
+        sale.loyaltyPointsUsed = data.loyaltyPointsUsed;
+        sale.status = QStringLiteral("completed");
+        sale.notes = optionalText(textOrNull(data.notes));
+        sale.cashierId = optionalText(textOrNull(data.cashierId));
+        sale.cashierName = optionalText(textOrNull(data.cashierName));
+        sale.createdAt = now;
 
-    db::Transaction transaction(db);
-    sale.transactionId = repo::drawUnique(
-        [&nowTime](int) { return generateTransactionId(nowTime); },
-        [&db](const QString& candidate) {
-            return !db.scalar(QStringLiteral("SELECT 1 FROM sales WHERE transaction_id = ?"),
-                              {candidate})
-                        .isValid();
-        },
-        QStringLiteral("Could not draw a free transaction number"));
-    db.run(QStringLiteral("INSERT INTO sales (") + kSaleColumns +
-               QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                              "?, ?, ?)"),
-           {sale.id,
-            sale.transactionId,
-            customerId,
-            textOrNull(sale.customerName),
-            sale.subtotal,
-            textOrNull(sale.discountType),
-            sale.discountValue,
-            sale.discountAmount,
-            sale.taxRate,
-            sale.taxAmount,
-            sale.total,
-            sale.paidAmount,
-            sale.changeAmount,
-            sale.paymentMethod,
-            textOrNull(sale.paymentDetails),
-            sale.loyaltyPointsEarned,
-            sale.loyaltyPointsUsed,
-            sale.status,
-            textOrNull(sale.notes),
-            textOrNull(sale.cashierId),
-            textOrNull(sale.cashierName),
-            now});
-
-    for (qsizetype i = 0; i < data.items.size(); ++i) {
-        const CreateSaleItem& item = data.items.at(i);
-        const QVariant productId = textOrNull(item.productId);
+        db::Transaction transaction(db);
+        sale.transactionId = repo::drawUnique(
+            [&nowTime](int) { return generateTransactionId(nowTime); },
+            [&db](const QString& candidate) {
+                return !db.scalar(QStringLiteral("SELECT 1 FROM sales WHERE transaction_id = ?"),
+                                  {candidate})
+                            .isValid();
+            },
+            QStringLiteral("Could not draw a free transaction number"));
         db.run(
-            QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
-                           "item_name, sku, unit_price, quantity, discount_type, discount_value, "
-                           "discount_amount, total, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, "
-                           "?, ?, ?, ?, ?, ?, ?, ?)"),
-            {newId(), sale.id, productId, item.itemType, item.itemName, textOrNull(item.sku),
-             item.unitPrice, item.quantity, textOrNull(item.discountType), item.discountValue,
-             totals.lineDiscounts.at(i), totals.lineTotals.at(i), textOrNull(item.notes), now});
-        if (!productId.isNull() && item.itemType == QLatin1String("product")) {
-            // A remote item or an unknown id matches no row and changes nothing.
-            db.run(QStringLiteral("UPDATE products SET stock = COALESCE(stock, 0) - ?, "
-                                  "updated_at = ? WHERE id = ?"),
-                   {item.quantity, now, productId});
-        }
-    }
+            QStringLiteral("INSERT INTO sales (") + kSaleColumns +
+                QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?)"),
+            {sale.id,
+             sale.transactionId,
+             customerId,
+             textOrNull(sale.customerName),
+             sale.subtotal,
+             textOrNull(sale.discountType),
+             sale.discountValue,
+             sale.discountAmount,
+             sale.taxRate,
+             sale.taxAmount,
+             sale.total,
+             sale.paidAmount,
+             sale.changeAmount,
+             sale.paymentMethod,
+             textOrNull(sale.paymentDetails),
+             sale.loyaltyPointsEarned,
+             sale.loyaltyPointsUsed,
+             sale.status,
+             textOrNull(sale.notes),
+             textOrNull(sale.cashierId),
+             textOrNull(sale.cashierName),
+             now});
 
-    if (!customerId.isNull()) {
-        db.run(QStringLiteral("UPDATE customers SET loyalty_points = COALESCE(loyalty_points, 0) + "
-                              "?, total_spent = COALESCE(total_spent, 0) + ?, visit_count = "
-                              "COALESCE(visit_count, 0) + 1, updated_at = ? WHERE id = ?"),
-               {sale.loyaltyPointsEarned - sale.loyaltyPointsUsed, sale.total, now, customerId});
-        // History entries only for a customer on record; both carry the balance after the sale.
-        if (db.changes() > 0) {
-            const qint64 balance =
-                db.scalar(QStringLiteral("SELECT COALESCE(loyalty_points, 0) FROM customers "
-                                         "WHERE id = ?"),
-                          {customerId})
-                    .toLongLong();
-            const QString insertEntry = QStringLiteral(
-                "INSERT INTO loyalty_transactions (id, customer_id, sale_id, points, type, "
-                "description, balance_after, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-            if (sale.loyaltyPointsEarned > 0) {
-                db.run(insertEntry,
-                       {newId(), customerId, sale.id, sale.loyaltyPointsEarned,
-                        QStringLiteral("earned"),
-                        QString(QStringLiteral("Achat ") + sale.transactionId), balance, now});
-            }
-            if (sale.loyaltyPointsUsed > 0) {
-                db.run(insertEntry, {newId(), customerId, sale.id, -sale.loyaltyPointsUsed,
-                                     QStringLiteral("redeemed"),
-                                     QString(QStringLiteral("Utilisé pour ") + sale.transactionId),
-                                     balance, now});
+        for (qsizetype i = 0; i < data.items.size(); ++i) {
+            const CreateSaleItem& item = data.items.at(i);
+            const QVariant productId = textOrNull(item.productId);
+            db.run(QStringLiteral(
+                       "INSERT INTO sale_items (id, sale_id, product_id, item_type, "
+                       "item_name, sku, unit_price, quantity, discount_type, discount_value, "
+                       "discount_amount, total, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {newId(), sale.id, productId, item.itemType, item.itemName, textOrNull(item.sku),
+                    item.unitPrice, item.quantity, textOrNull(item.discountType),
+                    item.discountValue, totals.lineDiscounts.at(i), totals.lineTotals.at(i),
+                    textOrNull(item.notes), now});
+            if (!productId.isNull() && item.itemType == QLatin1String("product")) {
+                // A remote item or an unknown id matches no row and changes nothing.
+                db.run(QStringLiteral("UPDATE products SET stock = COALESCE(stock, 0) - ?, "
+                                      "updated_at = ? WHERE id = ?"),
+                       {item.quantity, now, productId});
             }
         }
-    }
-    transaction.commit();
-    return m_database.persistDatabase().then([sale] { return sale; });
+
+        if (!customerId.isNull()) {
+            db.run(
+                QStringLiteral(
+                    "UPDATE customers SET loyalty_points = COALESCE(loyalty_points, 0) + "
+                    "?, total_spent = COALESCE(total_spent, 0) + ?, visit_count = "
+                    "COALESCE(visit_count, 0) + 1, updated_at = ? WHERE id = ?"),
+                {sale.loyaltyPointsEarned - sale.loyaltyPointsUsed, sale.total, now, customerId});
+            // History entries only for a customer on record; both carry the balance after the sale.
+            if (db.changes() > 0) {
+                const qint64 balance =
+                    db.scalar(QStringLiteral("SELECT COALESCE(loyalty_points, 0) FROM customers "
+                                             "WHERE id = ?"),
+                              {customerId})
+                        .toLongLong();
+                const QString insertEntry = QStringLiteral(
+                    "INSERT INTO loyalty_transactions (id, customer_id, sale_id, points, type, "
+                    "description, balance_after, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                if (sale.loyaltyPointsEarned > 0) {
+                    db.run(insertEntry,
+                           {newId(), customerId, sale.id, sale.loyaltyPointsEarned,
+                            QStringLiteral("earned"),
+                            QString(QStringLiteral("Achat ") + sale.transactionId), balance, now});
+                }
+                if (sale.loyaltyPointsUsed > 0) {
+                    db.run(insertEntry,
+                           {newId(), customerId, sale.id, -sale.loyaltyPointsUsed,
+                            QStringLiteral("redeemed"),
+                            QString(QStringLiteral("Utilisé pour ") + sale.transactionId), balance,
+                            now});
+                }
+            }
+        }
+        transaction.commit();
+        return m_database.persistDatabase().then([sale] { return sale; });
+    });
 }
 
 std::optional<Sale> SalesRepository::findById(const QString& id) const {
@@ -462,31 +469,34 @@ DailySummary SalesRepository::getDailySummary(const QString& date) const {
 }
 
 QFuture<HeldCart> SalesRepository::holdCart(const HeldCart& cart) {
-    if (cart.name.trimmed().isEmpty()) {
-        throw db::DbError(QStringLiteral("Cart name is required"));
-    }
-    HeldCart held = cart;
-    held.id = newId();
-    held.createdAt = isoTimestamp();
-    held.subtotal = 0;
-    QJsonArray items;
-    for (const CartItemData& item : cart.items) {
-        repo::requireAmount(item.price, QStringLiteral("Price"));
-        if (item.quantity < 1) {
-            throw db::DbError(QStringLiteral("Quantity must be a whole number of 1 or more"));
+    return repo::guarded([&]() -> QFuture<HeldCart> {
+        if (cart.name.trimmed().isEmpty()) {
+            throw db::DbError(QStringLiteral("Cart name is required"));
         }
-        held.subtotal += item.price * double(item.quantity);
-        items.append(item.toJson());
-    }
-    m_database.getDatabase().run(
-        QStringLiteral("INSERT INTO held_carts (id, name, customer_id, customer_name, items, "
-                       "subtotal, notes, held_by, held_by_name, created_at) VALUES (?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?)"),
-        {held.id, held.name, textOrNull(held.customerId), textOrNull(held.customerName),
-         QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)), held.subtotal,
-         textOrNull(held.notes), textOrNull(held.heldBy), textOrNull(held.heldByName),
-         held.createdAt});
-    return m_database.persistDatabase().then([held] { return held; });
+        HeldCart held = cart;
+        held.id = newId();
+        held.createdAt = isoTimestamp();
+        held.subtotal = 0;
+        QJsonArray items;
+        for (const CartItemData& item : cart.items) {
+            repo::requireAmount(item.price, QStringLiteral("Price"));
+            if (item.quantity < 1) {
+                throw db::DbError(QStringLiteral("Quantity must be a whole number of 1 or more"));
+            }
+            held.subtotal += item.price * double(item.quantity);
+            items.append(item.toJson());
+        }
+        m_database.getDatabase().run(
+            QStringLiteral(
+                "INSERT INTO held_carts (id, name, customer_id, customer_name, items, "
+                "subtotal, notes, held_by, held_by_name, created_at) VALUES (?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?)"),
+            {held.id, held.name, textOrNull(held.customerId), textOrNull(held.customerName),
+             QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)), held.subtotal,
+             textOrNull(held.notes), textOrNull(held.heldBy), textOrNull(held.heldByName),
+             held.createdAt});
+        return m_database.persistDatabase().then([held] { return held; });
+    });
 }
 
 QList<HeldCart> SalesRepository::getHeldCarts() const {
@@ -505,8 +515,10 @@ std::optional<HeldCart> SalesRepository::getHeldCart(const QString& id) const {
 }
 
 QFuture<void> SalesRepository::deleteHeldCart(const QString& id) {
-    m_database.getDatabase().run(QStringLiteral("DELETE FROM held_carts WHERE id = ?"), {id});
-    return m_database.persistDatabase();
+    return repo::guarded([&]() -> QFuture<void> {
+        m_database.getDatabase().run(QStringLiteral("DELETE FROM held_carts WHERE id = ?"), {id});
+        return m_database.persistDatabase();
+    });
 }
 
 CustomerLoyalty SalesRepository::getCustomerLoyalty(const QString& customerId) const {
@@ -543,28 +555,32 @@ QList<LoyaltyHistoryEntry> SalesRepository::getLoyaltyHistory(const QString& cus
 
 QFuture<void> SalesRepository::adjustLoyaltyPoints(const QString& customerId, qint64 points,
                                                    const QString& reason) {
-    db::Database& db = m_database.getDatabase();
-    const QVariant balance =
-        db.scalar(QStringLiteral("SELECT COALESCE(loyalty_points, 0) FROM customers WHERE id = ?"),
-                  {customerId});
-    if (!balance.isValid()) {
-        throw db::DbError(QStringLiteral("Customer not found"));
-    }
-    const qint64 after = balance.toLongLong() + points;
-    if (after < 0) {
-        throw db::DbError(QStringLiteral("Not enough loyalty points: the balance is %1")
-                              .arg(balance.toLongLong()));
-    }
-    const QString now = isoTimestamp();
-    db::Transaction transaction(db);
-    db.run(QStringLiteral("UPDATE customers SET loyalty_points = ?, updated_at = ? WHERE id = ?"),
-           {after, now, customerId});
-    db.run(QStringLiteral("INSERT INTO loyalty_transactions (id, customer_id, points, type, "
-                          "description, balance_after, created_at) VALUES (?, ?, ?, 'adjusted', ?, "
-                          "?, ?)"),
-           {newId(), customerId, points, textOrNull(reason), after, now});
-    transaction.commit();
-    return m_database.persistDatabase();
+    return repo::guarded([&]() -> QFuture<void> {
+        db::Database& db = m_database.getDatabase();
+        const QVariant balance = db.scalar(
+            QStringLiteral("SELECT COALESCE(loyalty_points, 0) FROM customers WHERE id = ?"),
+            {customerId});
+        if (!balance.isValid()) {
+            throw db::DbError(QStringLiteral("Customer not found"));
+        }
+        const qint64 after = balance.toLongLong() + points;
+        if (after < 0) {
+            throw db::DbError(QStringLiteral("Not enough loyalty points: the balance is %1")
+                                  .arg(balance.toLongLong()));
+        }
+        const QString now = isoTimestamp();
+        db::Transaction transaction(db);
+        db.run(
+            QStringLiteral("UPDATE customers SET loyalty_points = ?, updated_at = ? WHERE id = ?"),
+            {after, now, customerId});
+        db.run(QStringLiteral(
+                   "INSERT INTO loyalty_transactions (id, customer_id, points, type, "
+                   "description, balance_after, created_at) VALUES (?, ?, ?, 'adjusted', ?, "
+                   "?, ?)"),
+               {newId(), customerId, points, textOrNull(reason), after, now});
+        transaction.commit();
+        return m_database.persistDatabase();
+    });
 }
 
 } // namespace kelvaro

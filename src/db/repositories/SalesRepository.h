@@ -21,7 +21,7 @@ class LoyaltyRepository;
 // loyalty figures. Reads are synchronous. A write runs all its statements in one transaction
 // (a sale's row, lines, stock, loyalty balance and history are stored together or not at all)
 // and returns a future that resolves once the change is durable; a write that is refused or
-// whose statement fails throws DbError and leaves nothing behind.
+// whose statement fails gives a failed future (DbError) and leaves nothing behind.
 class SalesRepository {
 public:
     SalesRepository(db::LocalDatabase& database, LoyaltyRepository& loyalty);
