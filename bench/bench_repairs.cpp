@@ -1,0 +1,238 @@
+// Measures the repair and sales repositories on a large shop: repair lists with and without
+// search, one repair with its related lists, the dashboard figures, the figures of a day, and
+// the durable writes (a counter sale, an intake with 20 inspection items, a repair payment).
+// Each read is quoted beside the same SQL run in the sqlite3 shell on the same image.
+//
+//   kelvaro_bench_repairs [REPAIRS] [SALES] [CUSTOMERS] [RUNS]
+#include "BenchSupport.h"
+#include "SyntheticShop.h"
+
+#include "db/Database.h"
+#include "db/LocalDatabase.h"
+#include "db/Migrations.h"
+#include "db/repositories/LoyaltyRepository.h"
+#include "db/repositories/RepairRepository.h"
+#include "db/repositories/SalesRepository.h"
+#include "utils/AtomicFile.h"
+#include "utils/Identifiers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+using namespace kelvaro;
+using namespace kelvaro::bench;
+
+namespace {
+
+struct Case {
+    const char* name;
+    QString sql; // the main statement the repository runs, parameters written in
+    std::function<qsizetype()> run;
+};
+
+// Median timing of each case's statement in the sqlite3 shell over `runs` runs, in ms.
+QList<double> shellTimings(const QString& imagePath, const QList<Case>& cases, int runs) {
+    QString script = QStringLiteral(".open --deserialize ") + imagePath +
+                     QStringLiteral("\n.output /dev/null\n");
+    for (const Case& c : cases) {
+        script += c.sql + QStringLiteral(";\n.timer on\n");
+        for (int i = 0; i < runs; ++i) {
+            script += c.sql + QStringLiteral(";\n");
+        }
+        script += QStringLiteral(".timer off\n");
+    }
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {});
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+    static const QRegularExpression timing(QStringLiteral("Run Time: real ([0-9.]+)"));
+    QList<double> all;
+    for (auto it = timing.globalMatch(out); it.hasNext();) {
+        all.append(it.next().captured(1).toDouble() * 1000.0);
+    }
+    QList<double> medians;
+    for (int c = 0; c < cases.size(); ++c) {
+        medians.append(median(all.mid(c * runs, runs)));
+    }
+    return medians;
+}
+
+template <typename T>
+T settle(QFuture<T> future) {
+    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 60000);
+    return future.result();
+}
+
+void settle(QFuture<void> future) {
+    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 60000);
+    future.waitForFinished();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    ShopShape shape;
+    shape.repairs = args.size() > 1 ? args.at(1).toInt() : 100000;
+    shape.sales = args.size() > 2 ? args.at(2).toInt() : 300000;
+    shape.customers = args.size() > 3 ? args.at(3).toInt() : 50000;
+    const int runs = args.size() > 4 ? args.at(4).toInt() : 20;
+    shape.products = 2000;
+    shape.pictureBytes = 100;
+
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("kelvaro-local-db"));
+    const QString imagePath = QDir(root).filePath(QStringLiteral("database/db"));
+    {
+        auto db = db::Database::openEmpty();
+        db::runMigrations(*db, 0);
+        fillShop(*db, shape);
+        QDir().mkpath(QFileInfo(imagePath).absolutePath());
+        const QString error = writeFileAtomically(imagePath, db->exportImage());
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    db::LocalDatabase local(nullptr, root);
+    settle(local.initDatabase());
+    db::Database& db = local.getDatabase();
+    std::printf("%d repairs, %d sales, %d customers, image %.1f MB, %d runs each\n", shape.repairs,
+                shape.sales, shape.customers, double(imageSize(db)) / 1e6, runs);
+
+    LoyaltyRepository loyalty(local);
+    settle(loyalty.setLoyaltyEnabled(true));
+    RepairRepository repairs(local, loyalty);
+    SalesRepository sales(local, loyalty);
+
+    const QString someId =
+        db.scalar(QStringLiteral("SELECT id FROM repairs WHERE rowid = ?"), {shape.repairs / 2})
+            .toString();
+    const QString someDay = db.scalar(QStringLiteral("SELECT substr(created_at, 1, 10) FROM sales "
+                                                     "WHERE rowid = ?"),
+                                      {shape.sales / 2})
+                                .toString();
+    const QString nextDay =
+        QDate::fromString(someDay, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+    const auto search = [&](const QString& text) {
+        RepairFilters filters;
+        filters.search = text;
+        return filters;
+    };
+    const QString list = QStringLiteral("SELECT * FROM repairs ORDER BY created_at DESC LIMIT 50 "
+                                        "OFFSET 0");
+    const QString searchSql = QStringLiteral(
+        "SELECT * FROM repairs WHERE (tracking_id LIKE '%%1%' OR customer_name LIKE '%%1%' OR "
+        "contact_number LIKE '%%1%') ORDER BY created_at DESC LIMIT 50 OFFSET 0");
+    const QString dayLines =
+        QStringLiteral(
+            " FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE s.created_at >= '%1' AND "
+            "s.created_at < '%2' AND s.status = 'completed'")
+            .arg(someDay, nextDay);
+
+    const QList<Case> cases = {
+        {"findAll, 50 newest with related lists", list, [&] { return repairs.findAll().size(); }},
+        {"findAll, search name 'amel'", searchSql.arg(QStringLiteral("amel")),
+         [&] { return repairs.findAll(search(QStringLiteral("amel"))).size(); }},
+        {"findAll, search phone '98 000'", searchSql.arg(QStringLiteral("98 000")),
+         [&] { return repairs.findAll(search(QStringLiteral("98 000"))).size(); }},
+        {"findAll, tracking-id prefix 'rep-2601'", searchSql.arg(QStringLiteral("rep-2601")),
+         [&] { return repairs.findAll(search(QStringLiteral("rep-2601"))).size(); }},
+        {"findAll, search no match", searchSql.arg(QStringLiteral("zzqx")),
+         [&] { return repairs.findAll(search(QStringLiteral("zzqx"))).size(); }},
+        {"findById with related lists",
+         QStringLiteral("SELECT * FROM repair_inspection_items WHERE repair_id IN ('%1')")
+             .arg(someId),
+         [&] { return qsizetype(repairs.findById(someId)->inspection_items.size()); }},
+        {"getStatusCounts",
+         QStringLiteral("SELECT status, COUNT(*) AS n FROM repairs GROUP BY status"),
+         [&] { return qsizetype(repairs.getStatusCounts().size()); }},
+        {"getDashboardStats",
+         QStringLiteral("SELECT COALESCE(SUM(total), 0) FROM sales WHERE status = 'completed' "
+                        "AND created_at >= '%1'")
+             .arg(someDay.left(8) + QStringLiteral("01")),
+         [&] { return qsizetype(repairs.getDashboardStats().repairs.size()); }},
+        {"getDailySummary (a busy day)",
+         QStringLiteral("SELECT si.item_name, SUM(si.quantity) AS quantity, SUM(si.total)") +
+             dayLines + QStringLiteral(" GROUP BY si.item_name ORDER BY quantity DESC LIMIT 5"),
+         [&] { return qsizetype(sales.getDailySummary(someDay).transactionCount); }},
+    };
+
+    const QList<double> shell = shellTimings(imagePath, cases, runs);
+    std::printf("%-44s %8s %8s %8s %14s\n", "read", "records", "median", "max", "sqlite3 shell");
+    for (int c = 0; c < cases.size(); ++c) {
+        QList<double> timings;
+        qsizetype records = 0;
+        records = cases.at(c).run(); // warm
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            records = cases.at(c).run();
+            timings.append(msSince(timer));
+        }
+        std::printf("%-44s %8lld %6.2f ms %6.2f ms %9.2f ms\n", cases.at(c).name,
+                    static_cast<long long>(records), median(timings), maximum(timings),
+                    shell.at(c));
+    }
+
+    // Durable writes: from the call until the change is on disk.
+    const auto durable = [&](const char* name, const std::function<void()>& write) {
+        QList<double> timings;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            write();
+            timings.append(msSince(timer));
+        }
+        std::printf("%-44s %8s %6.2f ms %6.2f ms\n", name, "", median(timings), maximum(timings));
+    };
+    std::printf("%-44s %8s %8s %8s\n", "durable write", "", "median", "max");
+    durable("sale of 3 lines with a customer", [&] {
+        CreateSaleData sale;
+        for (int l = 0; l < 3; ++l) {
+            CreateSaleItem item;
+            item.productId = QStringLiteral("prod-%1").arg(l);
+            item.itemName = QStringLiteral("Line %1").arg(l);
+            item.unitPrice = 12.5;
+            item.quantity = 2;
+            sale.items.append(item);
+        }
+        sale.customerId = db.scalar(QStringLiteral("SELECT id FROM customers LIMIT 1")).toString();
+        sale.paymentMethod = QStringLiteral("cash");
+        sale.paidAmount = 100;
+        settle(sales.create(sale));
+    });
+    QString lastRepair;
+    durable("repair intake with 20 inspection items", [&] {
+        CreateRepairData data;
+        data.customer_name = QStringLiteral("Bench");
+        data.brand = QStringLiteral("Apple");
+        data.device_type = QStringLiteral("Smartphone");
+        data.defects = {CreateRepairDefect{{}, QStringLiteral("Screen"), {}, {}, 80.0, 30.0}};
+        for (int k = 0; k < 20; ++k) {
+            data.device_inspection.append(
+                CreateInspectionItem{QStringLiteral("Check %1").arg(k), {}, {}, false, false, {}});
+        }
+        data.advance_payment = 20;
+        lastRepair = settle(repairs.create(data)).id;
+    });
+    durable("repair payment (recorded as a sale)", [&] {
+        RepairPayment payment;
+        payment.payment_method = QStringLiteral("cash");
+        payment.amount = 1;
+        (void)settle(repairs.processPayment(lastRepair, payment));
+    });
+    std::printf("peak memory %.0f MB\n", peakMemoryMb());
+    return 0;
+}

@@ -1,0 +1,392 @@
+#include "hooks/useRepairs.h"
+
+#include "db/DbError.h"
+#include "db/LocalDatabase.h"
+#include "db/repositories/LoyaltyRepository.h"
+#include "db/repositories/RepairRepository.h"
+#include "db/repositories/RepositorySupport.h"
+#include "hooks/MutationNotices.h"
+#include "hooks/QueryCache.h"
+#include "hooks/RepairOrderForm.h"
+#include "hooks/Services.h"
+#include "store/InspectionChecklists.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace kelvaro::hooks {
+
+namespace {
+
+constexpr int DashboardRefreshMs = 30000;
+
+// The repair repository with the loyalty rules it applies.
+struct Repositories {
+    explicit Repositories(db::LocalDatabase& database)
+        : loyalty(database)
+        , repairs(database, loyalty) {}
+    LoyaltyRepository loyalty;
+    RepairRepository repairs;
+};
+
+template <typename T>
+QueryCodec<T> jsonCodec() {
+    return {[](const T& value) { return QJsonValue(value); },
+            [](const QJsonValue& json) -> std::optional<T> {
+                if constexpr (std::is_same_v<T, QJsonArray>) {
+                    return json.isArray() ? std::optional(json.toArray()) : std::nullopt;
+                } else {
+                    return json.isObject() ? std::optional(json.toObject()) : std::nullopt;
+                }
+            }};
+}
+
+QJsonArray toRepairOrders(const QList<Repair>& repairs) {
+    QJsonArray orders;
+    for (const Repair& repair : repairs) {
+        orders.append(toRepairOrder(repair));
+    }
+    return orders;
+}
+
+QFuture<QJsonObject> foundOrder(QFuture<std::optional<Repair>> write) {
+    return write.then([](const std::optional<Repair>& repair) {
+        if (!repair) {
+            throw db::DbError(QStringLiteral("Repair not found"));
+        }
+        return toRepairOrder(*repair);
+    });
+}
+
+} // namespace
+
+QueryKey repairsKey() {
+    return {QStringLiteral("repairs")};
+}
+
+QueryKey repairKey(const QString& name) {
+    return name.isEmpty() ? QueryKey{QStringLiteral("repair")}
+                          : QueryKey{QStringLiteral("repair"), name};
+}
+
+QueryKey marketplaceOrdersKey() {
+    return {QStringLiteral("marketplaceOrders")};
+}
+
+QueryKey repairStatsKey() {
+    return {QStringLiteral("repairStats")};
+}
+
+QueryKey salesKey() {
+    return {QStringLiteral("sales")};
+}
+
+QueryObserver* useRepairOrders(const Services& services, QObject* owner,
+                               const RepairOrderFilters& filters) {
+    QJsonObject filterJson;
+    RepairFilters repositoryFilters;
+    if (filters.status) {
+        filterJson.insert(QStringLiteral("status"), *filters.status);
+        repositoryFilters.status = filters.status;
+    }
+    if (filters.customer) {
+        filterJson.insert(QStringLiteral("customer"), *filters.customer);
+        repositoryFilters.customerId = filters.customer;
+    }
+    if (filters.search) {
+        filterJson.insert(QStringLiteral("search"), *filters.search);
+        repositoryFilters.search = filters.search;
+    }
+    db::LocalDatabase* database = services.database;
+    // Repair orders carry device passwords: never persisted.
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{
+            {QStringLiteral("repairs"),
+             QString::fromUtf8(QJsonDocument(filterJson).toJson(QJsonDocument::Compact))},
+            [database, repositoryFilters] {
+                return readNow([database, repositoryFilters] {
+                    return toRepairOrders(
+                        Repositories(*database).repairs.findAll(repositoryFilters));
+                });
+            }},
+        owner);
+}
+
+QueryObserver* useRepairOrder(const Services& services, QObject* owner, const QString& name) {
+    if (name.isEmpty()) {
+        return nullptr;
+    }
+    db::LocalDatabase* database = services.database;
+    return services.queryCache->watch(
+        QuerySpec<QJsonObject>{repairKey(name),
+                               [database, name] {
+                                   return readNow([database, name] {
+                                       Repositories repositories(*database);
+                                       std::optional<Repair> repair =
+                                           repositories.repairs.findById(name);
+                                       if (!repair) {
+                                           repair = repositories.repairs.findByTrackingId(name);
+                                       }
+                                       if (!repair) {
+                                           throw db::DbError(QStringLiteral("Repair not found"));
+                                       }
+                                       return toRepairOrder(*repair);
+                                   });
+                               }},
+        owner);
+}
+
+QueryObserver* useRepairStatuses(const Services& services, QObject* owner) {
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{{QStringLiteral("repairStatuses")},
+                              [] { return readNow([] { return repairStatusList(); }); },
+                              jsonCodec<QJsonArray>()},
+        owner);
+}
+
+QueryObserver* useRepairPriorities(const Services& services, QObject* owner) {
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{{QStringLiteral("repairPriorities")},
+                              [] { return readNow([] { return repairPriorityList(); }); },
+                              jsonCodec<QJsonArray>()},
+        owner);
+}
+
+QueryObserver* useInspectionChecklist(const Services& services, QObject* owner,
+                                      const QString& device, const QString& deviceType) {
+    if (device.isEmpty()) {
+        return nullptr;
+    }
+    const QString type = deviceType.isEmpty() ? QStringLiteral("Smartphone") : deviceType;
+    return services.queryCache->watch(
+        QuerySpec<QJsonObject>{
+            {QStringLiteral("inspectionChecklist"), device, deviceType},
+            [type, deviceType] {
+                return readNow([type, deviceType] {
+                    QJsonArray items;
+                    for (const InspectionItem& item : getDefaultInspectionChecklist(deviceType)) {
+                        items.append(
+                            QJsonObject{{QStringLiteral("item_name"), item.item_name},
+                                        {QStringLiteral("category"), item.category},
+                                        {QStringLiteral("status"), item.status},
+                                        {QStringLiteral("is_defective"), item.is_defective ? 1 : 0},
+                                        {QStringLiteral("is_mandatory"), item.is_mandatory ? 1 : 0},
+                                        {QStringLiteral("notes"), item.notes}});
+                    }
+                    return QJsonObject{
+                        {QStringLiteral("template_name"),
+                         QString(QStringLiteral("Default (") + type + QLatin1Char(')'))},
+                        {QStringLiteral("items"), items}};
+                });
+            },
+            jsonCodec<QJsonObject>()},
+        owner);
+}
+
+QueryObserver* useOverdueRepairs(const Services& services, QObject* owner) {
+    db::LocalDatabase* database = services.database;
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{{QStringLiteral("overdueRepairs")},
+                              [database] {
+                                  return readNow([database] {
+                                      const QDateTime now = QDateTime::currentDateTimeUtc();
+                                      QJsonArray overdue;
+                                      for (const QJsonValue& order : toRepairOrders(
+                                               Repositories(*database).repairs.findAll({}, 100))) {
+                                          if (isOverdue(order.toObject(), now)) {
+                                              overdue.append(order);
+                                          }
+                                      }
+                                      return overdue;
+                                  });
+                              }},
+        owner);
+}
+
+QueryObserver* useMyRepairs(const Services& services, QObject* owner) {
+    db::LocalDatabase* database = services.database;
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{{QStringLiteral("myRepairs")},
+                              [database] {
+                                  return readNow([database] {
+                                      RepairFilters filters;
+                                      filters.status = QStringLiteral("In Progress");
+                                      return toRepairOrders(
+                                          Repositories(*database).repairs.findAll(filters, 20));
+                                  });
+                              }},
+        owner);
+}
+
+QueryObserver* useRepairStats(const Services& services, QObject* owner) {
+    db::LocalDatabase* database = services.database;
+    return services.queryCache->watch(
+        QuerySpec<QJsonObject>{
+            repairStatsKey(),
+            [database] {
+                return readNow([database] {
+                    Repositories repositories(*database);
+                    QJsonObject stats{{QStringLiteral("total"), repositories.repairs.count()}};
+                    const auto counts = repositories.repairs.getStatusCounts();
+                    for (auto it = counts.begin(); it != counts.end(); ++it) {
+                        stats.insert(it.key(), it.value());
+                    }
+                    return stats;
+                });
+            },
+            jsonCodec<QJsonObject>()},
+        owner);
+}
+
+QueryObserver* useAllMarketplaceOrders(const Services& services, QObject* owner) {
+    db::LocalDatabase* database = services.database;
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{
+            marketplaceOrdersKey(),
+            [database] {
+                return readNow([database] {
+                    QJsonArray orders;
+                    for (const RepairMarketplaceOrder& order :
+                         Repositories(*database).repairs.getAllMarketplaceOrders()) {
+                        orders.append(
+                            QJsonObject{{QStringLiteral("id"), order.id},
+                                        {QStringLiteral("repair_id"), order.repair_id},
+                                        {QStringLiteral("item_id"), order.item_id},
+                                        {QStringLiteral("item_name"), order.item_name},
+                                        {QStringLiteral("supplier_price"), order.supplier_price},
+                                        {QStringLiteral("selling_price"), order.selling_price},
+                                        {QStringLiteral("status"), order.status},
+                                        {QStringLiteral("ordered_at"), order.ordered_at},
+                                        {QStringLiteral("received_at"),
+                                         order.received_at ? QJsonValue(*order.received_at)
+                                                           : QJsonValue(QJsonValue::Null)}});
+                    }
+                    return orders;
+                });
+            },
+            jsonCodec<QJsonArray>()},
+        owner);
+}
+
+QueryObserver* useDashboardStats(const Services& services, QObject* owner) {
+    db::LocalDatabase* database = services.database;
+    QueryObserver* observer = services.queryCache->watch(
+        QuerySpec<QJsonObject>{
+            {QStringLiteral("dashboardStats")},
+            [database] {
+                return readNow([database] {
+                    const DashboardStats stats =
+                        Repositories(*database).repairs.getDashboardStats();
+                    QJsonObject repairs;
+                    for (auto it = stats.repairs.begin(); it != stats.repairs.end(); ++it) {
+                        repairs.insert(it.key(), it.value());
+                    }
+                    return QJsonObject{
+                        {QStringLiteral("dailyRevenue"), stats.dailyRevenue},
+                        {QStringLiteral("monthlyRevenue"), stats.monthlyRevenue},
+                        {QStringLiteral("customerCount"), stats.customerCount},
+                        {QStringLiteral("marketplace"),
+                         QJsonObject{{QStringLiteral("pending"), stats.marketplacePending}}},
+                        {QStringLiteral("repairs"), repairs}};
+                });
+            },
+            jsonCodec<QJsonObject>()},
+        owner);
+    auto* refresh = new QTimer(observer);
+    refresh->setInterval(DashboardRefreshMs);
+    QObject::connect(refresh, &QTimer::timeout, observer, &QueryObserver::refetch);
+    refresh->start();
+    return observer;
+}
+
+QFuture<QJsonObject> useCreateRepairOrder(const Services& services, const QJsonObject& order) {
+    QFuture<QJsonObject> write =
+        repo::guarded([&] {
+            return Repositories(*services.database).repairs.create(toCreateRepairData(order));
+        }).then([](const Repair& repair) { return toRepairOrder(repair); });
+    return withNotices(services.queryCache->mutation(write, {repairsKey()}),
+                       QStringLiteral("Repair order created successfully"),
+                       QStringLiteral("Failed to create repair order"));
+}
+
+QFuture<QJsonObject> useUpdateRepairOrder(const Services& services, const QString& name,
+                                          const QJsonObject& data) {
+    const QFuture<QJsonObject> write = foundOrder(repo::guarded([&] {
+        return Repositories(*services.database).repairs.update(name, toRepairChanges(data));
+    }));
+    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(name)}),
+                       QStringLiteral("Repair order updated"),
+                       QStringLiteral("Failed to update repair order"));
+}
+
+QFuture<QJsonObject> useAddProductToRepair(const Services& services, const QString& repairId,
+                                           const QJsonObject& product) {
+    const QFuture<QJsonObject> write = foundOrder(repo::guarded([&] {
+        return Repositories(*services.database)
+            .repairs.addProduct(repairId, toAddRepairProduct(product));
+    }));
+    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(repairId)}),
+                       QStringLiteral("Produit ajouté à la réparation"),
+                       QStringLiteral("Erreur lors de l'ajout du produit"));
+}
+
+QFuture<QJsonObject> useAddDefectToRepair(const Services& services, const QString& repairId,
+                                          const QJsonObject& defect) {
+    const QFuture<QJsonObject> write = foundOrder(repo::guarded([&] {
+        return Repositories(*services.database)
+            .repairs.addDefect(repairId, toAddRepairDefect(defect));
+    }));
+    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(repairId)}),
+                       QStringLiteral("Service ajouté à la réparation"),
+                       QStringLiteral("Erreur lors de l'ajout du service"));
+}
+
+QFuture<QJsonObject> useUpdateRepairStatus(const Services& services, const QString& name,
+                                           const QString& status) {
+    const QFuture<QJsonObject> write = foundOrder(repo::guarded(
+        [&] { return Repositories(*services.database).repairs.updateStatus(name, status); }));
+    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(name)}),
+                       QStringLiteral("Status updated"), QStringLiteral("Failed to update status"));
+}
+
+QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QString& repairId,
+                                            const QJsonObject& order) {
+    const QFuture<QJsonObject> write = foundOrder(repo::guarded([&] {
+        return Repositories(*services.database)
+            .repairs.addMarketplaceOrder(repairId, toMarketplaceOrder(order));
+    }));
+    return withNotices(services.queryCache->mutation(
+                           write, {repairsKey(), repairKey(repairId), marketplaceOrdersKey()}),
+                       QStringLiteral("Commande Marketplace enregistrée"),
+                       QStringLiteral("Erreur lors de l'enregistrement"));
+}
+
+QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString& orderId,
+                                        const QString& status, std::optional<double> sellingPrice) {
+    const QFuture<void> write = repo::guarded([&] {
+        return Repositories(*services.database)
+            .repairs.updateMarketplaceOrder(orderId, status, sellingPrice);
+    });
+    return withNotices(
+        services.queryCache->mutation(write, {repairsKey(), repairKey({}), marketplaceOrdersKey()}),
+        QStringLiteral("Statut mis à jour"), QStringLiteral("Erreur lors de la mise à jour"));
+}
+
+QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
+                                             const QJsonObject& paymentData) {
+    const QFuture<QJsonObject> write = foundOrder(repo::guarded([&] {
+        return Repositories(*services.database)
+            .repairs.processPayment(repairId, toRepairPayment(paymentData));
+    }));
+    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(repairId),
+                                                             repairStatsKey(), salesKey()}),
+                       QStringLiteral("Paiement enregistré avec succès"),
+                       QStringLiteral("Erreur lors de l'enregistrement du paiement"));
+}
+
+bool useEnsureDefaults() {
+    return true;
+}
+
+} // namespace kelvaro::hooks

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "hooks/QueryObserver.h"
+#include "hooks/QuerySpec.h"
+
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace kelvaro {
+struct Services;
+}
+
+// The repair operations of the screens. Reads are cached queries whose results are repair
+// orders (the JSON form of RepairOrderForm.h); writes call the repair repository, mark the
+// affected results stale and show a notice. Results that carry device passwords are never
+// written to the persisted cache.
+namespace kelvaro::hooks {
+
+struct RepairOrderFilters {
+    std::optional<QString> status;
+    std::optional<QString> customer;
+    std::optional<QString> search;
+};
+
+QueryKey repairsKey();                   // {"repairs"}: every repair list
+QueryKey repairKey(const QString& name); // {"repair", name}; {"repair"} covers them all
+QueryKey marketplaceOrdersKey();         // {"marketplaceOrders"}
+QueryKey repairStatsKey();               // {"repairStats"}
+QueryKey salesKey();                     // {"sales"}: every sales list
+
+// Reads. Each returns an observer owned by `owner`; data<T>() gives the type named here.
+QueryObserver* useRepairOrders(const Services& services, QObject* owner,
+                               const RepairOrderFilters& filters = {}); // QJsonArray
+// By id, else by tracking id; fails with "Repair not found". Not run (nullptr) while `name`
+// is empty.
+QueryObserver* useRepairOrder(const Services& services, QObject* owner,
+                              const QString& name);                           // QJsonObject
+QueryObserver* useRepairStatuses(const Services& services, QObject* owner);   // QJsonArray
+QueryObserver* useRepairPriorities(const Services& services, QObject* owner); // QJsonArray
+// {template_name, items}; not run (nullptr) while `device` is empty.
+QueryObserver* useInspectionChecklist(const Services& services, QObject* owner,
+                                      const QString& device,
+                                      const QString& deviceType = {});            // QJsonObject
+QueryObserver* useOverdueRepairs(const Services& services, QObject* owner);       // QJsonArray
+QueryObserver* useMyRepairs(const Services& services, QObject* owner);            // QJsonArray
+QueryObserver* useRepairStats(const Services& services, QObject* owner);          // QJsonObject
+QueryObserver* useAllMarketplaceOrders(const Services& services, QObject* owner); // QJsonArray
+// Read again every 30 seconds while `owner` shows it.
+QueryObserver* useDashboardStats(const Services& services, QObject* owner); // QJsonObject
+
+// Writes; each resolves with the repair order after the change, or fails with the
+// repository's message ("Repair not found" for an unknown repair).
+QFuture<QJsonObject> useCreateRepairOrder(const Services& services, const QJsonObject& order);
+QFuture<QJsonObject> useUpdateRepairOrder(const Services& services, const QString& name,
+                                          const QJsonObject& data);
+QFuture<QJsonObject> useAddProductToRepair(const Services& services, const QString& repairId,
+                                           const QJsonObject& product);
+QFuture<QJsonObject> useAddDefectToRepair(const Services& services, const QString& repairId,
+                                          const QJsonObject& defect);
+QFuture<QJsonObject> useUpdateRepairStatus(const Services& services, const QString& name,
+                                           const QString& status);
+QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QString& repairId,
+                                            const QJsonObject& order);
+QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString& orderId,
+                                        const QString& status,
+                                        std::optional<double> sellingPrice = {});
+QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
+                                             const QJsonObject& paymentData);
+bool useEnsureDefaults();
+
+} // namespace kelvaro::hooks
