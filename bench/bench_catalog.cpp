@@ -186,6 +186,9 @@ int main(int argc, char** argv) {
                         "defect_categories c ON c.id = d.category_id WHERE d.is_active = 1 "
                         "ORDER BY d.name"),
          [&] { return hooks::catalog::mergeDefects({}, defects.findAll()).size(); }},
+        {"  product list alone (repository)",
+         productColumns + QStringLiteral("WHERE p.is_active = 1 ORDER BY p.name"),
+         [&] { return products.findAll(false, ProductRepository::Pictures::Omitted).size(); }},
         {"merged items (local side)",
          productColumns + QStringLiteral("WHERE p.is_active = 1 ORDER BY p.name"),
          [&] {

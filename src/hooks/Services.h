@@ -4,6 +4,13 @@ namespace kelvaro {
 
 class SettingsStore;
 class LocalAuthStore;
+class AuthStore;
+class OfflineStore;
+
+namespace api {
+class BackendFactory;
+class NetworkStatusTracker;
+} // namespace api
 
 namespace db {
 class LocalDatabase;
@@ -20,6 +27,12 @@ struct Services {
     db::LocalDatabase* database = nullptr;
     hooks::QueryCache* queryCache = nullptr;
     LocalAuthStore* localAuth = nullptr;
+    // The remote side: the credential state, the adapter of the current backend (getBackend),
+    // the network status and the offline queue with its cached reference lists.
+    AuthStore* remoteAuth = nullptr;
+    api::BackendFactory* backends = nullptr;
+    api::NetworkStatusTracker* network = nullptr;
+    OfflineStore* offline = nullptr;
 };
 
 } // namespace kelvaro

@@ -1,0 +1,400 @@
+#include "hooks/useDevices.h"
+
+#include "api/BackendFactory.h"
+#include "api/DevicesApi.h"
+#include "api/HttpError.h"
+#include "api/NetworkStatus.h"
+#include "db/repositories/DefectRepository.h"
+#include "db/repositories/DeviceBrandRepository.h"
+#include "db/repositories/DeviceModelRepository.h"
+#include "db/repositories/DeviceType.h"
+#include "db/repositories/ProductRepository.h"
+#include "hooks/CatalogLists.h"
+#include "hooks/MutationNotices.h"
+#include "hooks/QueryCache.h"
+#include "hooks/Services.h"
+#include "store/AuthStore.h"
+#include "store/OfflineStore.h"
+
+#include <QPromise>
+
+namespace kelvaro::hooks {
+
+namespace {
+
+template <typename T>
+QueryCodec<T> jsonCodec() {
+    return {[](const T& value) { return QJsonValue(value); },
+            [](const QJsonValue& json) -> std::optional<T> {
+                if constexpr (std::is_same_v<T, QJsonArray>) {
+                    return json.isArray() ? std::optional<T>(json.toArray()) : std::nullopt;
+                } else {
+                    return json.isObject() ? std::optional<T>(json.toObject()) : std::nullopt;
+                }
+            }};
+}
+
+// Calls the current adapter; a failure to even start the call becomes a failed future.
+template <typename T>
+QFuture<T> remoteCall(const std::function<QFuture<T>()>& call) {
+    try {
+        return call();
+    } catch (...) {
+        QPromise<T> promise;
+        promise.start();
+        promise.setException(std::current_exception());
+        promise.finish();
+        return promise.future();
+    }
+}
+
+// The remote list, or `fallback` when the backend cannot give it; `remember` keeps a good
+// answer for the next time it cannot.
+QFuture<QJsonArray> remoteOrCached(QObject* context,
+                                   const std::function<QFuture<QJsonArray>()>& call,
+                                   std::function<void(const QJsonArray&)> remember,
+                                   std::function<QJsonArray()> fallback, const char* what) {
+    return remoteCall(call)
+        .then(context,
+              [remember](QJsonArray list) {
+                  remember(list);
+                  return list;
+              })
+        .onFailed(context, [fallback, what]() {
+            const QString reason = failureMessage(std::current_exception(), QString());
+            qWarning("%s: %s", what, qPrintable(reason));
+            return fallback();
+        });
+}
+
+std::optional<QString> nonEmpty(const std::optional<QString>& text) {
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+QString text(const QJsonObject& record, const char* key, const QString& fallback = {}) {
+    const QJsonValue value = record.value(QLatin1String(key));
+    return value.isString() ? value.toString() : fallback;
+}
+
+bool marketplaceMode(const Services& services) {
+    return services.remoteAuth != nullptr &&
+           services.remoteAuth->state().backendMode == QLatin1String("marketplace");
+}
+
+// The marketplace stores no catalogue: its adapter hands the fields back. Say so rather
+// than claim a creation.
+template <typename T>
+QFuture<T> notStoredByMarketplace(QFuture<T> write, const QString& what) {
+    return write.then(&Notices::instance(), [what](T value) {
+        notify::info(what + QStringLiteral(" not saved: the marketplace keeps no catalogue"));
+        return value;
+    });
+}
+
+} // namespace
+
+QueryKey brandsKey() {
+    return {QStringLiteral("brands")};
+}
+
+QueryKey devicesKey() {
+    return {QStringLiteral("devices")};
+}
+
+QueryKey deviceKey(const QString& id) {
+    return {QStringLiteral("device"), id};
+}
+
+QueryKey defectsKey() {
+    return {QStringLiteral("defects")};
+}
+
+bool isOfflineRecord(const QJsonObject& record) {
+    return text(record, "name").startsWith(QLatin1String("offline_"));
+}
+
+QueryObserver* useBrands(const Services& services, const std::optional<QString>& deviceType,
+                         QObject* owner) {
+    const Services s = services;
+    const std::optional<QString> type = nonEmpty(deviceType);
+    auto fetch = [s, type] {
+        api::DevicesApi remote(*s.backends);
+        return remoteOrCached(
+                   s.queryCache, [remote]() mutable { return remote.getBrands(); },
+                   [s](const QJsonArray& brands) {
+                       s.offline->setCachedData({{QStringLiteral("brands"), brands}});
+                   },
+                   [s] { return s.offline->getCachedBrands(); },
+                   "Remote brands fetch failed, using cache")
+            .then(s.queryCache, [s, type](const QJsonArray& remoteBrands) {
+                DeviceBrandRepository brands(*s.database);
+                const QList<DeviceBrand> local =
+                    type ? brands.findByDeviceType(normalizeDeviceType(type)) : brands.findAll();
+                return catalog::mergeBrands(remoteBrands, local, type,
+                                            s.offline->getCachedDevices(QString()));
+            });
+    };
+    return services.queryCache->watch(QuerySpec<QJsonArray>{brandsKey() << type.value_or(QString()),
+                                                            fetch, jsonCodec<QJsonArray>()},
+                                      owner);
+}
+
+QueryObserver* useDevices(const Services& services, const std::optional<QString>& brand,
+                          const std::optional<QString>& deviceType, QObject* owner) {
+    const Services s = services;
+    const QString b = brand.value_or(QString());
+    const std::optional<QString> type = nonEmpty(deviceType);
+    auto fetch = [s, b, type] {
+        api::DevicesApi remote(*s.backends);
+        return remoteOrCached(
+                   s.queryCache, [remote, b]() mutable { return remote.getDevices(b); },
+                   [s, b](const QJsonArray& devices) {
+                       QJsonObject cached = s.offline->state()
+                                                .cachedData.value_or(QJsonObject{})
+                                                .value(QStringLiteral("devices"))
+                                                .toObject();
+                       cached.insert(b, devices);
+                       s.offline->setCachedData({{QStringLiteral("devices"), cached}});
+                   },
+                   [s, b] { return b.isEmpty() ? QJsonArray{} : s.offline->getCachedDevices(b); },
+                   "Remote devices fetch failed, using cache")
+            .then(s.queryCache, [s, b, type](const QJsonArray& remoteDevices) {
+                QList<DeviceModel> local;
+                if (!b.isEmpty()) {
+                    if (const auto found = DeviceBrandRepository(*s.database).findByName(b)) {
+                        DeviceModelRepository models(*s.database);
+                        local =
+                            type ? models.findByBrandAndType(found->id, normalizeDeviceType(type))
+                                 : models.findByBrand(found->id);
+                    }
+                }
+                return catalog::mergeDevices(remoteDevices, local, b, type);
+            });
+    };
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{devicesKey() << b << type.value_or(QString()), fetch,
+                              jsonCodec<QJsonArray>()},
+        owner);
+}
+
+QueryObserver* useAllDefects(const Services& services, QObject* owner) {
+    const Services s = services;
+    auto fetch = [s] {
+        api::DevicesApi remote(*s.backends);
+        return remoteOrCached(
+                   s.queryCache, [remote]() mutable { return remote.getAllDefects(); },
+                   [s](const QJsonArray& defects) {
+                       s.offline->setCachedData({{QStringLiteral("defects"), defects}});
+                   },
+                   [s] { return s.offline->getCachedDefects(); },
+                   "Remote defects fetch failed, using cache")
+            .then(s.queryCache, [s](const QJsonArray& remoteDefects) {
+                return catalog::mergeDefects(remoteDefects,
+                                             DefectRepository(*s.database).findAll());
+            });
+    };
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{{QStringLiteral("allDefects")}, fetch, jsonCodec<QJsonArray>()},
+        owner);
+}
+
+QueryObserver* useAllItems(const Services& services, QObject* owner) {
+    const Services s = services;
+    auto fetch = [s] {
+        api::DevicesApi remote(*s.backends);
+        return remoteOrCached(
+                   s.queryCache, [remote]() mutable { return remote.getAllItems(); },
+                   [](const QJsonArray&) {},
+                   [s] {
+                       QJsonArray items;
+                       for (const QJsonValue& item : s.offline->getCachedItems()) {
+                           items.append(catalog::cachedItemRecord(item.toObject()));
+                       }
+                       return items;
+                   },
+                   "Remote items fetch failed, using cache")
+            .then(s.queryCache, [s](const QJsonArray& remoteItems) {
+                return catalog::mergeItems(
+                    remoteItems, ProductRepository(*s.database)
+                                     .findAll(false, ProductRepository::Pictures::Omitted));
+            });
+    };
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{{QStringLiteral("allItems")}, fetch, jsonCodec<QJsonArray>()}, owner);
+}
+
+QueryObserver* useDevice(const Services& services, const QString& id, QObject* owner) {
+    if (id.isEmpty()) {
+        return nullptr;
+    }
+    const Services s = services;
+    return services.queryCache->watch(
+        QuerySpec<QJsonObject>{deviceKey(id),
+                               [s, id] {
+                                   api::DevicesApi remote(*s.backends);
+                                   return remoteCall<QJsonObject>(
+                                       [&remote, id] { return remote.getDevice(id); });
+                               },
+                               jsonCodec<QJsonObject>()},
+        owner);
+}
+
+QueryObserver* useDefects(const Services& services, const QString& device, const QString& brand,
+                          QObject* owner) {
+    if (device.isEmpty() && brand.isEmpty()) {
+        return nullptr;
+    }
+    const Services s = services;
+    return services.queryCache->watch(
+        QuerySpec<QJsonArray>{defectsKey() << device << brand,
+                              [s, device, brand] {
+                                  api::DevicesApi remote(*s.backends);
+                                  return remoteCall<QJsonArray>([&remote, device, brand] {
+                                      return remote.getDefects(device, brand);
+                                  });
+                              },
+                              jsonCodec<QJsonArray>()},
+        owner);
+}
+
+QueryObserver* useLocalBrands(const Services& services, QObject* owner) {
+    db::LocalDatabase* database = services.database;
+    return services.queryCache->watch(
+        QuerySpec<QList<DeviceBrand>>{{QStringLiteral("localBrands")},
+                                      [database] {
+                                          return readNow([database] {
+                                              return DeviceBrandRepository(*database).findAll();
+                                          });
+                                      }},
+        owner);
+}
+
+QueryObserver* useLocalDeviceModels(const Services& services, QObject* owner) {
+    db::LocalDatabase* database = services.database;
+    return services.queryCache->watch(
+        QuerySpec<QList<DeviceModel>>{{QStringLiteral("localDeviceModels")},
+                                      [database] {
+                                          return readNow([database] {
+                                              return DeviceModelRepository(*database).findAll();
+                                          });
+                                      }},
+        owner);
+}
+
+QFuture<QJsonObject> useCreateDevice(const Services& services, const QJsonObject& fields) {
+    const Services s = services;
+    const QString name = text(fields, "device_name");
+    const QString brand = text(fields, "brand");
+    const QString type = text(fields, "device_type", QStringLiteral("Smartphone"));
+    // The offline path: the device waits in the queue under an offline identifier.
+    auto queued = [s, name, brand, type] {
+        const QString id = s.offline->addPendingDevice(name, brand, type);
+        return QJsonObject{{QStringLiteral("name"), id},
+                           {QStringLiteral("device_name"), name},
+                           {QStringLiteral("brand"), brand},
+                           {QStringLiteral("device_type"), type},
+                           {QStringLiteral("is_active"), 1}};
+    };
+    QFuture<QJsonObject> write;
+    const bool online = s.network ? s.network->isOnline() : api::getNetworkStatus();
+    if (!online) {
+        write = QtFuture::makeReadyFuture(queued());
+    } else {
+        api::DevicesApi remote(*s.backends);
+        write = remoteCall<QJsonObject>([&remote, fields] {
+                    return remote.createDevice(fields);
+                }).onFailed(s.queryCache, [queued](const api::HttpError& e) {
+            // Only a request that got no answer is queued; a server that answered
+            // refused the device, and its message is what the user must see.
+            if (e.kind() != api::HttpError::Kind::Network) {
+                throw e;
+            }
+            qWarning("Device creation failed, queued offline: %s", qPrintable(e.message()));
+            return queued();
+        });
+    }
+    const bool marketplace = marketplaceMode(services);
+    write = services.queryCache->mutation(write, {devicesKey()});
+    if (marketplace) {
+        return notStoredByMarketplace(
+            withNotices(write, QString(), QStringLiteral("Failed to create device")),
+            QStringLiteral("Device"));
+    }
+    return withNotices(write, QString(), QStringLiteral("Failed to create device"))
+        .then(&Notices::instance(), [](QJsonObject device) {
+            notify::success(isOfflineRecord(device)
+                                ? QStringLiteral("Appareil enregistré (hors ligne)")
+                                : QStringLiteral("Device created successfully"));
+            return device;
+        });
+}
+
+QFuture<QJsonObject> useUpdateDevice(const Services& services, const QString& id,
+                                     const QJsonObject& fields) {
+    api::DevicesApi remote(*services.backends);
+    QFuture<QJsonObject> write =
+        remoteCall<QJsonObject>([&remote, id, fields] { return remote.updateDevice(id, fields); });
+    write = withNotices(services.queryCache->mutation(write, {devicesKey(), deviceKey(id)}),
+                        marketplaceMode(services) ? QString() : QStringLiteral("Device updated"),
+                        QStringLiteral("Failed to update device"));
+    return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Device"))
+                                     : write;
+}
+
+QFuture<QJsonObject> useCreateDefect(const Services& services, const QJsonObject& fields) {
+    api::DevicesApi remote(*services.backends);
+    QFuture<QJsonObject> write =
+        remoteCall<QJsonObject>([&remote, fields] { return remote.createDefect(fields); });
+    write = withNotices(services.queryCache->mutation(write, {defectsKey()}),
+                        marketplaceMode(services) ? QString()
+                                                  : QStringLiteral("Defect/Service created"),
+                        QStringLiteral("Failed to create defect"));
+    return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Defect"))
+                                     : write;
+}
+
+QFuture<QJsonObject> useCreateBrand(const Services& services, const QString& name) {
+    api::DevicesApi remote(*services.backends);
+    QFuture<QJsonObject> write =
+        remoteCall<QJsonObject>([&remote, name] { return remote.createBrand(name); });
+    write = withNotices(services.queryCache->mutation(write, {brandsKey()}),
+                        marketplaceMode(services) ? QString() : QStringLiteral("Brand created"),
+                        QStringLiteral("Failed to create brand"));
+    return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Brand"))
+                                     : write;
+}
+
+QFuture<std::optional<DeviceBrand>> useUpdateBrand(const Services& services, const QString& id,
+                                                   const QString& name) {
+    return withNotices(
+        services.queryCache->mutation(DeviceBrandRepository(*services.database).update(id, name),
+                                      {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
+        QStringLiteral("Marque modifiée"), QStringLiteral("Erreur lors de la modification"));
+}
+
+QFuture<void> useDeleteBrand(const Services& services, const QString& id) {
+    return withNotices(
+        services.queryCache->mutation(DeviceBrandRepository(*services.database).remove(id),
+                                      {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
+        QStringLiteral("Marque supprimée"), QStringLiteral("Erreur lors de la suppression"));
+}
+
+QFuture<std::optional<DeviceModel>> useUpdateDeviceModel(const Services& services,
+                                                         const QString& id, const QString& brandId,
+                                                         const QString& name,
+                                                         const QString& deviceType) {
+    return withNotices(
+        services.queryCache->mutation(DeviceModelRepository(*services.database)
+                                          .update(id, brandId, name, deviceType.toLower()),
+                                      {devicesKey(), {QStringLiteral("localDeviceModels")}}),
+        QStringLiteral("Appareil modifié"), QStringLiteral("Erreur lors de la modification"));
+}
+
+QFuture<void> useDeleteDeviceModel(const Services& services, const QString& id) {
+    return withNotices(
+        services.queryCache->mutation(DeviceModelRepository(*services.database).remove(id),
+                                      {devicesKey(), {QStringLiteral("localDeviceModels")}}),
+        QStringLiteral("Appareil supprimé"), QStringLiteral("Erreur lors de la suppression"));
+}
+
+} // namespace kelvaro::hooks
