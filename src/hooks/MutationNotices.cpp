@@ -1,20 +1,12 @@
 #include "hooks/MutationNotices.h"
 
-#include "db/DbError.h"
+#include "utils/Futures.h"
 
 namespace kelvaro::hooks {
 
 QString failureMessage(const std::exception_ptr& failure, const QString& fallback) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const db::DbError& e) {
-        return e.message().isEmpty() ? fallback : e.message();
-    } catch (const std::exception& e) {
-        const QString message = QString::fromUtf8(e.what());
-        return message.isEmpty() ? fallback : message;
-    } catch (...) {
-        return fallback;
-    }
+    const QString message = kelvaro::failureMessage(failure);
+    return message == QLatin1String("Unknown error") ? fallback : message;
 }
 
 } // namespace kelvaro::hooks

@@ -3,9 +3,9 @@
 #include "components/ui/LoadingSpinner.h"
 #include "hooks/useCustomers.h"
 #include "i18n/I18n.h"
+#include "utils/Futures.h"
 
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,25 +159,22 @@ void CustomerFormModal::submit() {
                                     ? hooks::useCreateCustomer(m_services, values())
                                     : hooks::useUpdateCustomer(m_services, m_editedId, values());
     setSaving(true);
-    // A watcher owned by the dialog: if the dialog goes away first, nothing is called back.
-    auto* watcher = new QFutureWatcher<QJsonObject>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, creating] {
-        watcher->deleteLater();
-        setSaving(false);
-        QFuture<QJsonObject> done = watcher->future();
-        try {
-            const QJsonObject customer = done.result();
+    // Bound to the dialog: if it goes away first, nothing is called back.
+    whenFinished(
+        this, save,
+        [this](const QJsonObject& customer) {
+            setSaving(false);
             clearFields();
             m_editedId.clear();
             close();
             emit saved(customer);
-        } catch (const std::exception& e) {
-            qWarning(
-                "%s %s",
-                creating ? "Failed to create customer:" : "Failed to update customer:", e.what());
-        }
-    });
-    watcher->setFuture(save);
+        },
+        [this, creating](const QString& message) {
+            setSaving(false); // the notice already told the user; the fields stay
+            qWarning("%s %s",
+                     creating ? "Failed to create customer:" : "Failed to update customer:",
+                     qPrintable(message));
+        });
 }
 
 void CustomerFormModal::setSaving(bool saving) {

@@ -4,10 +4,10 @@
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
 #include "db/repositories/RepositorySupport.h"
+#include "db/repositories/WriteSupport.h"
 #include "db/SqlValue.h"
 
 #include <QFuture>
-#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -22,44 +22,22 @@ namespace kelvaro::repository {
 using repo::optionalText;
 using repo::textOrNull;
 
-template <typename T>
-QFuture<T> failedFuture(const QString& message) {
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(std::make_exception_ptr(db::DbError(message)));
-    promise.finish();
-    return promise.future();
-}
-
 // A finished future holding what `read` returns, or its failure: for a write that turns out to
 // have nothing to write.
 template <typename Fn>
 auto readNow(Fn&& read) -> QFuture<std::invoke_result_t<Fn>> {
-    using T = std::invoke_result_t<Fn>;
     try {
-        return QtFuture::makeReadyFuture(read());
-    } catch (const db::DbError& e) {
-        return failedFuture<T>(e.message());
+        return db::readyFuture(read());
+    } catch (const db::DbError&) {
+        return db::failedFuture<std::invoke_result_t<Fn>>(std::current_exception());
     }
 }
 
-// Runs `statements` on the open database, then saves the image; the future carries the value
-// `statements` returned once the change is durable, or the engine's (or a check's) message.
+// db::persistAfter with the open database handed to `statements`.
 template <typename Fn>
 auto write(db::LocalDatabase& local, Fn&& statements)
     -> QFuture<std::invoke_result_t<Fn, db::Database&>> {
-    using T = std::invoke_result_t<Fn, db::Database&>;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            statements(local.getDatabase());
-            return local.persistDatabase();
-        } else {
-            T value = statements(local.getDatabase());
-            return local.persistDatabase().then([value = std::move(value)] { return value; });
-        }
-    } catch (const db::DbError& e) {
-        return failedFuture<T>(e.message());
-    }
+    return db::persistAfter(local, [&] { return statements(local.getDatabase()); });
 }
 
 inline std::optional<qint64> optionalInteger(const QVariant& value) {
