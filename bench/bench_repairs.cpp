@@ -111,6 +111,13 @@ int main(int argc, char** argv) {
     std::printf("%d repairs, %d sales, %d customers, image %.1f MB, %d runs each\n", shape.repairs,
                 shape.sales, shape.customers, double(imageSize(db)) / 1e6, runs);
 
+    // The schema has no index on repair_inspection_items(repair_id); this shows what one buys.
+    if (qEnvironmentVariableIntValue("KELVARO_BENCH_INSPECTION_INDEX") == 1) {
+        db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS bench_inspection_repair ON "
+                              "repair_inspection_items(repair_id)"));
+        std::printf("with an index on repair_inspection_items(repair_id)\n");
+    }
+
     LoyaltyRepository loyalty(local);
     settle(loyalty.setLoyaltyEnabled(true));
     RepairRepository repairs(local, loyalty);
@@ -134,7 +141,7 @@ int main(int argc, char** argv) {
                                         "OFFSET 0");
     const QString searchSql = QStringLiteral(
         "SELECT * FROM repairs WHERE (tracking_id LIKE '%%1%' OR customer_name LIKE '%%1%' OR "
-        "contact_number LIKE '%%1%') ORDER BY created_at DESC LIMIT 50 OFFSET 0");
+        "contact_number LIKE '%%1%') ORDER BY +created_at DESC LIMIT 50 OFFSET 0");
     const QString dayLines =
         QStringLiteral(
             " FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE s.created_at >= '%1' AND "
@@ -161,7 +168,9 @@ int main(int argc, char** argv) {
         {"getDashboardStats",
          QStringLiteral("SELECT COALESCE(SUM(total), 0) FROM sales WHERE status = 'completed' "
                         "AND created_at >= '%1'")
-             .arg(someDay.left(8) + QStringLiteral("01")),
+             .arg(isoTimestamp(
+                 QDateTime(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1),
+                           QTime(0, 0)))),
          [&] { return qsizetype(repairs.getDashboardStats().repairs.size()); }},
         {"getDailySummary (a busy day)",
          QStringLiteral("SELECT si.item_name, SUM(si.quantity) AS quantity, SUM(si.total)") +

@@ -464,7 +464,12 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
-    sql += QStringLiteral(" ORDER BY created_at DESC LIMIT ? OFFSET ?");
+    // Without a search, walking the created_at index stops after `limit` rows. A search can
+    // match few rows or none, and walking the index then visits every row in index order; one
+    // pass over the table with a top-N sort is several times faster.
+    sql += filters.search && !filters.search->isEmpty()
+               ? QStringLiteral(" ORDER BY +created_at DESC LIMIT ? OFFSET ?")
+               : QStringLiteral(" ORDER BY created_at DESC LIMIT ? OFFSET ?");
     params << limit << offset;
     QList<Repair> repairs;
     for (const QVariantMap& row : m_database.getDatabase().select(sql, params)) {
