@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
                                         "%1 OR p.description LIKE %1) ORDER BY p.name");
     auto like = [](const QString& q) { return quoted(QLatin1Char('%') + q + QLatin1Char('%')); };
 
+    const QList<Product> productList =
+        products.findAll(false, ProductRepository::Pictures::Omitted);
     const QList<Case> cases = {
         {"customer search, name 'amine'", customerSearch.arg(like(QStringLiteral("amine"))),
          [&] { return customers.search(QStringLiteral("amine")).size(); }},
@@ -189,6 +191,8 @@ int main(int argc, char** argv) {
         {"  product list alone (repository)",
          productColumns + QStringLiteral("WHERE p.is_active = 1 ORDER BY p.name"),
          [&] { return products.findAll(false, ProductRepository::Pictures::Omitted).size(); }},
+        {"  merging and sorting alone", QStringLiteral("SELECT 1"),
+         [&] { return hooks::catalog::mergeItems({}, productList).size(); }},
         {"merged items (local side)",
          productColumns + QStringLiteral("WHERE p.is_active = 1 ORDER BY p.name"),
          [&] {

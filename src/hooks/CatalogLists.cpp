@@ -60,6 +60,54 @@ QJsonArray named(const QJsonArray& brands) {
     return out;
 }
 
+struct Entry {
+    QString key;
+    QJsonObject record;
+};
+
+// Sorted by key with the locale's collation. Sort keys are computed once per record:
+// comparing them is far cheaper than collating on every comparison of a long list.
+QJsonArray sortedRecords(const std::vector<Entry>& entries) {
+    QCollator collator;
+    std::vector<std::pair<QCollatorSortKey, size_t>> order;
+    order.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        order.emplace_back(collator.sortKey(entries[i].key), i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    QJsonArray sorted;
+    for (const auto& [sortKey, index] : order) {
+        sorted.append(entries[index].record);
+    }
+    return sorted;
+}
+
+// `remote` then `local`, keeping the first record of each key, sorted by key.
+QJsonArray mergeSorted(const QJsonArray& remote, std::vector<Entry> local, const QString& key,
+                       bool dropWithoutKey = false) {
+    std::vector<Entry> kept;
+    kept.reserve(size_t(remote.size()) + local.size());
+    QSet<QString> seen;
+    seen.reserve(qsizetype(kept.capacity()));
+    auto take = [&](Entry&& entry) {
+        if ((dropWithoutKey && entry.key.isEmpty()) || seen.contains(entry.key)) {
+            return;
+        }
+        seen.insert(entry.key);
+        kept.push_back(std::move(entry));
+    };
+    for (const QJsonValue& value : remote) {
+        QJsonObject record = value.toObject();
+        QString name = record.value(key).toString();
+        take({std::move(name), std::move(record)});
+    }
+    for (Entry& entry : local) {
+        take(std::move(entry));
+    }
+    return sortedRecords(kept);
+}
+
 } // namespace
 
 QJsonObject brandRecord(const DeviceBrand& brand) {
@@ -145,56 +193,40 @@ QJsonArray mergeDevices(const QJsonArray& remote, const QList<DeviceModel>& loca
             remoteKept.append(value);
         }
     }
-    QJsonArray localDevices;
+    std::vector<Entry> localDevices;
+    localDevices.reserve(size_t(local.size()));
     for (const DeviceModel& model : local) {
-        localDevices.append(deviceRecord(model, brand));
+        localDevices.push_back({model.name, deviceRecord(model, brand)});
     }
-    QJsonArray merged = mergeByKey(remoteKept, localDevices, QStringLiteral("device_name"));
-    sortByText(merged, QStringLiteral("device_name"));
-    return merged;
+    return mergeSorted(remoteKept, std::move(localDevices), QStringLiteral("device_name"));
 }
 
 QJsonArray mergeDefects(const QJsonArray& remote, const QList<Defect>& local) {
-    QJsonArray localDefects;
+    std::vector<Entry> localDefects;
+    localDefects.reserve(size_t(local.size()));
     for (const Defect& defect : local) {
-        localDefects.append(defectRecord(defect));
+        localDefects.push_back({defect.name, defectRecord(defect)});
     }
-    QJsonArray merged = mergeByKey(remote, localDefects, QStringLiteral("defect_title"), true);
-    sortByText(merged, QStringLiteral("defect_title"));
-    return merged;
+    return mergeSorted(remote, std::move(localDefects), QStringLiteral("defect_title"), true);
 }
 
 QJsonArray mergeItems(const QJsonArray& remote, const QList<Product>& local) {
-    QJsonArray localItems;
+    std::vector<Entry> localItems;
+    localItems.reserve(size_t(local.size()));
     for (const Product& product : local) {
-        localItems.append(itemRecord(product));
+        localItems.push_back({product.name, itemRecord(product)});
     }
-    QJsonArray merged = mergeByKey(remote, localItems, QStringLiteral("item_name"));
-    sortByText(merged, QStringLiteral("item_name"));
-    return merged;
+    return mergeSorted(remote, std::move(localItems), QStringLiteral("item_name"));
 }
 
 void sortByText(QJsonArray& records, const QString& key) {
-    // Sort keys once per record: comparing them is far cheaper than collating on every
-    // comparison of a long list.
-    QCollator collator;
-    struct Entry {
-        QCollatorSortKey sortKey;
-        QJsonValue record;
-    };
     std::vector<Entry> entries;
     entries.reserve(size_t(records.size()));
     for (const QJsonValue& value : records) {
-        entries.push_back({collator.sortKey(textOf(value.toObject(), key)), value});
+        const QJsonObject record = value.toObject();
+        entries.push_back({textOf(record, key), record});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.sortKey.compare(b.sortKey) < 0;
-    });
-    QJsonArray sorted;
-    for (const Entry& entry : entries) {
-        sorted.append(entry.record);
-    }
-    records = sorted;
+    records = sortedRecords(entries);
 }
 
 } // namespace kelvaro::hooks::catalog

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -27,7 +29,16 @@ struct Product {
     QString createdAt;
     QString updatedAt;
 
+    // Where each column sits in a result row; -1 for a column the query left out.
+    struct Columns {
+        explicit Columns(const QStringList& names);
+        int id, sku, name, description, categoryId, categoryName, price, costPrice, stock, minStock,
+            isService, isActive, image, createdAt, updatedAt;
+    };
+
     static Product fromRow(const QVariantMap& row);
+    // Reads a row by position: long lists skip building a map per row.
+    static Product fromValues(const Columns& columns, const QVariantList& values);
 
     friend bool operator==(const Product&, const Product&) = default;
 };

@@ -25,8 +25,14 @@ selectProducts(db::Database& db, const QString& rest, const QVariantList& params
     const QString& select =
         pictures == ProductRepository::Pictures::Included ? Select : SelectWithoutImage;
     QList<Product> products;
-    for (const QVariantMap& row : db.select(select + rest, params)) {
-        products.append(Product::fromRow(row));
+    const QList<db::ResultSet> sets = db.exec(select + rest, params);
+    if (sets.isEmpty()) {
+        return products;
+    }
+    const Product::Columns columns(sets.first().columns);
+    products.reserve(sets.first().values.size());
+    for (const QVariantList& row : sets.first().values) {
+        products.append(Product::fromValues(columns, row));
     }
     return products;
 }
