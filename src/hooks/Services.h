@@ -28,7 +28,9 @@ struct Services {
     hooks::QueryCache* queryCache = nullptr;
     LocalAuthStore* localAuth = nullptr;
     // The remote side: the credential state, the adapter of the current backend (getBackend),
-    // the network status and the offline queue with its cached reference lists.
+    // the network status and the offline queue with its cached reference lists. The catalogue
+    // lists and mutations of useDevices need `backends` and `offline`; without `network` they
+    // ask the process-wide tracker, without `remoteAuth` they take the ERPNext mode.
     AuthStore* remoteAuth = nullptr;
     api::BackendFactory* backends = nullptr;
     api::NetworkStatusTracker* network = nullptr;
