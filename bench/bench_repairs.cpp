@@ -5,6 +5,7 @@
 //
 //   kelvaro_bench_repairs [REPAIRS] [SALES] [CUSTOMERS] [RUNS]
 #include "BenchSupport.h"
+#include "SqliteShell.h"
 #include "SyntheticShop.h"
 
 #include "db/Database.h"
@@ -19,8 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,33 +37,12 @@ struct Case {
     std::function<qsizetype()> run;
 };
 
-// Median timing of each case's statement in the sqlite3 shell over `runs` runs, in ms.
 QList<double> shellTimings(const QString& imagePath, const QList<Case>& cases, int runs) {
-    QString script = QStringLiteral(".open --deserialize ") + imagePath +
-                     QStringLiteral("\n.output /dev/null\n");
+    QStringList statements;
     for (const Case& c : cases) {
-        script += c.sql + QStringLiteral(";\n.timer on\n");
-        for (int i = 0; i < runs; ++i) {
-            script += c.sql + QStringLiteral(";\n");
-        }
-        script += QStringLiteral(".timer off\n");
+        statements.append(c.sql);
     }
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {});
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
-    static const QRegularExpression timing(QStringLiteral("Run Time: real ([0-9.]+)"));
-    QList<double> all;
-    for (auto it = timing.globalMatch(out); it.hasNext();) {
-        all.append(it.next().captured(1).toDouble() * 1000.0);
-    }
-    QList<double> medians;
-    for (int c = 0; c < cases.size(); ++c) {
-        medians.append(median(all.mid(c * runs, runs)));
-    }
-    return medians;
+    return sqliteShellTimings(imagePath, statements, runs);
 }
 
 template <typename T>
