@@ -297,10 +297,15 @@ QFuture<QJsonObject> useCreateDevice(const Services& services, const QJsonObject
     };
     QFuture<QJsonObject> write;
     const bool online = s.network ? s.network->isOnline() : api::getNetworkStatus();
-    if (!online) {
+    const bool marketplace = marketplaceMode(services);
+    api::DevicesApi remote(*s.backends);
+    if (marketplace) {
+        // Nothing to queue: the marketplace keeps no devices, and queued records are dropped
+        // outside the ERPNext mode anyway.
+        write = remoteCall<QJsonObject>([&remote, fields] { return remote.createDevice(fields); });
+    } else if (!online) {
         write = QtFuture::makeReadyFuture(queued());
     } else {
-        api::DevicesApi remote(*s.backends);
         write = remoteCall<QJsonObject>([&remote, fields] {
                     return remote.createDevice(fields);
                 }).onFailed(s.queryCache, [queued](const api::HttpError& e) {
@@ -313,7 +318,6 @@ QFuture<QJsonObject> useCreateDevice(const Services& services, const QJsonObject
             return queued();
         });
     }
-    const bool marketplace = marketplaceMode(services);
     write = services.queryCache->mutation(write, {devicesKey()});
     if (marketplace) {
         return notStoredByMarketplace(

@@ -255,6 +255,7 @@ private slots:
 
     void theMarketplaceClaimsNoCreation() {
         m_fx->auth->setBackendMode(QStringLiteral("marketplace"));
+        m_network->setOnline(false); // nothing is queued either: it would never be sent
         QSignalSpy notices(&Notices::instance(), &Notices::posted);
         auto created =
             useCreateDevice(m_services, {{"device_name", "iPhone 17"}, {"brand", "Apple"}});
