@@ -33,6 +33,7 @@ public:
                                QObject* parent = nullptr);
 
     void setActivityHooks(MarketplaceActivityHooks hooks) { m_hooks = std::move(hooks); }
+    const MarketplaceActivityHooks& activityHooks() const { return m_hooks; }
     AuthStore& auth() const { return m_auth; }
 
 private:
