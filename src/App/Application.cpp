@@ -1,5 +1,6 @@
 #include "App/Application.h"
 
+#include "api/RemoteServices.h"
 #include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
 #include "db/DbError.h"
@@ -20,6 +21,7 @@ Application::Application(QObject* parent)
     , m_i18n(std::make_unique<I18n>(m_settings.get()))
     , m_database(std::make_unique<db::LocalDatabase>(m_settings.get(),
                                                      db::LocalDatabase::defaultStoreRoot()))
+    , m_remote(std::make_unique<api::RemoteServices>(*m_settings))
     , m_window(new MainWindow) {
     ui::applyApplicationFont();
     m_window->setAttribute(Qt::WA_DeleteOnClose);
@@ -35,6 +37,9 @@ Application::~Application() {
 
 void Application::start() {
     m_i18n->init();
+    // The first call reads the stored credentials and starts the offline replay; a reload
+    // only repeats the replay's online check.
+    m_remote->start();
     m_window->setCentralWidget(new QWidget);
     m_window->show();
     m_database->initDatabase().onFailed(this, [this](const db::DbError& e) {

@@ -16,6 +16,10 @@ namespace db {
 class LocalDatabase;
 }
 
+namespace api {
+class RemoteServices;
+}
+
 // Makes the shared services in one place, runs the start-up sequence and hands the main
 // window its content.
 class Application : public QObject {
@@ -35,6 +39,7 @@ public:
     SettingsStore& settings() const { return *m_settings; }
     I18n& i18n() const { return *m_i18n; }
     db::LocalDatabase& database() const { return *m_database; }
+    api::RemoteServices& remote() const { return *m_remote; }
 
 signals:
     // Before a reload tears the interface down: objects holding copies of data drop them.
@@ -47,6 +52,7 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<I18n> m_i18n;
     std::unique_ptr<db::LocalDatabase> m_database;
+    std::unique_ptr<api::RemoteServices> m_remote;
     QPointer<MainWindow> m_window;
 };
 

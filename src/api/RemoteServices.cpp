@@ -36,6 +36,11 @@ RemoteServices::RemoteServices(SettingsStore& settings, std::unique_ptr<Credenti
 }
 
 RemoteServices::~RemoteServices() {
+    // Pending answers are settled while every object waiting for them still exists.
+    m_sync.reset();
+    m_erp.reset();
+    m_marketplace.reset();
+    m_messages.reset();
     if (g_instance == this) {
         g_instance = nullptr;
     }
@@ -46,6 +51,11 @@ RemoteServices* RemoteServices::instance() {
 }
 
 void RemoteServices::start() {
+    if (m_started) {
+        reload();
+        return;
+    }
+    m_started = true;
     networkStatus().followPlatform();
     m_auth->loadSecrets().then(this, [this] { m_sync->start(); });
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "store/CredentialVault.h"
+
 #include <QObject>
 
 #include <memory>
 
 namespace kelvaro {
 class AuthStore;
-class CredentialVault;
 class OfflineStore;
 class SettingsStore;
 } // namespace kelvaro
@@ -34,7 +35,7 @@ public:
     ~RemoteServices() override;
 
     // Follows the platform's network indicator, reads the stored secrets, then starts the
-    // replay of the offline queue.
+    // replay of the offline queue. Called again (a reload), it only runs reload().
     void start();
     // A reload of the interface: repeats only the replay's online check.
     void reload();
@@ -54,6 +55,7 @@ public:
     static RemoteServices* instance();
 
 private:
+    bool m_started = false;
     std::unique_ptr<CredentialVault> m_vault;
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<OfflineStore> m_offline;

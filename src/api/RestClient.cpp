@@ -73,7 +73,12 @@ RestClient::RestClient(QString logName, BaseUrl baseUrl, QObject* parent)
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-RestClient::~RestClient() = default;
+RestClient::~RestClient() {
+    // Settle every pending answer now, while whatever awaits it still exists.
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>()) {
+        reply->abort();
+    }
+}
 
 std::optional<QString> RestClient::normalizedBase(const QString& address) {
     QString base = address.trimmed();

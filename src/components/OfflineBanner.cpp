@@ -4,6 +4,7 @@
 #include "i18n/I18n.h"
 #include "store/AuthStore.h"
 #include "store/OfflineStore.h"
+#include "store/Reload.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -85,7 +86,10 @@ OfflineBanner::OfflineBanner(OfflineStore& offline, AuthStore& auth,
     layout->addWidget(m_text, 1);
     layout->addWidget(m_badge);
     layout->addWidget(m_retry);
-    connect(m_retry, &QToolButton::clicked, this, &OfflineBanner::retryRequested);
+    connect(m_retry, &QToolButton::clicked, this, [this] {
+        emit retryRequested();
+        requestReload();
+    });
     connect(&m_offline, &PersistedState::changed, this, &OfflineBanner::refresh);
     connect(&m_auth, &PersistedState::changed, this, &OfflineBanner::refresh);
     m_unsubscribe = m_network.subscribe([this](bool online) {

@@ -4,6 +4,7 @@
 #include "store/CredentialVault.h"
 #include "store/Notices.h"
 
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QUrl>
 
@@ -12,6 +13,21 @@
 namespace kelvaro {
 
 namespace {
+
+// Calls `done` with the vault's answer while `owner` lives. A watcher owned by the state is
+// used rather than a continuation bound to it, so a state destroyed while the keyring is
+// still answering is simply never called back.
+template <typename T, typename Done>
+void whenAnswered(QFuture<T> future, QObject* owner, Done done) {
+    auto* watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done] {
+        watcher->deleteLater();
+        if (!watcher->isCanceled() && watcher->future().resultCount() > 0) {
+            done(watcher->result());
+        }
+    });
+    watcher->setFuture(future);
+}
 
 QJsonValue optionalText(const std::optional<QString>& value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -106,9 +122,9 @@ QFuture<void> AuthStore::loadSecrets() {
     auto pending = std::make_shared<int>(2);
     const auto readInto = [this, promise, pending](const char* key, bool AuthStore::*touched,
                                                    std::optional<QString> RemoteAuth::*field) {
-        m_vault.read(QString::fromLatin1(key))
-            .then(this, [this, promise, pending, touched,
-                         field](const CredentialVault::ReadResult& result) {
+        whenAnswered(
+            m_vault.read(QString::fromLatin1(key)), this,
+            [this, promise, pending, touched, field](const CredentialVault::ReadResult& result) {
                 if (result.status == CredentialVault::ReadStatus::Unavailable) {
                     markVaultUnavailable(result.error);
                 } else if (result.status == CredentialVault::ReadStatus::Found &&
@@ -148,7 +164,7 @@ void AuthStore::storeSecret(const char* key, const std::optional<QString>& value
     QFuture<bool> done = value && !value->isEmpty()
                              ? m_vault.write(QString::fromLatin1(key), *value)
                              : m_vault.remove(QString::fromLatin1(key));
-    done.then(this, [this](bool stored) {
+    whenAnswered(done, this, [this](bool stored) {
         if (!stored) {
             markVaultUnavailable(QStringLiteral("write refused"));
         }

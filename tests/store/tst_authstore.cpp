@@ -29,7 +29,8 @@ private slots:
         {
             SettingsStore settings(path);
             AuthStore auth(settings, vault);
-            QTRY_VERIFY(auth.loadSecrets().isFinished());
+            auto loaded = auth.loadSecrets();
+            QTRY_VERIFY(loaded.isFinished());
             QVERIFY(auth.setSiteUrl(QStringLiteral("https://erp.atelier.tn")));
             auth.setApiCredentials(QStringLiteral("key-1"), QStringLiteral("secret-xyz"));
             auth.setMarketplaceToken(QStringLiteral("token-abc"));
