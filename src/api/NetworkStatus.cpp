@@ -53,8 +53,10 @@ void NetworkStatusTracker::followPlatform() {
 }
 
 NetworkStatusTracker& networkStatus() {
-    static NetworkStatusTracker tracker;
-    return tracker;
+    // Never destroyed: it may be connected to the platform's indicator, which Qt tears down
+    // on its own schedule at exit.
+    static auto* tracker = new NetworkStatusTracker;
+    return *tracker;
 }
 
 bool getNetworkStatus() {
