@@ -15,7 +15,7 @@ KeychainVault::KeychainVault(QString service, QObject* parent)
 QFuture<CredentialVault::ReadResult> KeychainVault::read(const QString& key) {
     auto promise = std::make_shared<QPromise<ReadResult>>();
     promise->start();
-    auto* job = new QKeychain::ReadPasswordJob(m_service, this);
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(key);
@@ -39,7 +39,7 @@ QFuture<CredentialVault::ReadResult> KeychainVault::read(const QString& key) {
 QFuture<bool> KeychainVault::write(const QString& key, const QString& value) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    auto* job = new QKeychain::WritePasswordJob(m_service, this);
+    auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(key);
@@ -55,7 +55,7 @@ QFuture<bool> KeychainVault::write(const QString& key, const QString& value) {
 QFuture<bool> KeychainVault::remove(const QString& key) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    auto* job = new QKeychain::DeletePasswordJob(m_service, this);
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(key);

@@ -7,6 +7,8 @@ namespace kelvaro {
 // The user's keyring through QtKeychain (Secret Service on Linux, Keychain on macOS). Entries
 // live under one service name; QtKeychain runs the jobs one after another, so writes land in
 // the order they were made. No insecure fallback: without a keyring every call fails.
+// Jobs belong to no object and delete themselves once answered: the keyring library calls
+// back into a job it started, so a job must never be deleted while its call is in flight.
 class KeychainVault : public CredentialVault {
     Q_OBJECT
 public:
