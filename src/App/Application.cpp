@@ -1,17 +1,22 @@
 #include "App/Application.h"
 
 #include "api/RemoteServices.h"
+#include "api/NetworkStatus.h"
+#include "App/RouteView.h"
+#include "components/auth/RequireLocalAuth.h"
 #include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
+#include "hooks/QueryCache.h"
+#include "hooks/Services.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
+#include "store/LocalAuthStore.h"
 #include "store/Reload.h"
+#include "store/Router.h"
+#include "utils/Futures.h"
 #include "utils/SettingsStore.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace kelvaro {
 
@@ -22,6 +27,7 @@ Application::Application(QObject* parent)
     , m_database(std::make_unique<db::LocalDatabase>(m_settings.get(),
                                                      db::LocalDatabase::defaultStoreRoot()))
     , m_remote(std::make_unique<api::RemoteServices>(*m_settings))
+    , m_router(std::make_unique<Router>())
     , m_window(new MainWindow) {
     ui::applyApplicationFont();
     m_window->setAttribute(Qt::WA_DeleteOnClose);
@@ -36,16 +42,39 @@ Application::~Application() {
 }
 
 void Application::start() {
+    // 1. The persisted application states, each from its own key.
+    m_localAuth = std::make_unique<LocalAuthStore>(*m_settings);
+    // 2. Localisation.
     m_i18n->init();
-    // The first call reads the stored credentials and starts the offline replay; a reload
-    // only repeats the replay's online check.
+    // 3. The remote side: stored credentials and the offline replay (a reload only repeats the
+    // replay's online check).
     m_remote->start();
-    m_window->setCentralWidget(new QWidget);
+    // 5. The query-result cache.
+    m_queryCache = std::make_unique<hooks::QueryCache>(m_settings.get());
+    // 6. The database; a failure is only logged here: the gate retries and reports it.
+    whenFinished(
+        this, m_database->initDatabase(), [] { qInfo("Local database initialized"); },
+        [](const QString& message) {
+            qCritical("Failed to initialize database: %s", qPrintable(message));
+        });
+    // 7. The persisted query results (discarded when older than a week), saved from now on.
+    m_queryCache->restore();
+    // 8. The interface: the gate with the route table inside it (the notice area is the
+    // window's own).
+    Services services;
+    services.settings = m_settings.get();
+    services.database = m_database.get();
+    services.queryCache = m_queryCache.get();
+    services.localAuth = m_localAuth.get();
+    services.router = m_router.get();
+    services.remoteAuth = &m_remote->auth();
+    services.backends = &m_remote->backends();
+    services.network = &api::networkStatus();
+    services.offline = &m_remote->offline();
+    auto* gate =
+        new auth::RequireLocalAuth(services, [services] { return new RouteView(services); });
+    m_window->setCentralWidget(gate);
     m_window->show();
-    m_database->initDatabase().onFailed(this, [this](const db::DbError& e) {
-        qCritical("Database initialization failed: %s", qPrintable(e.message()));
-        showStartupError(e.message());
-    });
 }
 
 void Application::reload() {
@@ -53,23 +82,10 @@ void Application::reload() {
     emit reloading();
     // Screens own their dialogs, so replacing the content closes those too.
     delete m_window->takeCentralWidget();
-    start();
-}
-
-void Application::showStartupError(const QString& message) {
-    auto* panel = new QWidget;
-    panel->setLayoutDirection(Qt::LeftToRight); // outside the main layout: never mirrored
-    auto* layout = new QVBoxLayout(panel);
-    auto* title = new QLabel(QStringLiteral("System Error"));
-    title->setObjectName(QStringLiteral("startupErrorTitle"));
-    auto* detail = new QLabel(message);
-    detail->setObjectName(QStringLiteral("startupErrorDetail"));
-    for (QLabel* label : {title, detail}) {
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
+    if (m_queryCache) {
+        m_queryCache->persistNow();
     }
-    m_window->setCentralWidget(panel);
+    start();
 }
 
 void Application::shutDown() {
@@ -77,6 +93,9 @@ void Application::shutDown() {
     m_database->saveBeforeClose();
     if (!m_database->waitForPendingSaves(10000)) {
         qWarning("Closing before every save finished");
+    }
+    if (m_queryCache) {
+        m_queryCache->persistNow();
     }
     m_settings->flush();
 }

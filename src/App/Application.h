@@ -10,7 +10,13 @@
 namespace kelvaro {
 
 class I18n;
+class LocalAuthStore;
+class Router;
 class SettingsStore;
+
+namespace hooks {
+class QueryCache;
+}
 
 namespace db {
 class LocalDatabase;
@@ -40,19 +46,26 @@ public:
     I18n& i18n() const { return *m_i18n; }
     db::LocalDatabase& database() const { return *m_database; }
     api::RemoteServices& remote() const { return *m_remote; }
+    LocalAuthStore& localAuth() const { return *m_localAuth; }
+    hooks::QueryCache& queryCache() const { return *m_queryCache; }
+    Router& router() const { return *m_router; }
 
 signals:
     // Before a reload tears the interface down: objects holding copies of data drop them.
     void reloading();
 
 private:
-    void showStartupError(const QString& message);
     void shutDown();
 
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<I18n> m_i18n;
     std::unique_ptr<db::LocalDatabase> m_database;
     std::unique_ptr<api::RemoteServices> m_remote;
+    // The current address outlives logins and reloads.
+    std::unique_ptr<Router> m_router;
+    // Made afresh by every start.
+    std::unique_ptr<LocalAuthStore> m_localAuth;
+    std::unique_ptr<hooks::QueryCache> m_queryCache;
     QPointer<MainWindow> m_window;
 };
 

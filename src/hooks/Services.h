@@ -4,6 +4,7 @@ namespace kelvaro {
 
 class SettingsStore;
 class LocalAuthStore;
+class Router;
 class AuthStore;
 class OfflineStore;
 
@@ -35,6 +36,7 @@ struct Services {
     api::BackendFactory* backends = nullptr;
     api::NetworkStatusTracker* network = nullptr;
     OfflineStore* offline = nullptr;
+    Router* router = nullptr;
 };
 
 } // namespace kelvaro

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/LocalUser.h"
+#include "store/LocalUser.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "db/repositories/LocalUser.h"
+#include "store/LocalUser.h"
 
 #include <QJsonValue>
 

@@ -1,0 +1,80 @@
+#include "App/Routes.h"
+
+#include "pages/CustomersPage.h"
+#include "pages/admin/UsersPage.h"
+
+#include <QStringList>
+#include <QUrl>
+
+namespace kelvaro {
+
+namespace {
+
+// A screen of this issue's or a later one; each screen's issue fills in its builder here.
+template <typename Page>
+std::function<QWidget*(const Services&, const RouteMatch&)> page() {
+    return
+        [](const Services& services, const RouteMatch&) -> QWidget* { return new Page(services); };
+}
+
+} // namespace
+
+const QList<Route>& routeTable() {
+    static const QList<Route> routes{
+        {QStringLiteral("/marketplace-login"), QStringLiteral("MarketplaceLoginPage"), false},
+        {QStringLiteral("/"), QStringLiteral("DashboardPage")},
+        {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
+        {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage")},
+        {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
+        {QStringLiteral("/customers"), QStringLiteral("CustomersPage"), true, false,
+         page<pages::CustomersPage>()},
+        {QStringLiteral("/devices"), QStringLiteral("DevicesPage")},
+        {QStringLiteral("/pos"), QStringLiteral("POSPage")},
+        {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage")},
+        {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage")},
+        {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
+        {QStringLiteral("/insights"), QStringLiteral("InsightsPage")},
+        {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage")},
+        {QStringLiteral("/settings"), QStringLiteral("SettingsPage")},
+        {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},
+        {QStringLiteral("/wallet"), QStringLiteral("WalletPage")},
+        {QStringLiteral("/vendor"), QStringLiteral("VendorDashboard")},
+        {QStringLiteral("/vendor/products"), QStringLiteral("VendorProductsPage")},
+        {QStringLiteral("/vendor/settings"), QStringLiteral("VendorSettingsPage")},
+        {QStringLiteral("/admin/users"), QStringLiteral("UsersPage"), true, true,
+         page<pages::UsersPage>()},
+        {QStringLiteral("/admin/catalog"), QStringLiteral("CatalogPage"), true, true},
+    };
+    return routes;
+}
+
+std::optional<std::pair<const Route*, RouteMatch>> matchRoute(const QString& path,
+                                                              const QString& query) {
+    QString normalised = path;
+    while (normalised.size() > 1 && normalised.endsWith(QLatin1Char('/'))) {
+        normalised.chop(1);
+    }
+    const QStringList parts = normalised.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const Route& route : routeTable()) {
+        const QStringList pattern = route.pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (pattern.size() != parts.size()) {
+            continue;
+        }
+        RouteMatch match{route.pattern, {}, query};
+        bool matches = true;
+        for (qsizetype i = 0; i < pattern.size() && matches; ++i) {
+            if (pattern[i].startsWith(QLatin1Char(':'))) {
+                match.params.insert(pattern[i].mid(1),
+                                    QUrl::fromPercentEncoding(parts[i].toUtf8()));
+            } else {
+                matches = pattern[i] == parts[i];
+            }
+        }
+        if (matches) {
+            return std::pair{&route, match};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace kelvaro

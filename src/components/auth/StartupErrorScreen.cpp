@@ -1,0 +1,60 @@
+#include "components/auth/StartupErrorScreen.h"
+
+#include "components/ui/Theme.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvaro::auth {
+
+StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("startupErrorScreen"));
+    setLayoutDirection(Qt::LeftToRight);
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch(1);
+    auto* panel = new QWidget(this);
+    panel->setMaximumWidth(640);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setSpacing(12);
+
+    auto* title = new QLabel(QStringLiteral("System Error"), panel);
+    title->setObjectName(QStringLiteral("startupErrorTitle"));
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font.setWeight(QFont::Bold);
+    title->setFont(font);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, ui::theme::Danger);
+    title->setPalette(palette);
+    auto* line = new QLabel(QStringLiteral("Failed to initialize database."), panel);
+    line->setObjectName(QStringLiteral("startupErrorLine"));
+    for (QLabel* label : {title, line}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+
+    auto* detail = new QPlainTextEdit(message, panel);
+    detail->setObjectName(QStringLiteral("startupErrorDetail"));
+    detail->setReadOnly(true);
+    detail->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    detail->setMaximumHeight(200);
+    detail->setAccessibleName(QStringLiteral("Error details"));
+    layout->addWidget(detail);
+
+    auto* retry = new QPushButton(QStringLiteral("Retry"), panel);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    retry->setDefault(true);
+    layout->addWidget(retry, 0, Qt::AlignCenter);
+    connect(retry, &QPushButton::clicked, this, &StartupErrorScreen::retryRequested);
+
+    outer->addWidget(panel, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+}
+
+} // namespace kelvaro::auth

@@ -1,0 +1,31 @@
+#include "store/Router.h"
+
+namespace kelvaro {
+
+Router::Router(QString address, QObject* parent)
+    : QObject(parent)
+    , m_address(std::move(address)) {}
+
+QString Router::path() const {
+    const qsizetype mark = m_address.indexOf(QLatin1Char('?'));
+    return mark < 0 ? m_address : m_address.left(mark);
+}
+
+QString Router::query() const {
+    const qsizetype mark = m_address.indexOf(QLatin1Char('?'));
+    return mark < 0 ? QString() : m_address.mid(mark + 1);
+}
+
+void Router::navigate(const QString& address) {
+    QString next = address.isEmpty() ? QStringLiteral("/") : address;
+    if (!next.startsWith(QLatin1Char('/'))) {
+        next.prepend(QLatin1Char('/'));
+    }
+    if (next == m_address) {
+        return;
+    }
+    m_address = next;
+    emit addressChanged(m_address);
+}
+
+} // namespace kelvaro
