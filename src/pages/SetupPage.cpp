@@ -28,8 +28,7 @@ namespace {
 
 constexpr int MinimumPasswordLength = 6;
 
-QLabel* plainLabel(const QString& objectName, QWidget* parent, bool heading = false)
-{
+QLabel* plainLabel(const QString& objectName, QWidget* parent, bool heading = false) {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
@@ -44,8 +43,7 @@ QLabel* plainLabel(const QString& objectName, QWidget* parent, bool heading = fa
     return label;
 }
 
-QLineEdit* field(const QString& objectName, QWidget* parent, bool password = false)
-{
+QLineEdit* field(const QString& objectName, QWidget* parent, bool password = false) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     if (password) {
@@ -58,8 +56,7 @@ QLineEdit* field(const QString& objectName, QWidget* parent, bool password = fal
 
 SetupPage::SetupPage(const Services& services, QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
-{
+    , m_services(services) {
     setObjectName(QStringLiteral("setupPage"));
     // Outside the main layout: these screens stay left to right in every language.
     setLayoutDirection(Qt::LeftToRight);
@@ -183,24 +180,21 @@ SetupPage::SetupPage(const Services& services, QWidget* parent)
     showStep(Step::Welcome);
 }
 
-SetupPage::Step SetupPage::step() const
-{
+SetupPage::Step SetupPage::step() const {
     return static_cast<Step>(m_steps->currentIndex());
 }
 
-void SetupPage::changeEvent(QEvent* event)
-{
+void SetupPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
     }
     QWidget::changeEvent(event);
 }
 
-void SetupPage::retranslateUi()
-{
+void SetupPage::retranslateUi() {
     const I18n& t = i18n();
-    m_subtitle->setText(t.t(QStringLiteral("localAuth.setup.subtitle"),
-                            QStringLiteral("Configuration initiale")));
+    m_subtitle->setText(
+        t.t(QStringLiteral("localAuth.setup.subtitle"), QStringLiteral("Configuration initiale")));
     m_welcomeTitle->setText(t.t(QStringLiteral("localAuth.setup.welcomeTitle"),
                                 QStringLiteral("Bienvenue sur Kelvaro")));
     m_welcomeText->setText(t.t(QStringLiteral("localAuth.setup.welcomeDescription"),
@@ -222,8 +216,8 @@ void SetupPage::retranslateUi()
                   QStringLiteral("Confirmer le mot de passe")));
     m_fullName->setPlaceholderText(
         t.t(QStringLiteral("localAuth.fullNamePlaceholder"), QStringLiteral("ex. Jean Dupont")));
-    m_email->setPlaceholderText(t.t(QStringLiteral("localAuth.emailPlaceholder"),
-                                    QStringLiteral("Entrez votre email")));
+    m_email->setPlaceholderText(
+        t.t(QStringLiteral("localAuth.emailPlaceholder"), QStringLiteral("Entrez votre email")));
     m_password->setPlaceholderText(t.t(QStringLiteral("localAuth.passwordPlaceholder"),
                                        QStringLiteral("Entrez votre mot de passe")));
     m_confirm->setPlaceholderText(t.t(QStringLiteral("localAuth.confirmPasswordPlaceholder"),
@@ -244,8 +238,7 @@ void SetupPage::retranslateUi()
         t.t(QStringLiteral("localAuth.setup.goToApp"), QStringLiteral("Accéder à l'application")));
 }
 
-void SetupPage::showStep(Step step)
-{
+void SetupPage::showStep(Step step) {
     const int index = static_cast<int>(step);
     m_steps->setCurrentIndex(index);
     for (int i = 0; i < m_stepMarks.size(); ++i) {
@@ -254,9 +247,9 @@ void SetupPage::showStep(Step step)
         m_stepMarks[i]->setStyleSheet(
             QStringLiteral("border-radius: 16px; font-weight: 600; color: %1; background: %2;")
                 .arg(current || done ? QStringLiteral("white") : ui::theme::Muted.name(),
-                     current  ? ui::theme::Primary.name()
-                     : done   ? ui::theme::Success.name()
-                              : ui::theme::MutedBackground.name()));
+                     current ? ui::theme::Primary.name()
+                     : done  ? ui::theme::Success.name()
+                             : ui::theme::MutedBackground.name()));
         m_stepMarks[i]->setAccessibleName(QString::number(i + 1) +
                                           (current ? QStringLiteral(" *") : QString()));
     }
@@ -269,8 +262,7 @@ void SetupPage::showStep(Step step)
     }
 }
 
-void SetupPage::setSaving(bool saving)
-{
+void SetupPage::setSaving(bool saving) {
     m_saving = saving;
     for (QWidget* widget : std::initializer_list<QWidget*>{m_fullName, m_email, m_password,
                                                            m_confirm, m_toggle, m_back}) {
@@ -279,8 +271,7 @@ void SetupPage::setSaving(bool saving)
     setButtonBusy(m_create, saving);
 }
 
-void SetupPage::fail(const QString& message)
-{
+void SetupPage::fail(const QString& message) {
     qWarning("Setup error: %s", qPrintable(message));
     notify::error(i18n().t(QStringLiteral("localAuth.setupError"),
                            QStringLiteral("Erreur lors de la configuration")) +
@@ -289,8 +280,7 @@ void SetupPage::fail(const QString& message)
     setSaving(false);
 }
 
-void SetupPage::submit()
-{
+void SetupPage::submit() {
     if (m_saving || step() != Step::Administrator) {
         return;
     }
@@ -302,7 +292,10 @@ void SetupPage::submit()
     const QString fullName = m_fullName->text();
     const QString password = m_password->text();
     const QString confirm = m_confirm->text();
-    if (fullName.isEmpty() || email.isEmpty() || password.isEmpty() || confirm.isEmpty()) {
+    // A field of spaces only is as empty as a blank one: an account named " " or a password
+    // of spaces cannot be what anyone meant.
+    if (fullName.trimmed().isEmpty() || email.isEmpty() || password.trimmed().isEmpty() ||
+        confirm.isEmpty()) {
         notify::error(t.t(QStringLiteral("localAuth.fillAllFields"),
                           QStringLiteral("Veuillez remplir tous les champs")));
         return;

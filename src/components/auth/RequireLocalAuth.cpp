@@ -20,8 +20,7 @@ namespace kelvaro::auth {
 namespace {
 
 // The account screens scroll when the window is smaller than their form.
-QWidget* scrolling(QWidget* screen)
-{
+QWidget* scrolling(QWidget* screen) {
     auto* area = new QScrollArea;
     area->setObjectName(screen->objectName() + QStringLiteral("Scroll"));
     area->setFrameShape(QFrame::NoFrame);
@@ -36,18 +35,16 @@ RequireLocalAuth::RequireLocalAuth(const Services& services, ContentFactory cont
                                    QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_content(std::move(content))
-{
+    , m_content(std::move(content)) {
     setObjectName(QStringLiteral("requireLocalAuth"));
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     connect(m_services.localAuth, &PersistedState::changed, this, &RequireLocalAuth::onAuthChanged);
-    show(Screen::Spinner);
+    showScreen(Screen::Spinner);
     openDatabase();
 }
 
-void RequireLocalAuth::openDatabase()
-{
+void RequireLocalAuth::openDatabase() {
     // Returns at once when start-up has opened it already.
     whenFinished(
         this, m_services.database->initDatabase(),
@@ -60,12 +57,11 @@ void RequireLocalAuth::openDatabase()
             qCritical("Failed to initialize database: %s", qPrintable(message));
             m_startupError =
                 message.isEmpty() ? QStringLiteral("Database initialization failed") : message;
-            show(Screen::StartupError);
+            showScreen(Screen::StartupError);
         });
 }
 
-void RequireLocalAuth::onAuthChanged()
-{
+void RequireLocalAuth::onAuthChanged() {
     LocalAuthStore& auth = *m_services.localAuth;
     if (m_checking || !m_databaseReady ||
         (auth.isLocallyAuthenticated() == m_seenAuthenticated &&
@@ -75,8 +71,7 @@ void RequireLocalAuth::onAuthChanged()
     checkSetup();
 }
 
-void RequireLocalAuth::checkSetup(bool force)
-{
+void RequireLocalAuth::checkSetup(bool force) {
     LocalAuthStore& auth = *m_services.localAuth;
     m_seenAuthenticated = auth.isLocallyAuthenticated();
     m_seenSession = auth.localSessionId();
@@ -117,8 +112,7 @@ void RequireLocalAuth::checkSetup(bool force)
     refresh();
 }
 
-void RequireLocalAuth::refresh()
-{
+void RequireLocalAuth::refresh() {
     Screen next = Screen::Content;
     if (m_startupError) {
         next = Screen::StartupError;
@@ -130,12 +124,11 @@ void RequireLocalAuth::refresh()
         next = Screen::Login;
     }
     if (next != m_screen || !m_current) {
-        show(next);
+        showScreen(next);
     }
 }
 
-void RequireLocalAuth::show(Screen screen)
-{
+void RequireLocalAuth::showScreen(Screen screen) {
     if (m_current) {
         // Later: the screen being replaced may be the one whose callback got us here.
         m_stack->removeWidget(m_current);
@@ -148,8 +141,7 @@ void RequireLocalAuth::show(Screen screen)
     m_stack->setCurrentWidget(m_current);
 }
 
-QWidget* RequireLocalAuth::build(Screen screen)
-{
+QWidget* RequireLocalAuth::build(Screen screen) {
     switch (screen) {
     case Screen::StartupError: {
         auto* error = new StartupErrorScreen(m_startupError.value_or(QString()));

@@ -41,7 +41,7 @@ private:
     void checkSetup(bool force = false);
     void refresh();
     void onAuthChanged();
-    void show(Screen screen);
+    void showScreen(Screen screen);
     QWidget* build(Screen screen);
 
     Services m_services;
