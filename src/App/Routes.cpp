@@ -1,7 +1,7 @@
 #include "App/Routes.h"
 
-#include "pages/CustomersPage.h"
 #include "pages/admin/UsersPage.h"
+#include "pages/CustomersPage.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,11 +1,14 @@
 #include "App/Application.h"
 #include "db/Database.h"
 #include "db/LocalDatabase.h"
+#include "pages/SetupPage.h"
 #include "utils/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +67,35 @@ private slots:
         QCOMPARE(title->text(), QStringLiteral("System Error"));
         QCOMPARE(title->textFormat(), Qt::PlainText);
         QVERIFY(!application.database().isOpen());
+    }
+
+    void unopenableDatabaseShowsTheErrorAndRetryStartsOver() {
+        const QString path = db::LocalDatabase::defaultStoreRoot() + QStringLiteral("/database/db");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '<'));
+        file.close();
+
+        Application application;
+        application.start();
+        QTRY_VERIFY(
+            application.window()->findChild<QPlainTextEdit*>(QStringLiteral("startupErrorDetail")));
+        auto* detail =
+            application.window()->findChild<QPlainTextEdit*>(QStringLiteral("startupErrorDetail"));
+        QVERIFY(!detail->toPlainText().isEmpty());
+        QCOMPARE(
+            application.window()->findChild<QLabel*>(QStringLiteral("startupErrorLine"))->text(),
+            QStringLiteral("Failed to initialize database."));
+
+        // Once the stored image is gone, Retry runs the whole start-up again: first-run setup.
+        QVERIFY(QFile::remove(path));
+        auto* retry = application.window()->findChild<QPushButton*>(QStringLiteral("retryButton"));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(application.window()->findChild<pages::SetupPage*>());
+        QVERIFY(application.database().isOpen());
+        QVERIFY(!application.window()->findChild<QPlainTextEdit*>(
+            QStringLiteral("startupErrorDetail")));
     }
 
 private:
