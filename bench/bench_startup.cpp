@@ -18,6 +18,7 @@
 #include "shell/MainWindow.h"
 #include "utils/AtomicFile.h"
 #include "utils/Crypto.h"
+#include "utils/Futures.h"
 #include "utils/Identifiers.h"
 #include "utils/SettingsStore.h"
 
@@ -50,7 +51,7 @@ int runApplication(int argc, char* argv[]) {
     Application application;
     application.start();
     QTimer poll;
-    poll.setInterval(1);
+    poll.setInterval(2);
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         auto* login = application.window()->findChild<pages::LocalLoginPage*>();
         if (login != nullptr && login->isVisible()) {
@@ -69,14 +70,22 @@ int runOpenOnly(int argc, char* argv[]) {
     identify();
     SettingsStore settings(SettingsStore::defaultPath());
     db::LocalDatabase database(&settings, db::LocalDatabase::defaultStoreRoot());
-    QFuture<void> opened = database.initDatabase();
-    while (!opened.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    opened.waitForFinished();
-    std::printf("ready\n");
-    std::fflush(stdout);
-    return 0;
+    // Waits in the event loop as the program does, leaving the cores to the loading thread.
+    int status = 0;
+    whenFinished(
+        &app, database.initDatabase(),
+        [&] {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            app.quit();
+        },
+        [&](const QString& message) {
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(message));
+            status = 1;
+            app.quit();
+        });
+    app.exec();
+    return status;
 }
 
 double timeChild(const QString& mode, const QProcessEnvironment& environment) {
