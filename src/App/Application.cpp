@@ -1,13 +1,16 @@
 #include "App/Application.h"
 
-#include "api/RemoteServices.h"
 #include "api/NetworkStatus.h"
+#include "api/RemoteServices.h"
 #include "App/RouteView.h"
 #include "components/auth/RequireLocalAuth.h"
+#include "components/layout/Layout.h"
+#include "components/OfflineBanner.h"
 #include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
+#include "db/repositories/SessionRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "i18n/I18n.h"
@@ -71,8 +74,34 @@ void Application::start() {
     services.backends = &m_remote->backends();
     services.network = &api::networkStatus();
     services.offline = &m_remote->offline();
-    auto* gate =
-        new auth::RequireLocalAuth(services, [services] { return new RouteView(services); });
+    // The marketplace session's last activity lives in the local auth state, which a reload
+    // replaces: look it up at each call.
+    m_remote->marketplaceClient().setActivityHooks(
+        {[this] {
+             if (m_localAuth) {
+                 m_localAuth->updateMarketplaceActivity();
+             }
+         },
+         [this] {
+             if (m_localAuth) {
+                 m_localAuth->clearMarketplaceSession();
+             }
+         }});
+    const auto frame = [services, remote = m_remote.get()](QWidget* screens) -> QWidget* {
+        layout::LayoutContext context;
+        context.localAuth = services.localAuth;
+        context.router = services.router;
+        context.remoteAuth = services.remoteAuth;
+        context.messages = &remote->messagesApi();
+        context.deleteLocalSession = [database = services.database](const QString& id) {
+            return SessionRepository(*database).deleteLocalSession(id);
+        };
+        context.banner =
+            new OfflineBanner(*services.offline, *services.remoteAuth, *services.network);
+        return new layout::Layout(context, screens);
+    };
+    auto* gate = new auth::RequireLocalAuth(
+        services, [services, frame] { return new RouteView(services, frame); });
     m_window->setCentralWidget(gate);
     m_window->show();
 }

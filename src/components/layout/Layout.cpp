@@ -91,7 +91,8 @@ Layout::Layout(LayoutContext context, QWidget* content, QWidget* parent)
     if (m_context.remoteAuth != nullptr) {
         connect(m_context.remoteAuth, &AuthStore::changed, this, [this] {
             refreshUser();
-            const QString token = m_context.remoteAuth->state().marketplaceToken.value_or(QString());
+            const QString token =
+                m_context.remoteAuth->state().marketplaceToken.value_or(QString());
             if (token != m_pollToken && isVisible()) {
                 restartUnreadPolling();
             }
@@ -129,7 +130,7 @@ QWidget* Layout::buildHeader() {
     row->addWidget(m_menuButton);
     row->addWidget(m_headerName);
     row->addStretch(1);
-    row->addWidget(new LanguageSwitcher(header));
+    row->addWidget(new ui::LanguageSwitcher(header));
     row->addWidget(m_plusButton);
     return header;
 }
@@ -167,10 +168,11 @@ QWidget* Layout::buildSidebar() {
     m_newRepair->setStyleSheet(QStringLiteral(
         "QPushButton { background: #4f46e5; color: white; border: none; border-radius: 8px; "
         "font-weight: bold; } QPushButton:focus { border: 2px solid #1e1b4b; }"));
-    connect(m_newRepair, &QPushButton::clicked, this, [this] { go(QStringLiteral("/repairs/new")); });
+    connect(m_newRepair, &QPushButton::clicked, this,
+            [this] { go(QStringLiteral("/repairs/new")); });
     column->addWidget(m_newRepair);
 
-    m_sidebarLanguage = new LanguageSwitcher(sidebar);
+    m_sidebarLanguage = new ui::LanguageSwitcher(sidebar);
     m_sidebarLanguage->setObjectName(QStringLiteral("sidebarLanguage"));
     column->addWidget(m_sidebarLanguage, 0, Qt::AlignLeading);
 
@@ -193,7 +195,8 @@ QWidget* Layout::buildSidebar() {
     strong.setBold(true);
     m_userName->setFont(strong);
     m_adminShield = plainLabel(sidebar, QStringLiteral("adminShield"));
-    m_adminShield->setPixmap(symbolIcon(QStringLiteral("shield"), ui::theme::Primary, 16).pixmap(16));
+    m_adminShield->setPixmap(
+        symbolIcon(QStringLiteral("shield"), ui::theme::Primary, 16).pixmap(16));
     nameRow->addWidget(m_userName);
     nameRow->addWidget(m_adminShield);
     nameRow->addStretch(1);
@@ -249,6 +252,13 @@ void Layout::rebuildNavigation() {
         m_bottomBar->layout()->addWidget(button);
         m_bottomButtons.append(button);
     }
+    // Tab walks the sidebar from top to bottom: quick action, language, items, logout.
+    QWidget* previous = m_sidebarLanguage;
+    for (NavButton* button : std::as_const(m_navButtons)) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+    QWidget::setTabOrder(previous, m_logout);
     retranslateUi();
     refreshCurrent();
     setUnread(m_unread);
@@ -269,14 +279,16 @@ void Layout::retranslateUi() {
         button->setAccessibleName(button->text());
         button->updateGeometry();
     }
-    m_newRepair->setText(texts.t(QStringLiteral("repairs.newRepair"), QStringLiteral("New Repair")));
+    m_newRepair->setText(
+        texts.t(QStringLiteral("repairs.newRepair"), QStringLiteral("New Repair")));
     m_newRepair->setAccessibleName(m_newRepair->text());
     m_logout->setText(texts.t(QStringLiteral("localAuth.logout"), QStringLiteral("Déconnexion")));
     m_logout->setAccessibleName(m_logout->text());
     m_plusButton->setAccessibleName(m_newRepair->text());
     m_plusButton->setToolTip(m_newRepair->text());
     m_menuButton->setAccessibleName(texts.t(QStringLiteral("common.menu"), QStringLiteral("Menu")));
-    m_closeSidebar->setAccessibleName(texts.t(QStringLiteral("common.close"), QStringLiteral("Close")));
+    m_closeSidebar->setAccessibleName(
+        texts.t(QStringLiteral("common.close"), QStringLiteral("Close")));
     refreshUser();
 }
 
@@ -291,9 +303,10 @@ void Layout::refreshUser() {
     m_avatar->setText(fullName.isEmpty() ? QStringLiteral("U") : fullName.left(1).toUpper());
     m_userName->setText(fullName);
     m_adminShield->setVisible(admin);
-    m_roleLabel->setText(admin ? texts.t(QStringLiteral("localAuth.roles.admin"), QStringLiteral("Admin"))
-                               : texts.t(QStringLiteral("localAuth.roles.technicien"),
-                                         QStringLiteral("Technicien")));
+    m_roleLabel->setText(
+        admin
+            ? texts.t(QStringLiteral("localAuth.roles.admin"), QStringLiteral("Admin"))
+            : texts.t(QStringLiteral("localAuth.roles.technicien"), QStringLiteral("Technicien")));
     const bool remote = m_context.remoteAuth != nullptr && m_context.remoteAuth->state().user;
     m_remoteBox->setVisible(remote);
     if (remote) {
@@ -370,11 +383,12 @@ void Layout::logout() {
     // The local login ends even when the session row cannot be deleted.
     QPointer<LocalAuthStore> guard(local);
     m_context.deleteLocalSession(*sessionId)
-        .then(local, [guard] {
-            if (guard) {
-                guard->logoutLocal();
-            }
-        })
+        .then(local,
+              [guard] {
+                  if (guard) {
+                      guard->logoutLocal();
+                  }
+              })
         .onFailed(local, [guard](const std::exception& e) {
             qWarning("Logout error: %s", e.what());
             if (guard) {

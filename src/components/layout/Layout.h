@@ -15,9 +15,13 @@ class QVBoxLayout;
 namespace kelvaro {
 
 class AuthStore;
-class LanguageSwitcher;
+
 class LocalAuthStore;
 class Router;
+
+namespace ui {
+class LanguageSwitcher;
+}
 
 namespace api {
 class MessagesApi;
@@ -87,7 +91,7 @@ private:
     QVBoxLayout* m_navLayout = nullptr;
     QLabel* m_productName = nullptr;
     QPushButton* m_newRepair = nullptr;
-    LanguageSwitcher* m_sidebarLanguage = nullptr;
+    ui::LanguageSwitcher* m_sidebarLanguage = nullptr;
     QToolButton* m_closeSidebar = nullptr;
     QToolButton* m_menuButton = nullptr;
     QToolButton* m_plusButton = nullptr;

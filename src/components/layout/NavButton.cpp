@@ -18,7 +18,8 @@ NavButton::NavButton(QString path, QString symbol, Shape shape, QWidget* parent)
     , m_path(std::move(path))
     , m_symbol(std::move(symbol))
     , m_shape(shape) {
-    setObjectName(QStringLiteral("nav:") + m_path);
+    setObjectName((m_shape == Shape::Row ? QStringLiteral("nav:") : QStringLiteral("bottom:")) +
+                  m_path);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(m_shape == Shape::Row ? QSizePolicy::Expanding : QSizePolicy::Preferred,
@@ -43,7 +44,8 @@ void NavButton::setBadgeText(const QString& text) {
 QSize NavButton::sizeHint() const {
     const QFontMetrics metrics(font());
     if (m_shape == Shape::Row) {
-        return {SymbolSize + metrics.horizontalAdvance(text()) + 64, qMax(40, metrics.height() + 20)};
+        return {SymbolSize + metrics.horizontalAdvance(text()) + 64,
+                qMax(40, metrics.height() + 20)};
     }
     return {qMax(56, metrics.horizontalAdvance(text()) + 12), 56};
 }
@@ -85,8 +87,8 @@ void NavButton::paintEvent(QPaintEvent*) {
         }
         painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
                          text());
-        badgeAnchor = QRectF(rtl ? area.left() + 10 : area.right() - 30, area.center().y() - 10,
-                             20, 20);
+        badgeAnchor =
+            QRectF(rtl ? area.left() + 10 : area.right() - 30, area.center().y() - 10, 20, 20);
     } else {
         const qreal x = area.center().x() - SymbolSize / 2.0;
         painter.drawPixmap(QPointF(x, area.top() + 6), symbol);
