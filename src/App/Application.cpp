@@ -1,5 +1,6 @@
 #include "App/Application.h"
 
+#include "api/MarketplaceClient.h"
 #include "api/NetworkStatus.h"
 #include "api/RemoteServices.h"
 #include "App/RouteView.h"
