@@ -85,8 +85,8 @@ void NavButton::paintEvent(QPaintEvent*) {
         if (rtl) {
             textRect = area.adjusted(12, 0, -(12 + SymbolSize + 12), 0);
         }
-        painter.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                         text());
+        // AlignLeft means "where the text starts": the painter mirrors it right to left.
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
         badgeAnchor =
             QRectF(rtl ? area.left() + 10 : area.right() - 30, area.center().y() - 10, 20, 20);
     } else {
