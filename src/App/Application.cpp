@@ -42,6 +42,9 @@ Application::Application(QObject* parent)
 }
 
 Application::~Application() {
+    if (m_stopFollowingNetwork) {
+        m_stopFollowingNetwork();
+    }
     delete m_window;
 }
 
@@ -55,6 +58,14 @@ void Application::start() {
     m_remote->start();
     // 5. The query-result cache.
     m_queryCache = std::make_unique<hooks::QueryCache>(m_settings.get());
+    // A failed query's retry waits for the network to come back.
+    if (!m_stopFollowingNetwork) {
+        m_stopFollowingNetwork = api::subscribeToNetworkStatus([this](bool online) {
+            if (m_queryCache) {
+                m_queryCache->setOnline(online);
+            }
+        });
+    }
     // 6. The database; a failure is only logged here: the gate retries and reports it.
     whenFinished(
         this, m_database->initDatabase(), [] { qInfo("Local database initialized"); },

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace kelvaro {
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<I18n> m_i18n;
     std::unique_ptr<db::LocalDatabase> m_database;
     std::unique_ptr<api::RemoteServices> m_remote;
+    std::function<void()> m_stopFollowingNetwork;
     // The current address outlives logins and reloads.
     std::unique_ptr<Router> m_router;
     // Made afresh by every start.

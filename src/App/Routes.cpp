@@ -1,7 +1,12 @@
 #include "App/Routes.h"
 
+#include "api/RemoteServices.h"
+#include "db/repositories/DeviceIdentityRepository.h"
+#include "hooks/Services.h"
 #include "pages/admin/UsersPage.h"
 #include "pages/CustomersPage.h"
+#include "pages/MarketplaceLoginPage.h"
+#include "store/Router.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -17,11 +22,31 @@ std::function<QWidget*(const Services&, const RouteMatch&)> page() {
         [](const Services& services, const RouteMatch&) -> QWidget* { return new Page(services); };
 }
 
+// The marketplace sign-in: the credential state and client of the remote side, the installation
+// identifier from the database, and its "go elsewhere" requests sent to the router.
+QWidget* marketplaceLogin(const Services& services, const RouteMatch&) {
+    api::RemoteServices* remote = api::RemoteServices::instance();
+    if (remote == nullptr || services.remoteAuth == nullptr) {
+        return nullptr;
+    }
+    db::LocalDatabase* database = services.database;
+    auto* login = new MarketplaceLoginPage(
+        *services.remoteAuth, remote->marketplaceClient(), [database]() -> std::optional<QString> {
+            return database != nullptr ? DeviceIdentityRepository(*database).getDeviceId()
+                                       : std::nullopt;
+        });
+    if (Router* router = services.router) {
+        QObject::connect(login, &MarketplaceLoginPage::navigate, router, &Router::navigate);
+    }
+    return login;
+}
+
 } // namespace
 
 const QList<Route>& routeTable() {
     static const QList<Route> routes{
-        {QStringLiteral("/marketplace-login"), QStringLiteral("MarketplaceLoginPage"), false},
+        {QStringLiteral("/marketplace-login"), QStringLiteral("MarketplaceLoginPage"), false, false,
+         marketplaceLogin},
         {QStringLiteral("/"), QStringLiteral("DashboardPage")},
         {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
         {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage")},
