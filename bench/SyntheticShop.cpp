@@ -1,8 +1,10 @@
 #include "SyntheticShop.h"
 
 #include "db/Database.h"
+#include "db/Migrations.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
+#include "utils/AtomicFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -231,6 +233,13 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
              QStringLiteral("Admin"), created});
     }
     transaction.commit();
+}
+
+QString storeShop(const ShopShape& shape, const QString& imagePath) {
+    auto db = db::Database::openEmpty();
+    db::runMigrations(*db, 0);
+    fillShop(*db, shape);
+    return writeFileAtomically(imagePath, db->exportImage());
 }
 
 qint64 imageSize(db::Database& db) {

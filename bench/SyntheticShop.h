@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace kelvaro::db {
@@ -29,6 +30,10 @@ ShopShape shapeForSize(int megabytes);
 
 // Fills a migrated database with deterministic, believable shop data (same seed, same rows).
 void fillShop(db::Database& db, const ShopShape& shape, quint32 seed = 1);
+
+// Makes a migrated database filled with `shape` and stores its image at `imagePath` the way the
+// program keeps it. Returns an empty string on success, else the error.
+QString storeShop(const ShopShape& shape, const QString& imagePath);
 
 // The size of the database image in bytes.
 qint64 imageSize(db::Database& db);

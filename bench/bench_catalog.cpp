@@ -69,16 +69,9 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("kelvaro-local-db"));
     const QString imagePath = QDir(root).filePath(QStringLiteral("database/db"));
-    {
-        auto db = db::Database::openEmpty();
-        db::runMigrations(*db, 0);
-        fillShop(*db, shape);
-        QDir().mkpath(QFileInfo(imagePath).absolutePath());
-        const QString error = writeFileAtomically(imagePath, db->exportImage());
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
+    if (const QString error = storeShop(shape, imagePath); !error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
     }
     db::LocalDatabase local(nullptr, root);
     auto opened = local.initDatabase();
