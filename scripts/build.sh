@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (BUILD_DIR overrides), after installing what is missing.
+# Configures and builds, after installing what is missing. One build folder per build type, so
+# the two README commands never rebuild each other's work: Debug in build/, any other type in
+# build-<type>/ (BUILD_DIR overrides). Arguments name the targets to build (default: all).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-build_dir=${BUILD_DIR:-$root/build}
 build_type=${BUILD_TYPE:-Debug}
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+if [[ $build_type == Debug ]]; then
+    default_dir=$root/build
+else
+    default_dir=$root/build-$(tr '[:upper:]' '[:lower:]' <<<"$build_type")
+fi
+build_dir=${BUILD_DIR:-$default_dir}
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" >/dev/null
+targets=()
+for t in "$@"; do
+    targets+=(--target "$t")
+done
+cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Kelvaro and starts it.
+# Builds the program alone (Release, in build-release/) and starts it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-BUILD_TYPE=${BUILD_TYPE:-Release} "$root/scripts/build.sh"
-exec "${BUILD_DIR:-$root/build}/src/kelvaro" "$@"
+export BUILD_TYPE=Release
+BUILD_DIR=${BUILD_DIR:-$root/build-release} "$root/scripts/build.sh" kelvaro
+exec "${BUILD_DIR:-$root/build-release}/src/kelvaro" "$@"

@@ -11,6 +11,10 @@
 
 #include <QStandardPaths>
 
+// Declared before the first use: a later declaration is a specialization after instantiation.
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(kelvaro::CreateProductData)
+
 using namespace kelvaro;
 using namespace kelvaro::test;
 
@@ -314,8 +318,6 @@ private:
     std::unique_ptr<RepositoryFixture> m_db;
 };
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(kelvaro::CreateProductData)
 
 QTEST_GUILESS_MAIN(TestCatalogRepositories)
 #include "tst_catalogrepositories.moc"
