@@ -9,6 +9,7 @@
 #include "components/OfflineBanner.h"
 #include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
+#include "components/ui/Style.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
 #include "db/repositories/SessionRepository.h"
@@ -34,6 +35,7 @@ Application::Application(QObject* parent)
     , m_router(std::make_unique<Router>())
     , m_window(new MainWindow) {
     ui::applyApplicationFont();
+    ui::applyApplicationStyle(*qApp);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
     new ui::NoticeArea(m_window);

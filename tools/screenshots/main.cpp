@@ -4,6 +4,7 @@
 
 #include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
+#include "components/ui/Style.h"
 #include "db/LocalDatabase.h"
 #include "i18n/I18n.h"
 #include "utils/SettingsStore.h"
@@ -80,6 +81,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kelvaro-screenshots"));
     QStandardPaths::setTestModeEnabled(true);
     ui::applyApplicationFont();
+    ui::applyApplicationStyle(app);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTDIR [name-filter]\n", argv[0]);
         return 2;
