@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hooks/QueryObserver.h"
-#include "hooks/QuerySpec.h"
+#include "hooks/QueryOptions.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -52,17 +52,17 @@ public:
                         QObject* parent = nullptr);
     ~QueryCache() override;
 
-    // Starts showing `spec`'s result in `owner` (the observer is its child): fetches when
+    // Starts showing `options`'s result in `owner` (the observer is its child): fetches when
     // there is no result or it is stale, else serves the cached one.
     template <typename T>
-    QueryObserver* watch(const QuerySpec<T>& spec, QObject* owner) {
-        auto fetch = spec.fetch;
+    QueryObserver* watch(const QueryOptions<T>& options, QObject* owner) {
+        auto fetch = options.fetch;
         Fetcher fetcher = [fetch] {
             return fetch().then([](T value) { return QVariant::fromValue(std::move(value)); });
         };
         std::optional<Codec> codec;
-        if (spec.persistAs) {
-            const QueryCodec<T> typed = *spec.persistAs;
+        if (options.persistAs) {
+            const QueryCodec<T> typed = *options.persistAs;
             codec =
                 Codec{[typed](const QVariant& value) { return typed.toJson(value.value<T>()); },
                       [typed](const QJsonValue& json) -> std::optional<QVariant> {
@@ -70,7 +70,7 @@ public:
                           return value ? std::optional(QVariant::fromValue(*value)) : std::nullopt;
                       }};
         }
-        return watchUntyped(spec.key, std::move(fetcher), std::move(codec), owner);
+        return watchUntyped(options.key, std::move(fetcher), std::move(codec), owner);
     }
 
     // A write through the cache: once `write` succeeds, every key under each prefix of

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hooks/QuerySpec.h"
+#include "hooks/QueryOptions.h"
 
 #include <QObject>
 #include <QPointer>

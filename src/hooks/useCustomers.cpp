@@ -69,16 +69,17 @@ QueryKey customerKey(const QString& id) {
 QueryObserver* useCustomers(const Services& services, const QString& search, QObject* owner) {
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{customersKey() << search,
-                              [database, search] {
-                                  return readNow([database, search] {
-                                      CustomerRepository customers(*database);
-                                      return toAppCustomers(search.size() >= MinSearchLength
-                                                                ? customers.search(search)
-                                                                : customers.findAll(NewestCount));
-                                  });
-                              },
-                              jsonCodec<QJsonArray>()},
+        QueryOptions<QJsonArray>{customersKey() << search,
+                                 [database, search] {
+                                     return readNow([database, search] {
+                                         CustomerRepository customers(*database);
+                                         return toAppCustomers(
+                                             search.size() >= MinSearchLength
+                                                 ? customers.search(search)
+                                                 : customers.findAll(NewestCount));
+                                     });
+                                 },
+                                 jsonCodec<QJsonArray>()},
         owner);
 }
 
@@ -88,17 +89,17 @@ QueryObserver* useCustomer(const Services& services, const QString& id, QObject*
     }
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QJsonObject>{customerKey(id),
-                               [database, id] {
-                                   return readNow([database, id] {
-                                       const auto c = CustomerRepository(*database).findById(id);
-                                       if (!c) {
-                                           throw db::DbError(NotFound);
-                                       }
-                                       return toAppCustomer(*c);
-                                   });
-                               },
-                               jsonCodec<QJsonObject>()},
+        QueryOptions<QJsonObject>{customerKey(id),
+                                  [database, id] {
+                                      return readNow([database, id] {
+                                          const auto c = CustomerRepository(*database).findById(id);
+                                          if (!c) {
+                                              throw db::DbError(NotFound);
+                                          }
+                                          return toAppCustomer(*c);
+                                      });
+                                  },
+                                  jsonCodec<QJsonObject>()},
         owner);
 }
 
@@ -108,14 +109,14 @@ QueryObserver* useSearchCustomers(const Services& services, const QString& query
     }
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{{QStringLiteral("searchCustomers"), query},
-                              [database, query] {
-                                  return readNow([database, query] {
-                                      return toAppCustomers(
-                                          CustomerRepository(*database).search(query));
-                                  });
-                              },
-                              jsonCodec<QJsonArray>()},
+        QueryOptions<QJsonArray>{{QStringLiteral("searchCustomers"), query},
+                                 [database, query] {
+                                     return readNow([database, query] {
+                                         return toAppCustomers(
+                                             CustomerRepository(*database).search(query));
+                                     });
+                                 },
+                                 jsonCodec<QJsonArray>()},
         owner);
 }
 

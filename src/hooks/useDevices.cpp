@@ -134,9 +134,10 @@ QueryObserver* useBrands(const Services& services, const std::optional<QString>&
                                             s.offline->getCachedDevices(QString()));
             });
     };
-    return services.queryCache->watch(QuerySpec<QJsonArray>{brandsKey() << type.value_or(QString()),
-                                                            fetch, jsonCodec<QJsonArray>()},
-                                      owner);
+    return services.queryCache->watch(
+        QueryOptions<QJsonArray>{brandsKey() << type.value_or(QString()), fetch,
+                                 jsonCodec<QJsonArray>()},
+        owner);
 }
 
 QueryObserver* useDevices(const Services& services, const std::optional<QString>& brand,
@@ -172,8 +173,8 @@ QueryObserver* useDevices(const Services& services, const std::optional<QString>
             });
     };
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{devicesKey() << b << type.value_or(QString()), fetch,
-                              jsonCodec<QJsonArray>()},
+        QueryOptions<QJsonArray>{devicesKey() << b << type.value_or(QString()), fetch,
+                                 jsonCodec<QJsonArray>()},
         owner);
 }
 
@@ -194,7 +195,7 @@ QueryObserver* useAllDefects(const Services& services, QObject* owner) {
             });
     };
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{{QStringLiteral("allDefects")}, fetch, jsonCodec<QJsonArray>()},
+        QueryOptions<QJsonArray>{{QStringLiteral("allDefects")}, fetch, jsonCodec<QJsonArray>()},
         owner);
 }
 
@@ -220,7 +221,8 @@ QueryObserver* useAllItems(const Services& services, QObject* owner) {
             });
     };
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{{QStringLiteral("allItems")}, fetch, jsonCodec<QJsonArray>()}, owner);
+        QueryOptions<QJsonArray>{{QStringLiteral("allItems")}, fetch, jsonCodec<QJsonArray>()},
+        owner);
 }
 
 QueryObserver* useDevice(const Services& services, const QString& id, QObject* owner) {
@@ -229,13 +231,13 @@ QueryObserver* useDevice(const Services& services, const QString& id, QObject* o
     }
     const Services s = services;
     return services.queryCache->watch(
-        QuerySpec<QJsonObject>{deviceKey(id),
-                               [s, id] {
-                                   api::DevicesApi remote(*s.backends);
-                                   return remoteCall<QJsonObject>(
-                                       [&remote, id] { return remote.getDevice(id); });
-                               },
-                               jsonCodec<QJsonObject>()},
+        QueryOptions<QJsonObject>{deviceKey(id),
+                                  [s, id] {
+                                      api::DevicesApi remote(*s.backends);
+                                      return remoteCall<QJsonObject>(
+                                          [&remote, id] { return remote.getDevice(id); });
+                                  },
+                                  jsonCodec<QJsonObject>()},
         owner);
 }
 
@@ -246,38 +248,38 @@ QueryObserver* useDefects(const Services& services, const QString& device, const
     }
     const Services s = services;
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{defectsKey() << device << brand,
-                              [s, device, brand] {
-                                  api::DevicesApi remote(*s.backends);
-                                  return remoteCall<QJsonArray>([&remote, device, brand] {
-                                      return remote.getDefects(device, brand);
-                                  });
-                              },
-                              jsonCodec<QJsonArray>()},
+        QueryOptions<QJsonArray>{defectsKey() << device << brand,
+                                 [s, device, brand] {
+                                     api::DevicesApi remote(*s.backends);
+                                     return remoteCall<QJsonArray>([&remote, device, brand] {
+                                         return remote.getDefects(device, brand);
+                                     });
+                                 },
+                                 jsonCodec<QJsonArray>()},
         owner);
 }
 
 QueryObserver* useLocalBrands(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QList<DeviceBrand>>{{QStringLiteral("localBrands")},
-                                      [database] {
-                                          return readNow([database] {
-                                              return DeviceBrandRepository(*database).findAll();
-                                          });
-                                      }},
+        QueryOptions<QList<DeviceBrand>>{{QStringLiteral("localBrands")},
+                                         [database] {
+                                             return readNow([database] {
+                                                 return DeviceBrandRepository(*database).findAll();
+                                             });
+                                         }},
         owner);
 }
 
 QueryObserver* useLocalDeviceModels(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QList<DeviceModel>>{{QStringLiteral("localDeviceModels")},
-                                      [database] {
-                                          return readNow([database] {
-                                              return DeviceModelRepository(*database).findAll();
-                                          });
-                                      }},
+        QueryOptions<QList<DeviceModel>>{{QStringLiteral("localDeviceModels")},
+                                         [database] {
+                                             return readNow([database] {
+                                                 return DeviceModelRepository(*database).findAll();
+                                             });
+                                         }},
         owner);
 }
 

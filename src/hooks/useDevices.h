@@ -3,7 +3,7 @@
 #include "db/repositories/DeviceBrand.h"
 #include "db/repositories/DeviceModel.h"
 #include "hooks/QueryObserver.h"
-#include "hooks/QuerySpec.h"
+#include "hooks/QueryOptions.h"
 
 #include <QFuture>
 #include <QJsonArray>

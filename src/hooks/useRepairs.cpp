@@ -101,7 +101,7 @@ QueryObserver* useRepairOrders(const Services& services, QObject* owner,
     db::LocalDatabase* database = services.database;
     // Repair orders carry device passwords: never persisted.
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{
+        QueryOptions<QJsonArray>{
             {QStringLiteral("repairs"),
              QString::fromUtf8(QJsonDocument(filterJson).toJson(QJsonDocument::Compact))},
             [database, repositoryFilters] {
@@ -119,37 +119,37 @@ QueryObserver* useRepairOrder(const Services& services, QObject* owner, const QS
     }
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QJsonObject>{repairKey(name),
-                               [database, name] {
-                                   return readNow([database, name] {
-                                       Repositories repositories(*database);
-                                       std::optional<Repair> repair =
-                                           repositories.repairs.findById(name);
-                                       if (!repair) {
-                                           repair = repositories.repairs.findByTrackingId(name);
-                                       }
-                                       if (!repair) {
-                                           throw db::DbError(QStringLiteral("Repair not found"));
-                                       }
-                                       return toRepairOrder(*repair);
-                                   });
-                               }},
+        QueryOptions<QJsonObject>{repairKey(name),
+                                  [database, name] {
+                                      return readNow([database, name] {
+                                          Repositories repositories(*database);
+                                          std::optional<Repair> repair =
+                                              repositories.repairs.findById(name);
+                                          if (!repair) {
+                                              repair = repositories.repairs.findByTrackingId(name);
+                                          }
+                                          if (!repair) {
+                                              throw db::DbError(QStringLiteral("Repair not found"));
+                                          }
+                                          return toRepairOrder(*repair);
+                                      });
+                                  }},
         owner);
 }
 
 QueryObserver* useRepairStatuses(const Services& services, QObject* owner) {
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{{QStringLiteral("repairStatuses")},
-                              [] { return readNow([] { return repairStatusList(); }); },
-                              jsonCodec<QJsonArray>()},
+        QueryOptions<QJsonArray>{{QStringLiteral("repairStatuses")},
+                                 [] { return readNow([] { return repairStatusList(); }); },
+                                 jsonCodec<QJsonArray>()},
         owner);
 }
 
 QueryObserver* useRepairPriorities(const Services& services, QObject* owner) {
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{{QStringLiteral("repairPriorities")},
-                              [] { return readNow([] { return repairPriorityList(); }); },
-                              jsonCodec<QJsonArray>()},
+        QueryOptions<QJsonArray>{{QStringLiteral("repairPriorities")},
+                                 [] { return readNow([] { return repairPriorityList(); }); },
+                                 jsonCodec<QJsonArray>()},
         owner);
 }
 
@@ -160,7 +160,7 @@ QueryObserver* useInspectionChecklist(const Services& services, QObject* owner,
     }
     const QString type = deviceType.isEmpty() ? QStringLiteral("Smartphone") : deviceType;
     return services.queryCache->watch(
-        QuerySpec<QJsonObject>{
+        QueryOptions<QJsonObject>{
             {QStringLiteral("inspectionChecklist"), device, deviceType},
             [type, deviceType] {
                 return readNow([type, deviceType] {
@@ -187,42 +187,43 @@ QueryObserver* useInspectionChecklist(const Services& services, QObject* owner,
 QueryObserver* useOverdueRepairs(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{{QStringLiteral("overdueRepairs")},
-                              [database] {
-                                  return readNow([database] {
-                                      const QDateTime now = QDateTime::currentDateTimeUtc();
-                                      QJsonArray overdue;
-                                      for (const QJsonValue& order : toRepairOrders(
-                                               Repositories(*database).repairs.findAll({}, 100))) {
-                                          if (isOverdue(order.toObject(), now)) {
-                                              overdue.append(order);
-                                          }
-                                      }
-                                      return overdue;
-                                  });
-                              }},
+        QueryOptions<QJsonArray>{
+            {QStringLiteral("overdueRepairs")},
+            [database] {
+                return readNow([database] {
+                    const QDateTime now = QDateTime::currentDateTimeUtc();
+                    QJsonArray overdue;
+                    for (const QJsonValue& order :
+                         toRepairOrders(Repositories(*database).repairs.findAll({}, 100))) {
+                        if (isOverdue(order.toObject(), now)) {
+                            overdue.append(order);
+                        }
+                    }
+                    return overdue;
+                });
+            }},
         owner);
 }
 
 QueryObserver* useMyRepairs(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{{QStringLiteral("myRepairs")},
-                              [database] {
-                                  return readNow([database] {
-                                      RepairFilters filters;
-                                      filters.status = QStringLiteral("In Progress");
-                                      return toRepairOrders(
-                                          Repositories(*database).repairs.findAll(filters, 20));
-                                  });
-                              }},
+        QueryOptions<QJsonArray>{{QStringLiteral("myRepairs")},
+                                 [database] {
+                                     return readNow([database] {
+                                         RepairFilters filters;
+                                         filters.status = QStringLiteral("In Progress");
+                                         return toRepairOrders(
+                                             Repositories(*database).repairs.findAll(filters, 20));
+                                     });
+                                 }},
         owner);
 }
 
 QueryObserver* useRepairStats(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QJsonObject>{
+        QueryOptions<QJsonObject>{
             repairStatsKey(),
             [database] {
                 return readNow([database] {
@@ -242,7 +243,7 @@ QueryObserver* useRepairStats(const Services& services, QObject* owner) {
 QueryObserver* useAllMarketplaceOrders(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QJsonArray>{
+        QueryOptions<QJsonArray>{
             marketplaceOrdersKey(),
             [database] {
                 return readNow([database] {
@@ -272,7 +273,7 @@ QueryObserver* useAllMarketplaceOrders(const Services& services, QObject* owner)
 QueryObserver* useDashboardStats(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
     QueryObserver* observer = services.queryCache->watch(
-        QuerySpec<QJsonObject>{
+        QueryOptions<QJsonObject>{
             {QStringLiteral("dashboardStats")},
             [database] {
                 return readNow([database] {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hooks/QueryObserver.h"
-#include "hooks/QuerySpec.h"
+#include "hooks/QueryOptions.h"
 
 #include <QFuture>
 #include <QJsonArray>

@@ -42,13 +42,13 @@ QueryKey usersKey() {
 QueryObserver* useUsers(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QuerySpec<QList<LocalUser>>{usersKey(),
-                                    [database] {
-                                        return readNow([database] {
-                                            return UserRepository(*database).findAll();
-                                        });
-                                    },
-                                    usersCodec()},
+        QueryOptions<QList<LocalUser>>{usersKey(),
+                                       [database] {
+                                           return readNow([database] {
+                                               return UserRepository(*database).findAll();
+                                           });
+                                       },
+                                       usersCodec()},
         owner);
 }
 

@@ -2,7 +2,7 @@
 
 #include "db/repositories/UserRepository.h"
 #include "hooks/QueryObserver.h"
-#include "hooks/QuerySpec.h"
+#include "hooks/QueryOptions.h"
 
 #include <QFuture>
 

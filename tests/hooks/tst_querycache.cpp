@@ -60,11 +60,11 @@ struct Fixture {
         : settings(dir.filePath(QStringLiteral("settings.json")))
         , cache(&settings, [this] { return now; }) {}
     QueryObserver* watch(Source& source, const QueryKey& key, bool persisted = true) {
-        QuerySpec<int> spec{key, source.fetcher()};
+        QueryOptions<int> options{key, source.fetcher()};
         if (persisted) {
-            spec.persistAs = intCodec();
+            options.persistAs = intCodec();
         }
-        return cache.watch(spec, &owner);
+        return cache.watch(options, &owner);
     }
     QJsonObject persisted() const {
         return QJsonDocument::fromJson(settings.value(QLatin1String(QueryCache::SettingsKey))
@@ -168,9 +168,9 @@ private slots:
         QueryObserver* shownCustomers = f.watch(customers, {QStringLiteral("customers")});
         {
             QObject closedScreen;
-            f.cache.watch(
-                QuerySpec<int>{{QStringLiteral("repairs"), QStringLiteral("list")}, list.fetcher()},
-                &closedScreen);
+            f.cache.watch(QueryOptions<int>{{QStringLiteral("repairs"), QStringLiteral("list")},
+                                            list.fetcher()},
+                          &closedScreen);
             QTRY_COMPARE(list.calls, 1);
         }
         QTRY_VERIFY(shownDetail->isSuccess() && shownCustomers->isSuccess());
@@ -184,7 +184,7 @@ private slots:
         // The unshown result is fetched when a screen shows it, although it is only seconds old.
         QObject screen;
         f.cache.watch(
-            QuerySpec<int>{{QStringLiteral("repairs"), QStringLiteral("list")}, list.fetcher()},
+            QueryOptions<int>{{QStringLiteral("repairs"), QStringLiteral("list")}, list.fetcher()},
             &screen);
         QCOMPARE(list.calls, 2);
     }
@@ -298,7 +298,7 @@ private slots:
         Source source;
         {
             QObject screen;
-            f.cache.watch(QuerySpec<int>{{QStringLiteral("q")}, source.fetcher()}, &screen);
+            f.cache.watch(QueryOptions<int>{{QStringLiteral("q")}, source.fetcher()}, &screen);
             QTRY_COMPARE(source.calls, 1);
             QCoreApplication::processEvents();
         }

@@ -73,11 +73,11 @@ struct Screen {
 
     // A shown query under `key` that counts its fetches.
     QueryObserver* counting(const QueryKey& key, int* fetches) {
-        return cache.watch(QuerySpec<int>{key,
-                                          [fetches] {
-                                              ++*fetches;
-                                              return readNow([] { return 0; });
-                                          }},
+        return cache.watch(QueryOptions<int>{key,
+                                             [fetches] {
+                                                 ++*fetches;
+                                                 return readNow([] { return 0; });
+                                             }},
                            &owner);
     }
 };

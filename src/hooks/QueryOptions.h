@@ -26,7 +26,7 @@ struct QueryCodec {
 
 // One cached read: its key, how to fetch it, and whether it survives a restart.
 template <typename T>
-struct QuerySpec {
+struct QueryOptions {
     QueryKey key;
     std::function<QFuture<T>()> fetch;
     // Unset: never persisted. Leave it unset for any result that holds a secret (device
