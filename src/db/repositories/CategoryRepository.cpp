@@ -25,15 +25,17 @@ CategoryRepository::CategoryRepository(db::LocalDatabase& database)
 
 QFuture<ProductCategory> CategoryRepository::create(const QString& name,
                                                     const std::optional<QString>& description) {
-    return write(m_database, [&](db::Database& db) {
-        requireName(name, NameRequired);
-        ProductCategory category{newId(), name, optionalText(textOrNull(description)),
-                                 isoTimestamp()};
-        db.run(QStringLiteral("INSERT INTO product_categories (id, name, description, created_at) "
-                              "VALUES (?, ?, ?, ?)"),
-               {category.id, category.name, textOrNull(description), category.createdAt});
-        return category;
-    });
+    return write(m_database, [&](db::Database& db) { return insert(db, name, description); });
+}
+
+ProductCategory CategoryRepository::insert(db::Database& db, const QString& name,
+                                           const std::optional<QString>& description) {
+    requireName(name, NameRequired);
+    ProductCategory category{newId(), name, optionalText(textOrNull(description)), isoTimestamp()};
+    db.run(QStringLiteral("INSERT INTO product_categories (id, name, description, created_at) "
+                          "VALUES (?, ?, ?, ?)"),
+           {category.id, category.name, textOrNull(description), category.createdAt});
+    return category;
 }
 
 QList<ProductCategory> CategoryRepository::findAll() const {

@@ -10,8 +10,9 @@
 namespace kelvaro {
 
 namespace db {
+class Database;
 class LocalDatabase;
-}
+} // namespace db
 
 // Product categories. Reads are synchronous and throw db::DbError; each write saves the
 // database image and resolves once the change is durable.
@@ -22,6 +23,10 @@ public:
     // An empty description is stored as NULL.
     QFuture<ProductCategory> create(const QString& name,
                                     const std::optional<QString>& description = {});
+    // The statements of create() without the save, for a write that stores many records in one
+    // transaction and saves once (the seed catalogue).
+    static ProductCategory insert(db::Database& db, const QString& name,
+                                  const std::optional<QString>& description = {});
     QList<ProductCategory> findAll() const;
     std::optional<ProductCategory> findById(const QString& id) const;
     QFuture<std::optional<ProductCategory>> update(const QString& id, const QString& name,

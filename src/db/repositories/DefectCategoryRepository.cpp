@@ -24,14 +24,15 @@ DefectCategoryRepository::DefectCategoryRepository(db::LocalDatabase& database)
     : m_database(database) {}
 
 QFuture<DefectCategory> DefectCategoryRepository::create(const QString& name) {
-    return write(m_database, [&name](db::Database& db) {
-        requireName(name, NameRequired);
-        DefectCategory category{newId(), name, isoTimestamp()};
-        db.run(
-            QStringLiteral("INSERT INTO defect_categories (id, name, created_at) VALUES (?, ?, ?)"),
-            {category.id, category.name, category.createdAt});
-        return category;
-    });
+    return write(m_database, [&name](db::Database& db) { return insert(db, name); });
+}
+
+DefectCategory DefectCategoryRepository::insert(db::Database& db, const QString& name) {
+    requireName(name, NameRequired);
+    DefectCategory category{newId(), name, isoTimestamp()};
+    db.run(QStringLiteral("INSERT INTO defect_categories (id, name, created_at) VALUES (?, ?, ?)"),
+           {category.id, category.name, category.createdAt});
+    return category;
 }
 
 QList<DefectCategory> DefectCategoryRepository::findAll() const {

@@ -10,8 +10,9 @@
 namespace kelvaro {
 
 namespace db {
+class Database;
 class LocalDatabase;
-}
+} // namespace db
 
 // Categories of repair services. Reads are synchronous and throw db::DbError; each write saves
 // the database image and resolves once the change is durable.
@@ -20,6 +21,9 @@ public:
     explicit DefectCategoryRepository(db::LocalDatabase& database);
 
     QFuture<DefectCategory> create(const QString& name);
+    // The statements of create() without the save, for a write that stores many records in one
+    // transaction and saves once (the seed catalogue).
+    static DefectCategory insert(db::Database& db, const QString& name);
     QList<DefectCategory> findAll() const;
     std::optional<DefectCategory> findById(const QString& id) const;
     QFuture<std::optional<DefectCategory>> update(const QString& id, const QString& name);

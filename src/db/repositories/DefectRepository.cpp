@@ -40,19 +40,20 @@ DefectRepository::DefectRepository(db::LocalDatabase& database)
     : m_database(database) {}
 
 QFuture<Defect> DefectRepository::create(const CreateDefectData& data) {
-    return write(m_database, [&data](db::Database& db) {
-        requireName(data.name, QStringLiteral("Defect name is required"));
-        requireNonNegative(data.defaultPrice, Price);
-        requireNonNegative(data.estimatedTime, EstimatedTime);
-        const QString id = newId();
-        db.run(QStringLiteral("INSERT INTO defects (id, name, description, category_id, "
-                              "estimated_time, default_price, is_active, created_at) "
-                              "VALUES (?, ?, ?, ?, ?, ?, 1, ?)"),
-               {id, data.name, textOrNull(data.description), textOrNull(data.categoryId),
-                minutesOrNull(data.estimatedTime), data.defaultPrice.value_or(0.0),
-                isoTimestamp()});
-        return *selectById(db, id);
-    });
+    return write(m_database, [&data](db::Database& db) { return insert(db, data); });
+}
+
+Defect DefectRepository::insert(db::Database& db, const CreateDefectData& data) {
+    requireName(data.name, QStringLiteral("Defect name is required"));
+    requireNonNegative(data.defaultPrice, Price);
+    requireNonNegative(data.estimatedTime, EstimatedTime);
+    const QString id = newId();
+    db.run(QStringLiteral("INSERT INTO defects (id, name, description, category_id, "
+                          "estimated_time, default_price, is_active, created_at) "
+                          "VALUES (?, ?, ?, ?, ?, ?, 1, ?)"),
+           {id, data.name, textOrNull(data.description), textOrNull(data.categoryId),
+            minutesOrNull(data.estimatedTime), data.defaultPrice.value_or(0.0), isoTimestamp()});
+    return *selectById(db, id);
 }
 
 QList<Defect> DefectRepository::findAll(bool includeInactive) const {

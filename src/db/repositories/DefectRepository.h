@@ -10,8 +10,9 @@
 namespace kelvaro {
 
 namespace db {
+class Database;
 class LocalDatabase;
-}
+} // namespace db
 
 // Repair services with their default prices. Every read joins the category for
 // `categoryName`. Reads are synchronous and throw db::DbError; each write saves the database
@@ -23,6 +24,9 @@ public:
     // Refuses an empty name, a negative or non-finite price and a negative estimated time.
     // An empty description or category and an estimated time of 0 are stored as NULL.
     QFuture<Defect> create(const CreateDefectData& data);
+    // The statements of create() without the save, for a write that stores many records in one
+    // transaction and saves once (the seed catalogue).
+    static Defect insert(db::Database& db, const CreateDefectData& data);
     // Ordered by name; inactive defects only with `includeInactive`.
     QList<Defect> findAll(bool includeInactive = false) const;
     QList<Defect> findByCategory(const QString& categoryId) const;

@@ -35,15 +35,18 @@ DeviceBrandRepository::DeviceBrandRepository(db::LocalDatabase& database)
 
 QFuture<DeviceBrand> DeviceBrandRepository::create(const QString& name,
                                                    const std::optional<QString>& logoUrl) {
-    return write(m_database, [&](db::Database& db) {
-        requireName(name, NameRequired);
-        DeviceBrand brand{newId(), name, logoUrl, isoTimestamp()};
-        db.run(QStringLiteral("INSERT INTO device_brands (id, name, logo_url, created_at) "
-                              "VALUES (?, ?, ?, ?)"),
-               {brand.id, brand.name, textOrNull(logoUrl), brand.createdAt});
-        brand.logoUrl = optionalText(textOrNull(logoUrl));
-        return brand;
-    });
+    return write(m_database, [&](db::Database& db) { return insert(db, name, logoUrl); });
+}
+
+DeviceBrand DeviceBrandRepository::insert(db::Database& db, const QString& name,
+                                          const std::optional<QString>& logoUrl) {
+    requireName(name, NameRequired);
+    DeviceBrand brand{newId(), name, logoUrl, isoTimestamp()};
+    db.run(QStringLiteral("INSERT INTO device_brands (id, name, logo_url, created_at) "
+                          "VALUES (?, ?, ?, ?)"),
+           {brand.id, brand.name, textOrNull(logoUrl), brand.createdAt});
+    brand.logoUrl = optionalText(textOrNull(logoUrl));
+    return brand;
 }
 
 QList<DeviceBrand> DeviceBrandRepository::findAll() const {

@@ -10,8 +10,9 @@
 namespace kelvaro {
 
 namespace db {
+class Database;
 class LocalDatabase;
-}
+} // namespace db
 
 // Device brands of the local catalogue. Reads are synchronous and throw db::DbError; each
 // write saves the database image and resolves once the change is durable.
@@ -21,6 +22,10 @@ public:
 
     // A name that exists exactly already fails with the engine's UNIQUE error.
     QFuture<DeviceBrand> create(const QString& name, const std::optional<QString>& logoUrl = {});
+    // The statements of create() without the save, for a write that stores many records in one
+    // transaction and saves once (the seed catalogue).
+    static DeviceBrand insert(db::Database& db, const QString& name,
+                              const std::optional<QString>& logoUrl = {});
     QList<DeviceBrand> findAll() const;
     std::optional<DeviceBrand> findById(const QString& id) const;
     // Compares ignoring ASCII letter case, so a remote slug "apple" finds "Apple".

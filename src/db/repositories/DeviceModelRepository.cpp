@@ -44,14 +44,20 @@ QFuture<DeviceModel> DeviceModelRepository::create(const QString& brandId, const
                                                    const QString& deviceType) {
     return write(m_database, [&](db::Database& db) {
         db::Transaction transaction(db);
-        checkModel(db, brandId, name);
-        DeviceModel model{newId(), brandId, name, deviceType, isoTimestamp(), std::nullopt};
-        db.run(QStringLiteral("INSERT INTO device_models (id, brand_id, name, device_type, "
-                              "created_at) VALUES (?, ?, ?, ?, ?)"),
-               {model.id, model.brandId, model.name, model.deviceType, model.createdAt});
+        DeviceModel model = insert(db, brandId, name, deviceType);
         transaction.commit();
         return model;
     });
+}
+
+DeviceModel DeviceModelRepository::insert(db::Database& db, const QString& brandId,
+                                          const QString& name, const QString& deviceType) {
+    checkModel(db, brandId, name);
+    DeviceModel model{newId(), brandId, name, deviceType, isoTimestamp(), std::nullopt};
+    db.run(QStringLiteral("INSERT INTO device_models (id, brand_id, name, device_type, "
+                          "created_at) VALUES (?, ?, ?, ?, ?)"),
+           {model.id, model.brandId, model.name, model.deviceType, model.createdAt});
+    return model;
 }
 
 QList<DeviceModel> DeviceModelRepository::findAll() const {

@@ -10,8 +10,9 @@
 namespace kelvaro {
 
 namespace db {
+class Database;
 class LocalDatabase;
-}
+} // namespace db
 
 // Device models of the local catalogue, each under one brand. Every read fills `brandName`.
 // Reads are synchronous and throw db::DbError; each write saves the database image and
@@ -24,6 +25,10 @@ public:
     // with the engine's CHECK error. The result carries no brand name.
     QFuture<DeviceModel> create(const QString& brandId, const QString& name,
                                 const QString& deviceType);
+    // The statements of create() without the save, for a write that stores many records in one
+    // transaction and saves once (the seed catalogue).
+    static DeviceModel insert(db::Database& db, const QString& brandId, const QString& name,
+                              const QString& deviceType);
     // Ordered by brand name, then model name.
     QList<DeviceModel> findAll() const;
     QList<DeviceModel> findByBrand(const QString& brandId) const;

@@ -73,23 +73,25 @@ ProductRepository::ProductRepository(db::LocalDatabase& database)
     : m_database(database) {}
 
 QFuture<Product> ProductRepository::create(const CreateProductData& data) {
-    return write(m_database, [&data](db::Database& db) {
-        checkName(data.name);
-        checkAmounts(data.price, data.costPrice, data.minStock);
-        requireNonNegative(data.stock, Stock);
-        checkImage(data.image);
-        const QString id = newId();
-        const QString now = isoTimestamp();
-        db.run(QStringLiteral("INSERT INTO products (id, sku, name, description, category_id, "
-                              "price, cost_price, stock, min_stock, is_service, is_active, "
-                              "image, created_at, updated_at) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
-               {id, textOrNull(data.sku), data.name, textOrNull(data.description),
-                textOrNull(data.categoryId), data.price, data.costPrice.value_or(0.0),
-                data.stock.value_or(0), data.minStock.value_or(0), data.isService ? 1 : 0,
-                textOrNull(data.image), now, now});
-        return *selectById(db, id);
-    });
+    return write(m_database, [&data](db::Database& db) { return insert(db, data); });
+}
+
+Product ProductRepository::insert(db::Database& db, const CreateProductData& data) {
+    checkName(data.name);
+    checkAmounts(data.price, data.costPrice, data.minStock);
+    requireNonNegative(data.stock, Stock);
+    checkImage(data.image);
+    const QString id = newId();
+    const QString now = isoTimestamp();
+    db.run(QStringLiteral("INSERT INTO products (id, sku, name, description, category_id, "
+                          "price, cost_price, stock, min_stock, is_service, is_active, "
+                          "image, created_at, updated_at) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
+           {id, textOrNull(data.sku), data.name, textOrNull(data.description),
+            textOrNull(data.categoryId), data.price, data.costPrice.value_or(0.0),
+            data.stock.value_or(0), data.minStock.value_or(0), data.isService ? 1 : 0,
+            textOrNull(data.image), now, now});
+    return *selectById(db, id);
 }
 
 QList<Product> ProductRepository::findAll(bool includeInactive, Pictures pictures) const {

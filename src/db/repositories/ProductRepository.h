@@ -10,8 +10,9 @@
 namespace kelvaro {
 
 namespace db {
+class Database;
 class LocalDatabase;
-}
+} // namespace db
 
 // Products and services of the counter. Every read joins the category for `categoryName`.
 // Reads are synchronous and throw db::DbError; each write saves the database image and
@@ -29,6 +30,9 @@ public:
     // the engine's UNIQUE error. Empty SKU, description, category and picture are stored as
     // NULL, so any number of products may have no SKU.
     QFuture<Product> create(const CreateProductData& data);
+    // The statements of create() without the save, for a write that stores many records in one
+    // transaction and saves once (the seed catalogue).
+    static Product insert(db::Database& db, const CreateProductData& data);
     // Ordered by name; inactive products only with `includeInactive`.
     QList<Product> findAll(bool includeInactive = false,
                            Pictures pictures = Pictures::Included) const;
