@@ -9,6 +9,7 @@
 #include "db/repositories/DeviceModelRepository.h"
 #include "db/repositories/DeviceType.h"
 #include "db/repositories/ProductRepository.h"
+#include "db/repositories/RepositorySupport.h"
 #include "hooks/CatalogLists.h"
 #include "hooks/MutationNotices.h"
 #include "hooks/QueryCache.h"
@@ -372,10 +373,17 @@ QFuture<QJsonObject> useCreateBrand(const Services& services, const QString& nam
 
 QFuture<std::optional<DeviceBrand>> useUpdateBrand(const Services& services, const QString& id,
                                                    const QString& name) {
-    return withNotices(
-        services.queryCache->mutation(DeviceBrandRepository(*services.database).update(id, name),
-                                      {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
-        QStringLiteral("Marque modifiée"), QStringLiteral("Erreur lors de la modification"));
+    // A rename keeps the brand's logo: the repository writes exactly the address it is given.
+    db::LocalDatabase* database = services.database;
+    auto write = repo::guarded([database, &id, &name] {
+        DeviceBrandRepository brands(*database);
+        const std::optional<DeviceBrand> current = brands.findById(id);
+        return brands.update(id, name, current ? current->logoUrl : std::nullopt);
+    });
+    return withNotices(services.queryCache->mutation(
+                           write, {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
+                       QStringLiteral("Marque modifiée"),
+                       QStringLiteral("Erreur lors de la modification"));
 }
 
 QFuture<void> useDeleteBrand(const Services& services, const QString& id) {

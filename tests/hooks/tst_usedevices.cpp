@@ -253,6 +253,22 @@ private slots:
         QCOMPARE(m_site->docs(QStringLiteral("Device")).size(), 3);
     }
 
+    void renamingABrandKeepsItsLogo() {
+        DeviceBrandRepository brands(m_db->database);
+        auto xiaomi = brands.create(QStringLiteral("Xiaomi"),
+                                    QStringLiteral("https://logos.example/xiaomi.png"));
+        KVERIFY_OK(xiaomi);
+        auto renamed = useUpdateBrand(m_services, xiaomi.result().id, QStringLiteral("Xiaomi Mi"));
+        KVERIFY_OK(renamed);
+        QCOMPARE(renamed.result()->name, QStringLiteral("Xiaomi Mi"));
+        QCOMPARE(brands.findById(xiaomi.result().id)->logoUrl,
+                 QStringLiteral("https://logos.example/xiaomi.png"));
+        // Another brand's exact name is refused by the engine, and nothing changes.
+        QVERIFY(settleWrite(useUpdateBrand(m_services, xiaomi.result().id, QStringLiteral("Apple")))
+                    ->contains(QLatin1String("UNIQUE")));
+        QCOMPARE(brands.findById(xiaomi.result().id)->name, QStringLiteral("Xiaomi Mi"));
+    }
+
     void theMarketplaceClaimsNoCreation() {
         m_fx->auth->setBackendMode(QStringLiteral("marketplace"));
         m_network->setOnline(false); // nothing is queued either: it would never be sent
