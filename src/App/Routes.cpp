@@ -4,6 +4,7 @@
 #include "db/repositories/DeviceIdentityRepository.h"
 #include "hooks/Services.h"
 #include "pages/admin/UsersPage.h"
+#include "pages/admin/catalog/CatalogPage.h"
 #include "pages/CustomersPage.h"
 #include "pages/MarketplaceLoginPage.h"
 #include "store/Router.h"
@@ -68,7 +69,8 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/vendor/settings"), QStringLiteral("VendorSettingsPage")},
         {QStringLiteral("/admin/users"), QStringLiteral("UsersPage"), true, true,
          page<pages::UsersPage>()},
-        {QStringLiteral("/admin/catalog"), QStringLiteral("CatalogPage"), true, true},
+        {QStringLiteral("/admin/catalog"), QStringLiteral("CatalogPage"), true, true,
+         page<pages::CatalogPage>()},
     };
     return routes;
 }

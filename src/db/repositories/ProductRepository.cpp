@@ -108,6 +108,35 @@ QList<Product> ProductRepository::findByCategory(const QString& categoryId) cons
         {categoryId});
 }
 
+QList<Product> ProductRepository::findSlice(bool includeInactive, qint64& afterRow,
+                                            int limit) const {
+    const QList<db::ResultSet> sets = m_database.getDatabase().exec(
+        QStringLiteral("SELECT p.rowid AS row_number, p.id, p.sku, p.name, p.description, "
+                       "p.category_id, p.price, p.cost_price, p.stock, p.min_stock, p.is_service, "
+                       "p.is_active, p.created_at, p.updated_at, c.name AS category_name "
+                       "FROM products p LEFT JOIN product_categories c ON c.id = p.category_id "
+                       "WHERE p.rowid > ? ") +
+            (includeInactive ? QString() : QStringLiteral("AND p.is_active = 1 ")) +
+            QStringLiteral("ORDER BY p.rowid LIMIT ?"),
+        {afterRow, limit});
+    QList<Product> products;
+    if (sets.isEmpty()) {
+        return products;
+    }
+    const Product::Columns columns(sets.first().columns);
+    products.reserve(sets.first().values.size());
+    for (const QVariantList& row : sets.first().values) {
+        products.append(Product::fromValues(columns, row));
+        afterRow = row.first().toLongLong();
+    }
+    return products;
+}
+
+std::optional<QString> ProductRepository::findPicture(const QString& id) const {
+    return optionalText(m_database.getDatabase().scalar(
+        QStringLiteral("SELECT image FROM products WHERE id = ?"), {id}));
+}
+
 std::optional<Product> ProductRepository::findById(const QString& id) const {
     return selectById(m_database.getDatabase(), id);
 }

@@ -37,7 +37,14 @@ public:
     QList<Product> findAll(bool includeInactive = false,
                            Pictures pictures = Pictures::Included) const;
     QList<Product> findByCategory(const QString& categoryId) const;
+    // A slice of the product list in storage order, without pictures: at most `limit`
+    // products stored after `afterRow` (0 for the first slice), which then moves past the
+    // last one read (an empty result ends the list). Screens read a long list a slice per
+    // event, so no single read holds up the interface.
+    QList<Product> findSlice(bool includeInactive, qint64& afterRow, int limit) const;
     std::optional<Product> findById(const QString& id) const;
+    // The product's picture alone (an image data address), or nullopt.
+    std::optional<QString> findPicture(const QString& id) const;
     std::optional<Product> findBySku(const QString& sku) const;
     // Active products whose name, SKU or description contains `query` (LIKE; `%` and `_` are
     // wildcards), ordered by name.

@@ -1,0 +1,107 @@
+#include "pages/admin/catalog/CategoryFormModal.h"
+
+#include "db/repositories/CategoryRepository.h"
+#include "db/repositories/DefectCategoryRepository.h"
+#include "pages/admin/catalog/CatalogForms.h"
+#include "pages/admin/catalog/CatalogRefresh.h"
+#include "store/Notices.h"
+#include "utils/Futures.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace kelvaro::pages::catalog {
+
+CategoryFormModal::CategoryFormModal(const Services& services, Kind kind, QWidget* owner)
+    : FormModal(owner, Size::Md)
+    , m_services(services)
+    , m_kind(kind) {
+    setObjectName(kind == Kind::Product ? QStringLiteral("productCategoryFormModal")
+                                        : QStringLiteral("defectCategoryFormModal"));
+    m_name = new QLineEdit(content());
+    m_name->setObjectName(QStringLiteral("categoryNameField"));
+    m_nameLabel = addRow(m_name);
+    if (kind == Kind::Product) {
+        m_description = new QPlainTextEdit(content());
+        m_description->setObjectName(QStringLiteral("categoryDescriptionField"));
+        m_description->setTabChangesFocus(true);
+        m_description->setFixedHeight(72);
+        m_descriptionLabel = addRow(m_description);
+    }
+    connect(this, &FormModal::submitted, this, &CategoryFormModal::submit);
+    retranslateUi();
+}
+
+void CategoryFormModal::openFor(const std::optional<Category>& category) {
+    m_category = category;
+    m_name->setText(category ? category->name : QString());
+    if (m_description) {
+        m_description->setPlainText(category ? category->description : QString());
+    }
+    setSaving(false);
+    retranslateUi();
+    open();
+    m_name->setFocus();
+}
+
+void CategoryFormModal::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslateUi();
+    }
+    FormModal::changeEvent(event);
+}
+
+void CategoryFormModal::retranslateUi() {
+    setTitle(isEditing() ? text("editCategory", "Modifier catégorie")
+                         : text("newCategory", "Nouvelle catégorie"));
+    setLabel(m_nameLabel, m_name, text("categoryName", "Nom") + QStringLiteral(" *"));
+    if (m_kind == Kind::Defect) {
+        m_name->setPlaceholderText(QStringLiteral("Écran, Batterie, Connectique..."));
+    }
+    if (m_description) {
+        setLabel(m_descriptionLabel, m_description, text("description", "Description"));
+    }
+    retranslateButtons();
+}
+
+void CategoryFormModal::submit() {
+    const QString name = m_name->text();
+    if (name.trimmed().isEmpty()) {
+        notify::error(text("categoryNameRequired", "Nom requis"));
+        m_name->setFocus();
+        return;
+    }
+    setSaving(true);
+    const QString notice = isEditing() ? text("categoryUpdated", "Catégorie mise à jour")
+                                       : text("categoryCreated", "Catégorie créée");
+    auto done = [this, notice](const auto&) { finishSave(notice); };
+    auto failed = [this](const QString& message) {
+        failSave("Error saving category:", message, text("saveError", "Erreur de sauvegarde"));
+    };
+    if (m_kind == Kind::Product) {
+        CategoryRepository categories(*m_services.database);
+        const QString description = m_description->toPlainText();
+        if (m_category) {
+            whenFinished(
+                this,
+                refreshCatalogue(m_services, categories.update(m_category->id, name, description)),
+                done, failed);
+        } else {
+            whenFinished(this, refreshCatalogue(m_services, categories.create(name, description)),
+                         done, failed);
+        }
+    } else {
+        DefectCategoryRepository categories(*m_services.database);
+        if (m_category) {
+            whenFinished(this,
+                         refreshCatalogue(m_services, categories.update(m_category->id, name)),
+                         done, failed);
+        } else {
+            whenFinished(this, refreshCatalogue(m_services, categories.create(name)), done, failed);
+        }
+    }
+}
+
+} // namespace kelvaro::pages::catalog
