@@ -3,9 +3,10 @@
 #include "api/RemoteServices.h"
 #include "db/repositories/DeviceIdentityRepository.h"
 #include "hooks/Services.h"
-#include "pages/admin/UsersPage.h"
 #include "pages/admin/catalog/CatalogPage.h"
+#include "pages/admin/UsersPage.h"
 #include "pages/CustomersPage.h"
+#include "pages/DevicesPage.h"
 #include "pages/MarketplaceLoginPage.h"
 #include "store/Router.h"
 
@@ -54,7 +55,8 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
         {QStringLiteral("/customers"), QStringLiteral("CustomersPage"), true, false,
          page<pages::CustomersPage>()},
-        {QStringLiteral("/devices"), QStringLiteral("DevicesPage")},
+        {QStringLiteral("/devices"), QStringLiteral("DevicesPage"), true, false,
+         page<pages::DevicesPage>()},
         {QStringLiteral("/pos"), QStringLiteral("POSPage")},
         {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage")},
         {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage")},
