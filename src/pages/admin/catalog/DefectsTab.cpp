@@ -88,8 +88,9 @@ DefectsTab::DefectsTab(const Services& services, QWidget* parent)
     m_table = new CatalogTable(m_stack);
     m_table->setObjectName(QStringLiteral("defectTable"));
     m_model = new Model(m_table);
-    m_model->setSearchText(
-        [](const Defect& d) { return d.name + QChar(0x1f) + d.description.value_or(QString()); });
+    m_model->setSearchText([](const Defect& d) -> QString {
+        return d.name + QChar(0x1f) + d.description.value_or(QString());
+    });
     m_model->setColumns({
         {[] { return text("defect", "Panne"); },
          [](const Defect& d, int role) -> QVariant {

@@ -84,7 +84,7 @@ DevicesTab::DevicesTab(const Services& services, QWidget* parent)
     m_table = new CatalogTable(m_stack);
     m_table->setObjectName(QStringLiteral("modelTable"));
     m_model = new Model(m_table);
-    m_model->setSearchText([](const DeviceModel& m) {
+    m_model->setSearchText([](const DeviceModel& m) -> QString {
         return m.name + QChar(0x1f) + m.brandName.value_or(QString());
     });
     m_model->setColumns({

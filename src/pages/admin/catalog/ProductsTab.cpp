@@ -99,8 +99,9 @@ ProductsTab::ProductsTab(const Services& services, QWidget* parent)
             return ProductRepository(*database).findPicture(id);
         },
         36, this);
-    m_model->setSearchText(
-        [](const Product& p) { return p.name + QChar(0x1f) + p.sku.value_or(QString()); });
+    m_model->setSearchText([](const Product& p) -> QString {
+        return p.name + QChar(0x1f) + p.sku.value_or(QString());
+    });
     m_model->setColumns({
         {[] { return text("product", "Produit"); },
          [this](const Product& p, int role) -> QVariant {
