@@ -96,7 +96,6 @@ DevicesPage::DevicesPage(const Services& services, QWidget* parent)
     m_addBrand->setObjectName(QStringLiteral("addBrandButton"));
     m_addDevice = new QPushButton(m_header);
     m_addDevice->setObjectName(QStringLiteral("addDeviceButton"));
-    m_addDevice->setIcon(pageSymbol(QStringLiteral("plus"), Qt::white, 16));
     ui::setButtonKind(m_addDevice, ui::ButtonKind::Primary);
     if (m_isAdmin) {
         m_header->addAction(m_addBrand);
@@ -390,10 +389,11 @@ QWidget* DevicesPage::makeDeviceCard(const QJsonObject& device) {
     const QString name = field(device, "device_name");
     auto* nameLabel = plainLabel(name, card, "deviceCardName");
     ui::setTextRole(nameLabel, ui::TextRole::Strong);
-    text->addWidget(nameLabel);
+    // Aligned by the layout, so a Latin name in a right-to-left screen stays at the leading edge.
+    text->addWidget(nameLabel, 0, Qt::AlignLeft);
     auto* brandLabel = plainLabel(field(device, "brand"), card, "deviceCardBrand");
     ui::setTextRole(brandLabel, ui::TextRole::Muted);
-    text->addWidget(brandLabel);
+    text->addWidget(brandLabel, 0, Qt::AlignLeft);
     auto* badges = new QHBoxLayout;
     badges->setSpacing(6);
     if (!type.isEmpty()) {
@@ -476,10 +476,10 @@ QWidget* DevicesPage::makeBrandCard(const DeviceBrand& brand, int models) {
     text->setSpacing(2);
     auto* name = plainLabel(brand.name, card, "brandCardName");
     ui::setTextRole(name, ui::TextRole::Strong);
-    text->addWidget(name);
+    text->addWidget(name, 0, Qt::AlignLeft);
     auto* count = plainLabel(modelCount(models), card, "brandCardCount");
     ui::setTextRole(count, ui::TextRole::Muted);
-    text->addWidget(count);
+    text->addWidget(count, 0, Qt::AlignLeft);
     row->addLayout(text, 1);
     auto* edit = iconButton(QStringLiteral("pencil"), ui::theme::Muted,
                             i18n().t(QStringLiteral("common.edit")), "editBrandButton", card);

@@ -1,6 +1,6 @@
 #include "pages/PageSymbols.h"
 
-#include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -15,6 +15,13 @@ namespace kelvaro::pages {
 QIcon pageSymbol(const QString& name, const QColor& color, int size) {
     static const bool registered = (registerPageSymbols(), true);
     Q_UNUSED(registered);
+    // Tables ask for the same few symbols on every paint: draw each once.
+    static QHash<QString, QIcon> drawn;
+    const QString key = name + QLatin1Char('/') + color.name(QColor::HexArgb) + QLatin1Char('/') +
+                        QString::number(size);
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd()) {
+        return *found;
+    }
     QIcon icon;
     QSvgRenderer renderer(QStringLiteral(":/pages/symbols/%1.svg").arg(name));
     for (const int scale : {1, 2}) {
@@ -30,6 +37,7 @@ QIcon pageSymbol(const QString& name, const QColor& color, int size) {
         pixmap.setDevicePixelRatio(scale);
         icon.addPixmap(pixmap);
     }
+    drawn.insert(key, icon);
     return icon;
 }
 

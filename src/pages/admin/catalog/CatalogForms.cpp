@@ -9,6 +9,15 @@
 
 namespace kelvaro::pages::catalog {
 
+namespace {
+
+// Kept left to right inside right-to-left text, so "12.00 TND" never reads "TND 12.00".
+QString leftToRight(const QString& text) {
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+} // namespace
+
 QString text(const char* key, const char* french) {
     return i18n().t(QStringLiteral("catalog.") + QLatin1String(key), QString::fromUtf8(french));
 }
@@ -88,7 +97,7 @@ std::optional<int> takeWhole(QLineEdit* field, const QString& label, const QStri
 }
 
 QString money(double amount) {
-    return QString::number(amount, 'f', 2) + QStringLiteral(" TND");
+    return leftToRight(QString::number(amount, 'f', 2) + QStringLiteral(" TND"));
 }
 
 QString duration(const std::optional<int>& minutes) {
@@ -96,14 +105,14 @@ QString duration(const std::optional<int>& minutes) {
         return QStringLiteral("-");
     }
     if (*minutes < 60) {
-        return QString::number(*minutes) + QStringLiteral(" min");
+        return leftToRight(QString::number(*minutes) + QStringLiteral(" min"));
     }
     const int rest = *minutes % 60;
     QString shown = QString::number(*minutes / 60) + QLatin1Char('h');
     if (rest != 0) {
         shown += QLatin1Char(' ') + QString::number(rest) + QStringLiteral("min");
     }
-    return shown;
+    return leftToRight(shown);
 }
 
 bool isUniqueViolation(const QString& message, const char* column) {

@@ -244,17 +244,22 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         tagWidth = QFontMetrics(tagFont).horizontalAdvance(tag) + 16;
     }
     QRect first(rect.left(), top, rect.width(), lineHeight);
-    const int nameWidth =
-        std::min(metrics.horizontalAdvance(opt.text), std::max(0, first.width() - tagWidth - 6));
-    painter->setPen(text);
     painter->setFont(opt.font);
+    const QFontMetrics drawn = painter->fontMetrics();
+    const int room = std::max(0, first.width() - (tag.isEmpty() ? 0 : tagWidth + 6));
+    const QString shown = drawn.elidedText(opt.text, Qt::ElideRight, room);
+    const int nameWidth = std::min(room, drawn.horizontalAdvance(shown) + 1);
+    painter->setPen(text);
     QRect nameRect = first;
+    nameRect.setWidth(room);
+    if (rtl) {
+        nameRect.moveRight(first.right());
+    }
+    painter->drawText(nameRect, align, shown);
     nameRect.setWidth(nameWidth);
     if (rtl) {
         nameRect.moveRight(first.right());
     }
-    painter->drawText(nameRect, align,
-                      metrics.elidedText(opt.text, Qt::ElideRight, nameRect.width()));
     if (!tag.isEmpty()) {
         const QRect pill(rtl ? nameRect.left() - 6 - tagWidth : nameRect.right() + 6,
                          first.top() + 1, tagWidth, lineHeight - 2);

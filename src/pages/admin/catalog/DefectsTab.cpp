@@ -53,7 +53,6 @@ DefectsTab::DefectsTab(const Services& services, QWidget* parent)
     auto* controls = new QHBoxLayout;
     m_addDefect = new QPushButton(this);
     m_addDefect->setObjectName(QStringLiteral("addDefectButton"));
-    m_addDefect->setIcon(pageSymbol(QStringLiteral("plus"), Qt::white, 16));
     ui::setButtonKind(m_addDefect, ui::ButtonKind::Primary);
     m_addCategory = new QPushButton(this);
     m_addCategory->setObjectName(QStringLiteral("addDefectCategoryButton"));

@@ -52,7 +52,6 @@ DevicesTab::DevicesTab(const Services& services, QWidget* parent)
     auto* controls = new QHBoxLayout;
     m_addModel = new QPushButton(this);
     m_addModel->setObjectName(QStringLiteral("addModelButton"));
-    m_addModel->setIcon(pageSymbol(QStringLiteral("plus"), Qt::white, 16));
     ui::setButtonKind(m_addModel, ui::ButtonKind::Primary);
     m_addBrand = new QPushButton(this);
     m_addBrand->setObjectName(QStringLiteral("addBrandButton"));

@@ -57,6 +57,7 @@ ProductFormModal::ProductFormModal(const Services& services, QWidget* owner)
     m_price = numberField(parent, "productPriceField");
     m_costPrice = numberField(parent, "productCostField");
     auto* prices = new QHBoxLayout;
+    prices->setSpacing(12);
     auto* priceColumn = new QVBoxLayout;
     m_priceLabel = new QLabel(parent);
     m_priceLabel->setBuddy(m_price);
@@ -74,6 +75,7 @@ ProductFormModal::ProductFormModal(const Services& services, QWidget* owner)
     m_stock = numberField(parent, "productStockField");
     m_minStock = numberField(parent, "productMinStockField");
     auto* stocks = new QHBoxLayout;
+    stocks->setSpacing(12);
     auto* stockColumn = new QVBoxLayout;
     m_stockLabel = new QLabel(parent);
     m_stockLabel->setBuddy(m_stock);

@@ -31,6 +31,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+
 namespace kelvaro::pages::catalog {
 
 namespace {
@@ -59,7 +63,6 @@ ProductsTab::ProductsTab(const Services& services, QWidget* parent)
     auto* controls = new QHBoxLayout;
     m_addProduct = new QPushButton(this);
     m_addProduct->setObjectName(QStringLiteral("addProductButton"));
-    m_addProduct->setIcon(pageSymbol(QStringLiteral("plus"), Qt::white, 16));
     ui::setButtonKind(m_addProduct, ui::ButtonKind::Primary);
     m_addCategory = new QPushButton(this);
     m_addCategory->setObjectName(QStringLiteral("addProductCategoryButton"));
@@ -253,6 +256,7 @@ void ProductsTab::reload() {
     m_afterRow = 0;
     m_incoming.clear();
     m_incomingFolded.clear();
+    m_order.clear();
     if (!m_loaded) {
         m_stack->setCurrentIndex(0);
     }
@@ -273,11 +277,26 @@ void ProductsTab::readNextSlice(quint64 generation) {
         m_loading = false;
         return;
     }
+    // Each slice is merged into the name order as it arrives, so the last event only moves
+    // records into place.
+    const int start = int(m_incoming.size());
     for (const Product& product : std::as_const(slice)) {
         m_incomingFolded.append(ui::RecordListModel::fold(product.name + QChar(0x1f) +
                                                           product.sku.value_or(QString())));
     }
     m_incoming.append(slice);
+    QList<int> arrived(slice.size());
+    std::iota(arrived.begin(), arrived.end(), start);
+    auto byName = [this](int a, int b) {
+        // The engine's order: text compared code unit by code unit.
+        return QString::compare(m_incoming.at(a).name, m_incoming.at(b).name) < 0;
+    };
+    std::stable_sort(arrived.begin(), arrived.end(), byName);
+    QList<int> merged;
+    merged.reserve(m_order.size() + arrived.size());
+    std::merge(m_order.begin(), m_order.end(), arrived.begin(), arrived.end(),
+               std::back_inserter(merged), byName);
+    m_order = std::move(merged);
     if (slice.size() == SliceSize) {
         // The rest on the next pass of the event loop, so the interface stays live.
         QTimer::singleShot(0, this, [this, generation] { readNextSlice(generation); });
@@ -287,41 +306,44 @@ void ProductsTab::readNextSlice(quint64 generation) {
 }
 
 void ProductsTab::showProducts() {
-    // Ordered by name as the engine compares text (byte-wise), folded texts alongside.
-    QList<int> order(m_incoming.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-        return QString::compare(m_incoming.at(a).name, m_incoming.at(b).name) < 0;
-    });
     QList<Product> products;
     QStringList folded;
-    products.reserve(order.size());
-    folded.reserve(order.size());
-    for (const int i : std::as_const(order)) {
+    products.reserve(m_order.size());
+    folded.reserve(m_order.size());
+    for (const int i : std::as_const(m_order)) {
         products.append(std::move(m_incoming[i]));
         folded.append(std::move(m_incomingFolded[i]));
     }
     m_incoming.clear();
     m_incomingFolded.clear();
+    m_order.clear();
     m_thumbnails->clear();
-    m_model->setRecords(std::move(products), std::move(folded));
+    m_model->setRecords(std::move(products), std::move(folded), m_search->value(),
+                        categoryPredicate());
     m_loaded = true;
     m_loading = false;
-    applyFilter();
+    showTableOrEmpty();
     emit loaded();
 }
 
-void ProductsTab::applyFilter() {
+std::function<bool(const Product&)> ProductsTab::categoryPredicate() const {
     const QString category = m_categoryFilter->currentData().toString();
-    std::function<bool(const Product&)> predicate;
-    if (!category.isEmpty()) {
-        predicate = [category](const Product& p) { return p.categoryId == category; };
+    if (category.isEmpty()) {
+        return {};
     }
-    m_model->setFilter(m_search->value(), predicate);
+    return [category](const Product& p) { return p.categoryId == category; };
+}
+
+void ProductsTab::showTableOrEmpty() {
     if (m_loaded) {
         m_stack->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_table)
                                                           : m_empty);
     }
+}
+
+void ProductsTab::applyFilter() {
+    m_model->setFilter(m_search->value(), categoryPredicate());
+    showTableOrEmpty();
 }
 
 void ProductsTab::showCategories() {

@@ -59,6 +59,8 @@ private:
     void readNextSlice(quint64 generation);
     void showProducts();
     void applyFilter();
+    void showTableOrEmpty();
+    std::function<bool(const Product&)> categoryPredicate() const;
     void showCategories();
     void editProduct(int row);
     void deleteProduct(int row);
@@ -73,6 +75,7 @@ private:
     qint64 m_afterRow = 0;
     QList<Product> m_incoming;
     QStringList m_incomingFolded;
+    QList<int> m_order; // m_incoming by name
     QList<ProductCategory> m_categories;
     QPushButton* m_addProduct;
     QPushButton* m_addCategory;

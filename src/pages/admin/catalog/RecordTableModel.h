@@ -50,11 +50,14 @@ public:
         }
         refilter();
     }
-    // As setRecords, with each record's search text already folded (one per record), for
-    // lists read a slice at a time that fold as they arrive.
-    void setRecords(QList<Record> records, QStringList folded) {
+    // As setRecords and setFilter in one pass, with each record's search text already folded
+    // (one per record): for lists read a slice at a time that fold as they arrive.
+    void setRecords(QList<Record> records, QStringList folded, const QString& text,
+                    std::function<bool(const Record&)> predicate) {
         m_records = std::move(records);
         m_folded = std::move(folded);
+        m_words = ui::RecordListModel::fold(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        m_predicate = std::move(predicate);
         refilter();
     }
     // Every word of `text` must appear (ignoring case and accents) and `predicate`, when set,
