@@ -98,13 +98,14 @@ struct DevicesFixture {
     test::RepositoryFixture db;
     test::AuthFixture remote;
     I18n i18n{nullptr};
+    // Outlives the clients: answers cut short when they go still reach it.
+    hooks::QueryCache cache;
     ErpTestSite site;
     api::ApiClient erp{*remote.auth};
     api::MarketplaceClient marketplace{*remote.auth, QStringLiteral("http://127.0.0.1:9")};
     api::BackendFactory backends{*remote.auth, erp, marketplace};
     api::NetworkStatusTracker network;
     OfflineStore offline{*remote.settings};
-    hooks::QueryCache cache;
     LocalAuthStore localAuth{*remote.settings};
     Services services;
     QWidget window;
