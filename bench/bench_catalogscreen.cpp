@@ -32,14 +32,23 @@
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace kelvaro;
 using namespace kelvaro::bench;
 
 namespace {
 
+// The CPU time of the calling thread: on a machine busy with other work, wall time counts the
+// moments the thread waited for a core; this counts what the event itself cost.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Times every event the interface thread handles from the event loop (nested deliveries count
-// within the outer one).
+// within the outer one), in thread CPU time.
 class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -50,11 +59,10 @@ public:
             --m_depth;
             return handled;
         }
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadCpuMs();
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        const double ms = msSince(timer);
+        const double ms = threadCpuMs() - start;
         if (ms > longest) {
             longest = ms;
         }
@@ -83,10 +91,9 @@ double typeInto(TimedApplication& app, QWidget* field, const QString& text) {
     double longest = 0;
     for (const QChar c : text) {
         app.longest = 0;
-        QElapsedTimer key;
-        key.start();
+        const double start = threadCpuMs();
         QTest::keyClick(field, c.toLatin1());
-        const double direct = msSince(key);
+        const double direct = threadCpuMs() - start;
         QTest::qWait(20);
         longest = std::max({longest, direct, app.longest});
     }
@@ -95,9 +102,9 @@ double typeInto(TimedApplication& app, QWidget* field, const QString& text) {
 
 void report(const char* what, double longestMs, double wallMs = -1) {
     if (wallMs >= 0) {
-        std::printf("%-46s longest event %7.2f ms   wall %8.1f ms\n", what, longestMs, wallMs);
+        std::printf("%-46s longest event %7.2f ms CPU   wall %8.1f ms\n", what, longestMs, wallMs);
     } else {
-        std::printf("%-46s longest event %7.2f ms\n", what, longestMs);
+        std::printf("%-46s longest event %7.2f ms CPU\n", what, longestMs);
     }
 }
 
@@ -156,10 +163,9 @@ int main(int argc, char** argv) {
     auto* page = new pages::CatalogPage(services, &window);
     page->resize(window.size());
     app.longest = 0;
-    QElapsedTimer build;
-    build.start();
+    const double showStart = threadCpuMs();
     window.show();
-    const double shown = msSince(build);
+    const double shown = threadCpuMs() - showStart;
     double wall = waitFor(app, [&] { return page->productsTab()->isLoaded(); });
     report("products tab: open and read", std::max(shown, app.longest), wall + shown);
     report("products tab: type \"ecran 15\"",

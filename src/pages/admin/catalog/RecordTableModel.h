@@ -5,8 +5,10 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <functional>
+#include <utility>
 
 namespace kelvaro::pages::catalog {
 
@@ -54,8 +56,8 @@ public:
     // (one per record): for lists read a slice at a time that fold as they arrive.
     void setRecords(QList<Record> records, QStringList folded, const QString& text,
                     std::function<bool(const Record&)> predicate) {
-        m_records = std::move(records);
-        m_folded = std::move(folded);
+        releaseLater(std::exchange(m_records, std::move(records)),
+                     std::exchange(m_folded, std::move(folded)));
         m_words = ui::RecordListModel::fold(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         m_predicate = std::move(predicate);
         refilter();
@@ -105,6 +107,20 @@ public:
     }
 
 private:
+    // Freeing 20 000 records takes longer than a frame: a worker drops the last references.
+    // Their texts are implicitly shared with atomic counts, so whatever the interface still
+    // holds of them stays valid.
+    static void releaseLater(QList<Record> records, QStringList folded) {
+        if (records.size() < 1000) {
+            return;
+        }
+        QThreadPool::globalInstance()->start(
+            [records = std::move(records), folded = std::move(folded)]() mutable {
+                records.clear();
+                folded.clear();
+            });
+    }
+
     void refilter() {
         beginResetModel();
         m_visible.clear();
