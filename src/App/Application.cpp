@@ -41,6 +41,9 @@ Application::Application(QObject* parent)
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
     new ui::NoticeArea(m_window);
+    // The whole window reads the way its language does, setup and login included.
+    connect(m_i18n.get(), &I18n::languageChanged, m_window,
+            [this] { m_window->setLayoutDirection(m_i18n->layoutDirection()); });
     connect(&ReloadRequests::instance(), &ReloadRequests::requested, this, &Application::reload,
             Qt::QueuedConnection);
 }
@@ -57,6 +60,7 @@ void Application::start() {
     m_localAuth = std::make_unique<LocalAuthStore>(*m_settings);
     // 2. Localisation.
     m_i18n->init();
+    m_window->setLayoutDirection(m_i18n->layoutDirection());
     // 3. The remote side: stored credentials and the offline replay (a reload only repeats the
     // replay's online check).
     m_remote->start();
