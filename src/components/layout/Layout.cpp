@@ -286,9 +286,10 @@ void Layout::retranslateUi() {
     m_logout->setAccessibleName(m_logout->text());
     m_plusButton->setAccessibleName(m_newRepair->text());
     m_plusButton->setToolTip(m_newRepair->text());
-    m_menuButton->setAccessibleName(texts.t(QStringLiteral("common.menu"), QStringLiteral("Menu")));
-    m_closeSidebar->setAccessibleName(
-        texts.t(QStringLiteral("common.close"), QStringLiteral("Close")));
+    m_menuButton->setAccessibleName(texts.t(QStringLiteral("common.menu")));
+    m_menuButton->setToolTip(m_menuButton->accessibleName());
+    m_closeSidebar->setAccessibleName(texts.t(QStringLiteral("common.close")));
+    m_closeSidebar->setToolTip(m_closeSidebar->accessibleName());
     refreshUser();
 }
 
