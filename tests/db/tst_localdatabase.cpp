@@ -44,14 +44,7 @@ QByteArray imageAtVersion(int upTo) {
     return db->exportImage();
 }
 
-// One program run: a settings store and a database on the same folders.
-struct Run {
-    explicit Run(const QTemporaryDir& dir)
-        : settings(dir.filePath(QStringLiteral("settings.json")))
-        , db(&settings, dir.filePath(QStringLiteral("kelvaro-local-db"))) {}
-    SettingsStore settings;
-    LocalDatabase db;
-};
+using test::Run;
 
 int customerCount(LocalDatabase& db) {
     return db.getDatabase().scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt();
@@ -87,7 +80,7 @@ private slots:
         {
             Run run(dir);
             KVERIFY_OK(run.db.initDatabase());
-            QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
+            QCOMPARE(run.db.getDatabase().schemaVersion(), SCHEMA_VERSION);
             imagePath = run.db.storeRoot() + QStringLiteral("/database/db");
             QVERIFY(QFile::exists(imagePath));
             run.db.getDatabase().run(
@@ -167,16 +160,28 @@ private slots:
         QCOMPARE(stored->scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt(), 1);
     }
 
+    void storedOlderImageIsMigrated_data() {
+        QTest::addColumn<int>("from");
+        QTest::newRow("version 7") << 7;
+        QTest::newRow("version 11") << 11;
+    }
     void storedOlderImageIsMigrated() {
+        QFETCH(int, from);
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("kelvaro-local-db/database/db")), imageAtVersion(7));
+        writeFile(dir.filePath(QStringLiteral("kelvaro-local-db/database/db")),
+                  imageAtVersion(from));
         Run run(dir);
         KVERIFY_OK(run.db.initDatabase());
-        QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
+        QCOMPARE(run.db.getDatabase().schemaVersion(), SCHEMA_VERSION);
         auto stored = Database::openImage(readFile(run.db.storeRoot() + "/database/db"));
-        QCOMPARE(stored->schemaVersion(), 11);
+        QCOMPARE(stored->schemaVersion(), SCHEMA_VERSION);
         QCOMPARE(stored->scalar(QStringLiteral("SELECT customer_name FROM customers")).toString(),
                  QStringLiteral("Old"));
+        QCOMPARE(stored
+                     ->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = "
+                                             "'idx_repair_inspection_items_repair'"))
+                     .toInt(),
+                 1);
     }
 
     void unreadableStoredImageFailsStartWithoutTouchingIt() {
@@ -212,7 +217,7 @@ private slots:
                      .at(0)
                      .toObject()
                      .value(QStringLiteral("schemaVersion")),
-                 QJsonValue(11));
+                 QJsonValue(SCHEMA_VERSION));
         QVERIFY(!root.contains(QStringLiteral("repair_inspection_items")));
         QCOMPARE(root.value(QStringLiteral("users")).toArray().size(), 0);
         QCOMPARE(root.keys().size(), 13); // _meta and twelve tables
@@ -242,7 +247,7 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("out/backup.db"));
         KVERIFY_OK(run.db.downloadDatabase(target));
         auto copy = Database::openImage(readFile(target));
-        QCOMPARE(copy->schemaVersion(), 11);
+        QCOMPARE(copy->schemaVersion(), SCHEMA_VERSION);
     }
 
     void badImportsChangeNothing_data() {
@@ -250,18 +255,18 @@ private slots:
         QTest::addColumn<QString>("error");
         QByteArray withTrigger;
         {
-            auto db = Database::openImage(imageAtVersion(11));
+            auto db = Database::openImage(imageAtVersion(SCHEMA_VERSION));
             db->run(QStringLiteral("CREATE TRIGGER t AFTER INSERT ON users BEGIN DELETE FROM "
                                    "customers; END"));
             withTrigger = db->exportImage();
         }
         QByteArray withView;
         {
-            auto db = Database::openImage(imageAtVersion(11));
+            auto db = Database::openImage(imageAtVersion(SCHEMA_VERSION));
             db->run(QStringLiteral("CREATE VIEW v AS SELECT * FROM customers"));
             withView = db->exportImage();
         }
-        const QByteArray whole = imageAtVersion(11);
+        const QByteArray whole = imageAtVersion(SCHEMA_VERSION);
         QTest::newRow("not sqlite")
             << QByteArray("name;price\nscreen;10\n").repeated(20) << "not a SQLite database";
         QTest::newRow("truncated") << whole.left(whole.size() / 2) << "";
@@ -304,7 +309,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("backup-v5.db"));
         writeFile(file, imageAtVersion(5));
         KVERIFY_OK(run.db.importDatabase(file));
-        QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
+        QCOMPARE(run.db.getDatabase().schemaVersion(), SCHEMA_VERSION);
         QCOMPARE(run.db.getDatabase()
                      .scalar(QStringLiteral("SELECT group_concat(id) FROM "
                                             "customers"))
@@ -318,7 +323,7 @@ private slots:
         KVERIFY_OK(run.db.persistDatabase());
         auto stored = Database::openImage(readFile(run.db.storeRoot() + "/database/db"));
         QCOMPARE(stored->scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt(), 2);
-        QCOMPARE(stored->schemaVersion(), 11);
+        QCOMPARE(stored->schemaVersion(), SCHEMA_VERSION);
     }
 
     void resetDeletesEverythingAndStartsEmpty() {
