@@ -1,11 +1,8 @@
 #pragma once
 
 #include "db/DbError.h"
-#include "db/LocalDatabase.h"
-#include "utils/SettingsStore.h"
 
 #include <QFuture>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -27,15 +24,6 @@ std::optional<QString> settle(QFuture<T> future, int timeoutMs = 20000) {
     }
     return std::nullopt;
 }
-
-// One program run: a settings store and a database on the same folders.
-struct Run {
-    explicit Run(const QTemporaryDir& dir)
-        : settings(dir.filePath(QStringLiteral("settings.json")))
-        , db(&settings, dir.filePath(QStringLiteral("kelvaro-local-db"))) {}
-    SettingsStore settings;
-    db::LocalDatabase db;
-};
 
 } // namespace kelvaro::test
 

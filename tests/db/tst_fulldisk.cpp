@@ -1,4 +1,4 @@
-#include "DbTestSupport.h"
+#include "../repositories/RepositoryFixture.h"
 
 #include "db/BlobStore.h"
 #include "db/Database.h"
@@ -115,8 +115,6 @@ void setDiskFull(int kind, int allowance = 0) {
     testing::setAtomicWritesFail(kind != 0);
 }
 
-using test::Run;
-
 void addCustomer(LocalDatabase& db, const QString& id) {
     db.getDatabase().run(QStringLiteral("INSERT INTO customers (id, customer_name) VALUES (?, ?)"),
                          {id, QString(QStringLiteral("Customer ") + id)});
@@ -178,53 +176,55 @@ private slots:
         QFETCH(int, allowance);
         QTemporaryDir dir;
         {
-            Run run(dir);
-            KVERIFY_OK(run.db.initDatabase());
-            addCustomer(run.db, QStringLiteral("a"));
-            KVERIFY_OK(run.db.persistDatabase()); // acknowledged
+            test::RepositoryFixture run(dir.path());
+            KVERIFY_OK(run.database.initDatabase());
+            addCustomer(run.database, QStringLiteral("a"));
+            KVERIFY_OK(run.database.persistDatabase()); // acknowledged
 
             setDiskFull(kind, allowance);
             fulldisk::refusedWrites = 0;
-            addCustomer(run.db, QStringLiteral("b"));
+            addCustomer(run.database, QStringLiteral("b"));
             QTest::ignoreMessage(QtWarningMsg, saveFailedOnAFullDisk);
-            const auto failure = test::settle(run.db.persistDatabase());
+            const auto failure = test::settle(run.database.persistDatabase());
             QVERIFY(failure.has_value());
             QCOMPARE(*failure, QStringLiteral("database or disk is full"));
             QVERIFY(fulldisk::refusedWrites > 0);
-            QVERIFY(run.db.isDirty());
+            QVERIFY(run.database.isDirty());
 
             // Still full: the retry (a whole image now) fails as well and changes nothing.
-            addCustomer(run.db, QStringLiteral("c"));
+            addCustomer(run.database, QStringLiteral("c"));
             QTest::ignoreMessage(QtWarningMsg, saveFailedOnAFullDisk);
-            QVERIFY(test::settle(run.db.persistDatabase()).has_value());
+            QVERIFY(test::settle(run.database.persistDatabase()).has_value());
 
             // The program carries on: the open database reads and takes changes as before.
-            QVERIFY(run.db.isOpen());
-            QCOMPARE(customerIds(run.db.getDatabase()), QStringLiteral("a,b,c"));
-            addCustomer(run.db, QStringLiteral("d"));
+            QVERIFY(run.database.isOpen());
+            QCOMPARE(customerIds(run.database.getDatabase()), QStringLiteral("a,b,c"));
+            addCustomer(run.database, QStringLiteral("d"));
 
             // Had it died now, the next start would find the acknowledged save, intact.
             setDiskFull(0);
             QTemporaryDir crashCopy;
-            auto stored = storedAsAfterACrash(run.db.storeRoot(), crashCopy.path());
+            auto stored = storedAsAfterACrash(run.database.storeRoot(), crashCopy.path());
             QVERIFY(stored);
             QCOMPARE(stored->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
                      QStringLiteral("ok"));
             QCOMPARE(customerIds(*stored), QStringLiteral("a"));
 
             // Writes work again: the next save stores everything, and saves carry on as usual.
-            KVERIFY_OK(run.db.persistDatabase());
-            QVERIFY(!run.db.isDirty());
-            addCustomer(run.db, QStringLiteral("e"));
-            KVERIFY_OK(run.db.persistDatabase());
+            KVERIFY_OK(run.database.persistDatabase());
+            QVERIFY(!run.database.isDirty());
+            addCustomer(run.database, QStringLiteral("e"));
+            KVERIFY_OK(run.database.persistDatabase());
         }
-        Run restarted(dir);
-        KVERIFY_OK(restarted.db.initDatabase());
-        QCOMPARE(customerIds(restarted.db.getDatabase()), QStringLiteral("a,b,c,d,e"));
-        QCOMPARE(
-            restarted.db.getDatabase().scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
-            QStringLiteral("ok"));
-        QVERIFY(!QFile::exists(restarted.db.storeRoot() + QStringLiteral("/database/db-journal")));
+        test::RepositoryFixture restarted(dir.path());
+        KVERIFY_OK(restarted.database.initDatabase());
+        QCOMPARE(customerIds(restarted.database.getDatabase()), QStringLiteral("a,b,c,d,e"));
+        QCOMPARE(restarted.database.getDatabase()
+                     .scalar(QStringLiteral("PRAGMA integrity_check"))
+                     .toString(),
+                 QStringLiteral("ok"));
+        QVERIFY(!QFile::exists(restarted.database.storeRoot() +
+                               QStringLiteral("/database/db-journal")));
     }
 };
 
