@@ -29,35 +29,6 @@
 using namespace kelvaro;
 using namespace kelvaro::bench;
 
-namespace {
-
-struct Case {
-    const char* name;
-    QString sql; // the main statement the repository runs, parameters written in
-    std::function<qsizetype()> run;
-};
-
-QList<double> shellTimings(const QString& imagePath, const QList<Case>& cases, int runs) {
-    QStringList statements;
-    for (const Case& c : cases) {
-        statements.append(c.sql);
-    }
-    return sqliteShellTimings(imagePath, statements, runs);
-}
-
-template <typename T>
-T settle(QFuture<T> future) {
-    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 60000);
-    return future.result();
-}
-
-void settle(QFuture<void> future) {
-    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 60000);
-    future.waitForFinished();
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
