@@ -12,9 +12,9 @@
 #include "components/ui/Style.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
-#include "db/repositories/SessionRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useLogout.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
 #include "store/LocalAuthStore.h"
@@ -22,6 +22,8 @@
 #include "store/Router.h"
 #include "utils/Futures.h"
 #include "utils/SettingsStore.h"
+
+#include <QApplication>
 
 namespace kelvaro {
 
@@ -107,9 +109,7 @@ void Application::start() {
         context.router = services.router;
         context.remoteAuth = services.remoteAuth;
         context.messages = &remote->messagesApi();
-        context.deleteLocalSession = [database = services.database](const QString& id) {
-            return SessionRepository(*database).deleteLocalSession(id);
-        };
+        context.logout = [services] { hooks::useLogout(services); };
         context.banner =
             new OfflineBanner(*services.offline, *services.remoteAuth, *services.network);
         return new layout::Layout(context, screens);

@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 using namespace kelvaro;
@@ -235,8 +236,9 @@ private slots:
         QVERIFY(f.scratch.open());
         f.logIn(f.addUser(QStringLiteral("a@shop.tn"), UserRole::Admin));
         f.scratch.database.getDatabase().run(QStringLiteral("DROP TABLE local_sessions"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Logout error: ")));
         hooks::useLogout(f.services);
-        QVERIFY(!f.auth.isLocallyAuthenticated());
+        QTRY_VERIFY(!f.auth.isLocallyAuthenticated());
         QVERIFY(!f.auth.localSessionId());
     }
 

@@ -368,33 +368,9 @@ void Layout::go(const QString& address) {
 
 void Layout::logout() {
     setSidebarOpen(false);
-    if (m_context.remoteAuth != nullptr) {
-        m_context.remoteAuth->logout();
+    if (m_context.logout) {
+        m_context.logout();
     }
-    LocalAuthStore* local = m_context.localAuth;
-    if (local == nullptr) {
-        return;
-    }
-    const std::optional<QString> sessionId = local->localSessionId();
-    if (!sessionId || !m_context.deleteLocalSession) {
-        local->logoutLocal();
-        return;
-    }
-    // The local login ends even when the session row cannot be deleted.
-    QPointer<LocalAuthStore> guard(local);
-    m_context.deleteLocalSession(*sessionId)
-        .then(local,
-              [guard] {
-                  if (guard) {
-                      guard->logoutLocal();
-                  }
-              })
-        .onFailed(local, [guard](const std::exception& e) {
-            qWarning("Logout error: %s", e.what());
-            if (guard) {
-                guard->logoutLocal();
-            }
-        });
 }
 
 void Layout::restartUnreadPolling() {
