@@ -3,6 +3,7 @@
 #include "api/MarketplaceClient.h"
 #include "api/NetworkStatus.h"
 #include "api/RemoteServices.h"
+#include "App/GateScreens.h"
 #include "App/RouteView.h"
 #include "components/auth/RequireLocalAuth.h"
 #include "components/layout/Layout.h"
@@ -114,8 +115,9 @@ void Application::start() {
             new OfflineBanner(*services.offline, *services.remoteAuth, *services.network);
         return new layout::Layout(context, screens);
     };
-    auto* gate = new auth::RequireLocalAuth(
-        services, [services, frame] { return new RouteView(services, frame); });
+    auto* gate = new auth::RequireLocalAuth(services, gateScreens(services), [services, frame] {
+        return new RouteView(services, frame);
+    });
     m_window->setCentralWidget(gate);
     m_window->show();
 }

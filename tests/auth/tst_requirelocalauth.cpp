@@ -1,5 +1,6 @@
 #include "AuthFixture.h"
 
+#include "App/GateScreens.h"
 #include "App/RouteView.h"
 #include "components/auth/AccessDeniedPanel.h"
 #include "components/auth/RequireLocalAuth.h"
@@ -21,8 +22,8 @@ namespace {
 
 auth::RequireLocalAuth* makeGate(AuthFixture& f) {
     const Services services = f.services;
-    auto* gate =
-        new auth::RequireLocalAuth(services, [services] { return new RouteView(services); });
+    auto* gate = new auth::RequireLocalAuth(services, gateScreens(services),
+                                            [services] { return new RouteView(services); });
     gate->resize(1200, 800);
     gate->show();
     return gate;
