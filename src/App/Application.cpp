@@ -3,6 +3,7 @@
 #include "api/MarketplaceClient.h"
 #include "api/NetworkStatus.h"
 #include "api/RemoteServices.h"
+#include "App/GateScreens.h"
 #include "App/RouteView.h"
 #include "components/auth/RequireLocalAuth.h"
 #include "components/layout/Layout.h"
@@ -12,9 +13,9 @@
 #include "components/ui/Style.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
-#include "db/repositories/SessionRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useLogout.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
 #include "store/LocalAuthStore.h"
@@ -113,15 +114,14 @@ void Application::start() {
         context.router = services.router;
         context.remoteAuth = services.remoteAuth;
         context.messages = &remote->messagesApi();
-        context.deleteLocalSession = [database = services.database](const QString& id) {
-            return SessionRepository(*database).deleteLocalSession(id);
-        };
+        context.logout = [services] { hooks::useLogout(services); };
         context.banner =
             new OfflineBanner(*services.offline, *services.remoteAuth, *services.network);
         return new layout::Layout(context, screens);
     };
-    auto* gate = new auth::RequireLocalAuth(
-        services, [services, frame] { return new RouteView(services, frame); });
+    auto* gate = new auth::RequireLocalAuth(services, gateScreens(services), [services, frame] {
+        return new RouteView(services, frame);
+    });
     m_window->setCentralWidget(gate);
     m_window->show();
 }
