@@ -1,6 +1,7 @@
 #include "pages/AuthForms.h"
 
-#include "components/ui/LoadingSpinner.h"
+#include "components/ui/Style.h"
+#include "components/ui/Theme.h"
 #include "i18n/I18n.h"
 #include "store/Notices.h"
 #include "utils/EmailAddress.h"
@@ -17,17 +18,13 @@ namespace kelvaro::pages {
 
 namespace {
 
-constexpr auto BusySpinnerName = "busySpinner";
-constexpr auto LabelProperty = "kelvaroIdleLabel";
-
 // An eye, open or struck through, drawn so it needs no image file.
-QIcon eyeIcon(bool struck)
-{
+QIcon eyeIcon(bool struck) {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor(0x6b, 0x72, 0x80), 2.4);
+    QPen pen(ui::theme::Muted, 2.4);
     painter.setPen(pen);
     QPainterPath eye;
     eye.moveTo(4, 16);
@@ -43,8 +40,7 @@ QIcon eyeIcon(bool struck)
 
 } // namespace
 
-QString invalidEmailMessage()
-{
+QString invalidEmailMessage() {
     const QString language = i18n().displayLanguage();
     if (language == QLatin1String("fr")) {
         return QStringLiteral("Veuillez saisir une adresse e-mail valide.");
@@ -55,8 +51,7 @@ QString invalidEmailMessage()
     return QStringLiteral("Please enter a valid email address.");
 }
 
-bool takeEmail(const QLineEdit* field, QString& email)
-{
+bool takeEmail(const QLineEdit* field, QString& email) {
     email = field->text().trimmed();
     if (!email.isEmpty() && !isValidEmail(email)) {
         notify::error(invalidEmailMessage());
@@ -65,31 +60,11 @@ bool takeEmail(const QLineEdit* field, QString& email)
     return true;
 }
 
-void setButtonBusy(QPushButton* button, bool busy)
-{
-    auto* spinner = button->findChild<ui::LoadingSpinner*>(QLatin1String(BusySpinnerName));
-    if (busy) {
-        if (spinner == nullptr) {
-            button->setProperty(LabelProperty, button->text());
-            button->setMinimumWidth(button->sizeHint().width());
-            spinner = new ui::LoadingSpinner(ui::LoadingSpinner::Size::Sm, button);
-            spinner->setObjectName(QLatin1String(BusySpinnerName));
-            auto* layout = new QHBoxLayout(button);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(spinner, 0, Qt::AlignCenter);
-            button->setText(QString());
-        }
-        spinner->show();
-    } else if (spinner != nullptr) {
-        delete button->layout();
-        delete spinner;
-        button->setText(button->property(LabelProperty).toString());
-    }
-    button->setEnabled(!busy);
+void setButtonBusy(QPushButton* button, bool busy) {
+    ui::setBusy(button, busy);
 }
 
-void retranslatePasswordToggle(QToolButton* toggle)
-{
+void retranslatePasswordToggle(QToolButton* toggle) {
     const bool shown = toggle->isChecked();
     const QString language = i18n().displayLanguage();
     QString text;
@@ -106,8 +81,7 @@ void retranslatePasswordToggle(QToolButton* toggle)
     toggle->setIcon(eyeIcon(shown));
 }
 
-QToolButton* passwordToggle(const QList<QLineEdit*>& fields, QWidget* parent)
-{
+QToolButton* passwordToggle(const QList<QLineEdit*>& fields, QWidget* parent) {
     auto* toggle = new QToolButton(parent);
     toggle->setObjectName(QStringLiteral("showPasswordButton"));
     toggle->setCheckable(true);
@@ -123,8 +97,7 @@ QToolButton* passwordToggle(const QList<QLineEdit*>& fields, QWidget* parent)
     return toggle;
 }
 
-void nameField(QLabel* label, QLineEdit* field, const QString& text)
-{
+void nameField(QLabel* label, QLineEdit* field, const QString& text) {
     label->setText(text);
     label->setTextFormat(Qt::PlainText);
     label->setBuddy(field);
@@ -133,8 +106,7 @@ void nameField(QLabel* label, QLineEdit* field, const QString& text)
     field->setAccessibleName(name.trimmed());
 }
 
-QIcon shieldIcon(const QColor& colour, int size)
-{
+QIcon shieldIcon(const QColor& colour, int size) {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -156,16 +128,12 @@ QIcon shieldIcon(const QColor& colour, int size)
     return QIcon(pixmap);
 }
 
-QLabel* productTitle(QWidget* parent)
-{
+QLabel* productTitle(QWidget* parent) {
     auto* title = new QLabel(QStringLiteral("Kelvaro"), parent);
     title->setObjectName(QStringLiteral("productTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 2.2);
-    font.setWeight(QFont::Bold);
-    title->setFont(font);
+    ui::setTextRole(title, ui::TextRole::Display);
     return title;
 }
 

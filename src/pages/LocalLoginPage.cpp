@@ -1,5 +1,6 @@
 #include "pages/LocalLoginPage.h"
 
+#include "components/ui/Style.h"
 #include "db/repositories/SessionRepository.h"
 #include "db/repositories/UserRepository.h"
 #include "i18n/I18n.h"
@@ -23,13 +24,13 @@ namespace kelvaro::pages {
 
 namespace {
 
-QLabel* plainLabel(const QString& objectName, QWidget* parent)
-{
+QLabel* plainLabel(const QString& objectName, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
+    ui::setTextRole(label, ui::TextRole::Muted);
     return label;
 }
 
@@ -37,8 +38,7 @@ QLabel* plainLabel(const QString& objectName, QWidget* parent)
 
 LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
-{
+    , m_services(services) {
     setObjectName(QStringLiteral("localLoginPage"));
     // Outside the main layout: this screen stays left to right in every language.
     setLayoutDirection(Qt::LeftToRight);
@@ -55,16 +55,13 @@ LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("loginCard"));
-    card->setFrameShape(QFrame::StyledPanel);
+    ui::setSurface(card, ui::Surface::Card);
     card->setMinimumWidth(360);
     card->setMaximumWidth(420);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(24, 24, 24, 24);
     m_title = plainLabel(QStringLiteral("loginTitle"), card);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    ui::setTextRole(m_title, ui::TextRole::SectionTitle);
     m_titleLine = plainLabel(QStringLiteral("loginTitleLine"), card);
     cardLayout->addWidget(m_title);
     cardLayout->addWidget(m_titleLine);
@@ -91,6 +88,7 @@ LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
     m_login = new QPushButton(card);
     m_login->setObjectName(QStringLiteral("loginButton"));
     m_login->setDefault(true);
+    ui::setButtonKind(m_login, ui::ButtonKind::Primary);
     cardLayout->addWidget(m_login);
 
     auto* centre = new QHBoxLayout;
@@ -108,16 +106,14 @@ LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
     m_email->setFocus();
 }
 
-void LocalLoginPage::changeEvent(QEvent* event)
-{
+void LocalLoginPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
     }
     QWidget::changeEvent(event);
 }
 
-void LocalLoginPage::retranslateUi()
-{
+void LocalLoginPage::retranslateUi() {
     const I18n& t = i18n();
     m_subtitle->setText(
         t.t(QStringLiteral("localAuth.subtitle"), QStringLiteral("Gestion des réparations")));
@@ -127,8 +123,8 @@ void LocalLoginPage::retranslateUi()
     nameField(m_emailLabel, m_email, t.t(QStringLiteral("auth.email"), QStringLiteral("Email")));
     nameField(m_passwordLabel, m_password,
               t.t(QStringLiteral("auth.password"), QStringLiteral("Mot de passe")));
-    m_email->setPlaceholderText(t.t(QStringLiteral("localAuth.emailPlaceholder"),
-                                    QStringLiteral("Entrez votre email")));
+    m_email->setPlaceholderText(
+        t.t(QStringLiteral("localAuth.emailPlaceholder"), QStringLiteral("Entrez votre email")));
     m_password->setPlaceholderText(t.t(QStringLiteral("localAuth.passwordPlaceholder"),
                                        QStringLiteral("Entrez votre mot de passe")));
     retranslatePasswordToggle(m_toggle);
@@ -138,12 +134,11 @@ void LocalLoginPage::retranslateUi()
         m_login->setText(login);
     }
     m_login->setAccessibleName(login);
-    m_footer->setText(
-        t.t(QStringLiteral("localAuth.footer"), QStringLiteral("Système de gestion des réparations")));
+    m_footer->setText(t.t(QStringLiteral("localAuth.footer"),
+                          QStringLiteral("Système de gestion des réparations")));
 }
 
-void LocalLoginPage::setBusy(bool busy)
-{
+void LocalLoginPage::setBusy(bool busy) {
     m_busy = busy;
     m_email->setEnabled(!busy);
     m_password->setEnabled(!busy);
@@ -151,14 +146,12 @@ void LocalLoginPage::setBusy(bool busy)
     setButtonBusy(m_login, busy);
 }
 
-void LocalLoginPage::finishWith(const QString& errorKey, const QString& errorDefault)
-{
+void LocalLoginPage::finishWith(const QString& errorKey, const QString& errorDefault) {
     notify::error(i18n().t(errorKey, errorDefault));
     setBusy(false);
 }
 
-void LocalLoginPage::submit()
-{
+void LocalLoginPage::submit() {
     if (m_busy) {
         return;
     }
@@ -218,10 +211,10 @@ void LocalLoginPage::submit()
                         this, UserRepository(*m_services.database).updateLastLogin(user.id),
                         [this, user, session] {
                             setBusy(false);
-                            const QString welcome = i18n().t(
-                                QStringLiteral("localAuth.welcomeBack"),
-                                QVariantMap{{QStringLiteral("fullName"), user.fullName}},
-                                QStringLiteral("Bienvenue, {{fullName}} !"));
+                            const QString welcome =
+                                i18n().t(QStringLiteral("localAuth.welcomeBack"),
+                                         QVariantMap{{QStringLiteral("fullName"), user.fullName}},
+                                         QStringLiteral("Bienvenue, {{fullName}} !"));
                             // Last: logging in replaces this screen.
                             m_services.localAuth->setLocalUser(user, session.id);
                             notify::success(welcome);
