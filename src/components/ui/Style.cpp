@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QStyle>
@@ -124,10 +125,24 @@ public:
             return 1;
         case SH_UnderlineShortcut:
             return 0;
+        case SH_FormLayoutLabelAlignment: // a label level with the middle of its field
+            return int(Qt::AlignLeading | Qt::AlignVCenter);
         default:
             return QProxyStyle::styleHint(hint, option, widget, returnData);
         }
     }
+
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        // Column titles line up with the cells below them, at the start of the column.
+        if (auto* header = qobject_cast<QHeaderView*>(widget)) {
+            if (header->orientation() == Qt::Horizontal &&
+                header->defaultAlignment() == Qt::AlignCenter) {
+                header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            }
+        }
+    }
+    using QProxyStyle::polish;
 };
 
 // The sheet, with @name@ placeholders for the theme's colours. Paddings are the same on both

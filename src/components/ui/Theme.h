@@ -78,7 +78,7 @@ inline QColor toneBackground(Tone tone) {
     case Tone::Neutral:
         break;
     }
-    return MutedBackground;
+    return Border; // shows on the grey page as on a white card
 }
 
 inline QColor toneText(Tone tone) {
