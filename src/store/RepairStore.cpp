@@ -323,17 +323,17 @@ void RepairStore::reset() {
     emit changed();
 }
 
-QList<ServiceLine> RepairStore::getAllDefects() const {
+QList<ServiceLine> allDefectsOf(const NewRepairState& state) {
     QList<ServiceLine> all;
-    for (const DeviceEntry& entry : m_state.devices) {
+    for (const DeviceEntry& entry : state.devices) {
         all.append(entry.defects);
     }
     return all;
 }
 
-QList<DeviceEntry> RepairStore::completeDevices() const {
+QList<DeviceEntry> completeDevicesOf(const NewRepairState& state) {
     QList<DeviceEntry> complete;
-    for (const DeviceEntry& entry : m_state.devices) {
+    for (const DeviceEntry& entry : state.devices) {
         if (entry.isComplete()) {
             complete.append(entry);
         }
@@ -341,24 +341,44 @@ QList<DeviceEntry> RepairStore::completeDevices() const {
     return complete;
 }
 
-double RepairStore::getSubtotal() const {
+double subtotalOf(const NewRepairState& state) {
     double sum = 0;
-    for (const ServiceLine& line : getAllDefects()) {
+    for (const ServiceLine& line : allDefectsOf(state)) {
         sum += line.selling_price;
     }
     return sum;
 }
 
-double RepairStore::getProductsTotal() const {
+double productsTotalOf(const NewRepairState& state) {
     double sum = 0;
-    for (const ProductLine& line : m_state.selectedProducts) {
+    for (const ProductLine& line : state.selectedProducts) {
         sum += line.amount;
     }
     return sum;
 }
 
+double totalAmountOf(const NewRepairState& state) {
+    return subtotalOf(state) + productsTotalOf(state) + state.priorityCharge;
+}
+
+QList<ServiceLine> RepairStore::getAllDefects() const {
+    return allDefectsOf(m_state);
+}
+
+QList<DeviceEntry> RepairStore::completeDevices() const {
+    return completeDevicesOf(m_state);
+}
+
+double RepairStore::getSubtotal() const {
+    return subtotalOf(m_state);
+}
+
+double RepairStore::getProductsTotal() const {
+    return productsTotalOf(m_state);
+}
+
 double RepairStore::getTotalAmount() const {
-    return getSubtotal() + getProductsTotal() + m_state.priorityCharge;
+    return totalAmountOf(m_state);
 }
 
 } // namespace kelvaro

@@ -69,6 +69,13 @@ struct NewRepairState {
     bool operator==(const NewRepairState&) const = default;
 };
 
+// The totals of a set of entries (the store's own getters use them).
+QList<ServiceLine> allDefectsOf(const NewRepairState& state);
+QList<DeviceEntry> completeDevicesOf(const NewRepairState& state);
+double subtotalOf(const NewRepairState& state);
+double productsTotalOf(const NewRepairState& state);
+double totalAmountOf(const NewRepairState& state);
+
 // The model's name as a person reads it. A model made offline has its queue identifier
 // ("offline_...") as `name`, never shown: its `device_name` is.
 QString deviceModelName(const QJsonObject& device);
