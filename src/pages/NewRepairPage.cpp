@@ -240,9 +240,8 @@ void NewRepairPage::updateFrame() {
     for (int i = 0; i < m_progress.size(); ++i) {
         ui::Badge* badge = m_progress.at(i);
         const bool done = i < int(m_step);
-        badge->setText(
-            (done ? QStringLiteral("✓ ") : QString::number(i + 1) + QStringLiteral(". ")) +
-            tr.t(keys.at(i)));
+        badge->setText((done ? QStringLiteral("✓") : QString::number(i + 1)) +
+                       QStringLiteral("  ") + tr.t(keys.at(i)));
         badge->setTone(i == int(m_step) ? ui::Tone::Accent
                                         : (done ? ui::Tone::Success : ui::Tone::Neutral));
         badge->setAccessibleName(badge->text());

@@ -38,8 +38,8 @@ QFont receiptFont(double points, double dpi, bool bold = false) {
 }
 
 // One paragraph wrapped into `width` at (x, y); returns its height. Plain text: nothing in it
-// is read as markup. Qt::AlignLeft/AlignRight mean the start/end of the line in `direction`
-// unless Qt::AlignAbsolute is given.
+// is read as markup. Qt::AlignLeft/AlignRight mean the start/end of the line in the receipt's
+// `direction` unless Qt::AlignAbsolute is given.
 double paragraph(QPainter* painter, QPaintDevice* device, QString text, const QFont& font,
                  QPointF at, double width, Qt::Alignment alignment, Qt::LayoutDirection direction) {
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -50,7 +50,9 @@ double paragraph(QPainter* painter, QPaintDevice* device, QString text, const QF
     }
     QTextLayout layout(text, font, device);
     QTextOption option(alignment | Qt::AlignAbsolute);
-    option.setTextDirection(direction);
+    // Each paragraph's words run in their own direction ("Merci de votre confiance!" keeps its
+    // "!" at its end on an Arabic receipt); the receipt's direction only places them.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     double height = 0;

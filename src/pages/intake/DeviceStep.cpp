@@ -121,11 +121,11 @@ DeviceStep::DeviceStep(const Services& services, RepairStore& store, QWidget* pa
     brandLayout->addWidget(m_brandLabel);
     m_brands = new RecordListView(m_brandArea);
     m_brands->setObjectName(QStringLiteral("brandList"));
-    m_brands->setLines(brandLabel, [](const QJsonObject&) { return QString(); });
+    m_brands->setLines(brandLabel, nullptr);
     m_brands->setChosen([this](const QJsonObject& brand) {
         return brandId(brand) == m_store.getCurrentDevice().brand;
     });
-    m_brands->setVisibleRows(4);
+    m_brands->setVisibleRows(5);
     brandLayout->addWidget(m_brands);
     card->body()->addWidget(m_brandArea);
 

@@ -21,8 +21,10 @@ const QList<DeviceType>& deviceTypes() {
 }
 
 QString deviceTypeLabel(const QString& value) {
+    // The local catalogue writes types in lower case ("console" for "Gaming Console").
+    const QString folded = value.trimmed().toLower();
     for (const DeviceType& type : deviceTypes()) {
-        if (type.value == value) {
+        if (type.value.toLower() == folded || type.key.section(QLatin1Char('.'), -1) == folded) {
             return i18n().t(type.key, value);
         }
     }

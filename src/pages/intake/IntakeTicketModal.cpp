@@ -68,7 +68,8 @@ void IntakeTicketModal::retranslateUi() {
 void IntakeTicketModal::rebuild() {
     m_receipt = intakeTicket(m_ticket, m_website, i18n().layoutDirection());
     const double ratio = devicePixelRatioF();
-    QImage image = print::renderImage(m_receipt, 96 * ratio);
+    // A little larger than paper, so the counter reads it on screen.
+    QImage image = print::renderImage(m_receipt, 120 * ratio);
     image.setDevicePixelRatio(ratio);
     m_preview->setPixmap(QPixmap::fromImage(image));
     m_preview->setAccessibleName(title());

@@ -20,7 +20,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         const QFontMetrics metrics(option.font);
-        return {option.rect.width(), 2 * metrics.height() + 2 * RowPadding};
+        return {option.rect.width(), m_view->lineCount() * metrics.height() + 2 * RowPadding};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -57,10 +57,16 @@ public:
         titleFont.setWeight(QFont::DemiBold);
         painter->setFont(titleFont);
         painter->setPen(option.palette.color(QPalette::Text));
-        const QRect top(area.left(), area.top(), area.width(), metrics.height());
+        const int lines = m_view->lineCount();
+        const QRect top(area.left(), area.top() + (area.height() - lines * metrics.height()) / 2,
+                        area.width(), metrics.height());
         painter->drawText(top, align | Qt::TextSingleLine,
                           QFontMetrics(titleFont).elidedText(index.data().toString(),
                                                              Qt::ElideRight, top.width()));
+        if (lines < 2) {
+            painter->restore();
+            return;
+        }
         painter->setFont(option.font);
         painter->setPen(ui::theme::Muted);
         const QRect bottom(area.left(), top.bottom() + 1, area.width(), metrics.height());
@@ -108,7 +114,7 @@ void RecordListView::refreshMarks() {
 
 void RecordListView::setVisibleRows(int rows) {
     const QFontMetrics metrics(font());
-    setFixedHeight(rows * (2 * metrics.height() + 2 * RowPadding) + 2 * frameWidth());
+    setFixedHeight(rows * (lineCount() * metrics.height() + 2 * RowPadding) + 2 * frameWidth());
 }
 
 void RecordListView::keyPressEvent(QKeyEvent* event) {

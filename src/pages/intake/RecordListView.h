@@ -18,7 +18,8 @@ public:
     explicit RecordListView(QWidget* parent = nullptr);
 
     ui::RecordListModel* records() const { return m_model; }
-    // The two lines of a row; the title is also the row's accessible text.
+    // The two lines of a row (no `detail`: one line); the title is also the row's accessible
+    // text.
     void setLines(std::function<QString(const QJsonObject&)> title,
                   std::function<QString(const QJsonObject&)> detail);
     // Records drawn as chosen (marked and highlighted).
@@ -27,6 +28,7 @@ public:
     QString detailOf(const QJsonObject& record) const {
         return m_detail ? m_detail(record) : QString();
     }
+    int lineCount() const { return m_detail ? 2 : 1; }
     // Redraws the marks after the chosen set changed.
     void refreshMarks();
     // Height of `rows` rows, for lists shown at a fixed height.

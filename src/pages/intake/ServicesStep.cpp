@@ -560,6 +560,7 @@ void ServicesStep::syncProductRows() {
             name->setText(line.item_name);
             text->addWidget(name);
             auto* detail = new QHBoxLayout;
+            detail->setSpacing(8);
             if (line.is_marketplace) {
                 auto* tag = new ui::Badge(QStringLiteral("Ordered"), ui::Tone::Info, row);
                 tag->setObjectName(QStringLiteral("orderedTag"));
@@ -669,7 +670,7 @@ void ServicesStep::showPriorities() {
         button->setProperty("priority", name);
         button->setText(charge > 0 ? name + QStringLiteral("\n+") + money(charge) : name);
         button->setAccessibleName(charge > 0 ? name + QStringLiteral(" +") + money(charge) : name);
-        button->setMinimumHeight(charge > 0 ? 48 : 0);
+        button->setMinimumHeight(48);
         connect(button, &QPushButton::clicked, this,
                 [this, name, charge] { m_store.setSelectedPriority(name, charge); });
         m_priorityButtons->layout()->addWidget(button);
