@@ -196,8 +196,9 @@ void CustomerStep::showCustomers() {
     if (!m_query) {
         return;
     }
-    if (m_query->isError()) {
-        notify::error(m_query->error());
+    if (m_query->isError() && m_query->error() != m_shownError) {
+        m_shownError = m_query->error(); // once per failure, not on every change
+        notify::error(m_shownError);
     }
     if (!m_query->hasData()) {
         return; // the previous list stays until the new search answers

@@ -46,6 +46,7 @@ private:
     Services m_services;
     RepairStore& m_store;
     QPointer<hooks::QueryObserver> m_query;
+    QString m_shownError;
     QLabel* m_title;
     QPushButton* m_existing;
     QPushButton* m_new;
