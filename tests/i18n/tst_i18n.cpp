@@ -180,7 +180,7 @@ private slots:
 
         const QList<std::pair<const char*, QList<int>>> table{
             {"common", {30, 30, 30}},    {"nav", {14, 15, 11}},      {"auth", {7, 7, 7}},
-            {"dashboard", {21, 21, 21}}, {"repairs", {22, 22, 22}},  {"newRepair", {94, 94, 94}},
+            {"dashboard", {21, 21, 21}}, {"repairs", {22, 22, 22}},  {"newRepair", {100, 100, 100}},
             {"customers", {10, 10, 10}}, {"devices", {22, 22, 22}},  {"pos", {21, 21, 21}},
             {"ticket", {21, 21, 21}},    {"status", {10, 10, 10}},   {"payment", {3, 3, 3}},
             {"priority", {3, 3, 3}},     {"language", {4, 4, 4}},    {"pagination", {4, 4, 4}},
