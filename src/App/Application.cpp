@@ -20,6 +20,7 @@
 #include "shell/MainWindow.h"
 #include "store/LocalAuthStore.h"
 #include "store/Reload.h"
+#include "store/RepairStore.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
 #include "utils/SettingsStore.h"
@@ -36,6 +37,7 @@ Application::Application(QObject* parent)
                                                      db::LocalDatabase::defaultStoreRoot()))
     , m_remote(std::make_unique<api::RemoteServices>(*m_settings))
     , m_router(std::make_unique<Router>())
+    , m_repairStore(std::make_unique<RepairStore>())
     , m_window(new MainWindow) {
     ui::applyApplicationFont();
     ui::applyApplicationStyle(*qApp);
@@ -91,6 +93,7 @@ void Application::start() {
     services.queryCache = m_queryCache.get();
     services.localAuth = m_localAuth.get();
     services.router = m_router.get();
+    services.repairStore = m_repairStore.get();
     services.remoteAuth = &m_remote->auth();
     services.backends = &m_remote->backends();
     services.network = &api::networkStatus();

@@ -12,6 +12,7 @@ namespace kelvaro {
 
 class I18n;
 class LocalAuthStore;
+class RepairStore;
 class Router;
 class SettingsStore;
 
@@ -65,6 +66,8 @@ private:
     std::function<void()> m_stopFollowingNetwork;
     // The current address outlives logins and reloads.
     std::unique_ptr<Router> m_router;
+    // The intake's entries survive leaving the screen and reloads alike.
+    std::unique_ptr<RepairStore> m_repairStore;
     // Made afresh by every start.
     std::unique_ptr<LocalAuthStore> m_localAuth;
     std::unique_ptr<hooks::QueryCache> m_queryCache;

@@ -6,6 +6,7 @@
 #include "pages/admin/UsersPage.h"
 #include "pages/CustomersPage.h"
 #include "pages/MarketplaceLoginPage.h"
+#include "pages/NewRepairPage.h"
 #include "store/Router.h"
 
 #include <QStringList>
@@ -49,7 +50,8 @@ const QList<Route>& routeTable() {
          marketplaceLogin},
         {QStringLiteral("/"), QStringLiteral("DashboardPage")},
         {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
-        {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage")},
+        {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage"), true, false,
+         page<pages::NewRepairPage>()},
         {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
         {QStringLiteral("/customers"), QStringLiteral("CustomersPage"), true, false,
          page<pages::CustomersPage>()},

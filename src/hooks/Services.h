@@ -7,6 +7,7 @@ class LocalAuthStore;
 class Router;
 class AuthStore;
 class OfflineStore;
+class RepairStore;
 
 namespace api {
 class BackendFactory;
@@ -37,6 +38,8 @@ struct Services {
     api::NetworkStatusTracker* network = nullptr;
     OfflineStore* offline = nullptr;
     Router* router = nullptr;
+    // The intake wizard's working data: one for the whole run, kept across reloads.
+    RepairStore* repairStore = nullptr;
 };
 
 } // namespace kelvaro
