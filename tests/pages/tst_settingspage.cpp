@@ -14,6 +14,7 @@
 #include "store/AuthStore.h"
 #include "store/CredentialVault.h"
 #include "store/Reload.h"
+#include "store/ShopSettings.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -153,6 +154,21 @@ private slots:
         page.resize(600, 700);
         QTRY_COMPARE(tabs->tabText(0), QString());
         QCOMPARE(tabs->tabToolTip(0), QStringLiteral("Marketplace"));
+    }
+
+    void ticketAddressIsTheAdministratorsToSet() {
+        logInAs(UserRole::Admin);
+        SettingsPage page(m_fx->services, nullptr, {}, QStringLiteral("tab=about"));
+        child<QLineEdit>(&page, "shopWebsiteInput")->setText(QStringLiteral("  atelier.tn "));
+        QTest::mouseClick(child<QPushButton>(&page, "saveShopWebsiteButton"), Qt::LeftButton);
+        QCOMPARE(shopWebsite(m_fx->scratch.settings), QStringLiteral("atelier.tn"));
+        QVERIFY(child<QLabel>(&page, "aboutFramework")->text().startsWith(QStringLiteral("Qt 6")));
+
+        AuthFixture other;
+        QVERIFY(other.scratch.open());
+        other.logIn(other.addUser(QStringLiteral("tech@shop.tn"), UserRole::Technicien));
+        SettingsPage technician(other.services, nullptr, {}, QStringLiteral("tab=about"));
+        QVERIFY(!technician.findChild<QLineEdit*>(QStringLiteral("shopWebsiteInput")));
     }
 
     // --- Marketplace tab, against the marketplace test server.

@@ -10,6 +10,7 @@
 #include "components/ui/Theme.h"
 #include "db/repositories/DeviceIdentityRepository.h"
 #include "hooks/usePermissions.h"
+#include "i18n/I18n.h"
 #include "pages/settings/BackupTab.h"
 #include "pages/settings/ErpSettingsTab.h"
 #include "pages/settings/LoyaltySettingsTab.h"
@@ -17,11 +18,16 @@
 #include "pages/settings/SettingsSupport.h"
 #include "store/AuthStore.h"
 #include "store/LocalAuthStore.h"
+#include "store/Notices.h"
 #include "store/Router.h"
+#include "store/ShopSettings.h"
+#include "utils/SettingsStore.h"
 
 #include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -71,11 +77,41 @@ QString capitalised(const QString& text) {
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
 }
 
-QWidget* aboutTab(AuthStore* auth) {
+// The shop's details printed on its tickets: the web address under the header. Only an
+// administrator changes them.
+ui::Card* ticketCard(SettingsStore& settings, QWidget* parent) {
+    auto* card = new ui::Card(i18n().t(QStringLiteral("settings.ticketTitle")), parent);
+    card->setObjectName(QStringLiteral("ticketCard"));
+    auto* line = label(i18n().t(QStringLiteral("settings.ticketLine")), card);
+    ui::setTextRole(line, ui::TextRole::Muted);
+    card->body()->addWidget(line);
+    auto* form = new QFormLayout;
+    auto* address = new QLineEdit(shopWebsite(settings), card);
+    address->setObjectName(QStringLiteral("shopWebsiteInput"));
+    const QString addressLabel = i18n().t(QStringLiteral("settings.ticketWebsite"));
+    address->setAccessibleName(addressLabel);
+    address->setPlaceholderText(defaultShopWebsite());
+    address->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    form->addRow(label(addressLabel, card), address);
+    card->body()->addLayout(form);
+    auto* save = new QPushButton(i18n().t(QStringLiteral("common.save")), card);
+    save->setObjectName(QStringLiteral("saveShopWebsiteButton"));
+    ui::setButtonKind(save, ui::ButtonKind::Primary);
+    card->body()->addWidget(save, 0, Qt::AlignTrailing);
+    QObject::connect(save, &QPushButton::clicked, card, [&settings, address] {
+        setShopWebsite(settings, address->text());
+        notify::success(i18n().t(QStringLiteral("settings.ticketSaved")));
+    });
+    QObject::connect(address, &QLineEdit::returnPressed, save, &QPushButton::click);
+    return card;
+}
+
+QWidget* aboutTab(AuthStore* auth, SettingsStore* settings, bool isAdmin) {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("aboutTab"));
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
     auto* card = new ui::Card(QStringLiteral("Application Information"), tab);
     card->setObjectName(QStringLiteral("aboutCard"));
     auto* form = new QFormLayout;
@@ -91,6 +127,9 @@ QWidget* aboutTab(AuthStore* auth) {
                  label(QStringLiteral("Enabled"), card, "aboutCache"));
     card->body()->addLayout(form);
     column->addWidget(card);
+    if (isAdmin && settings != nullptr) {
+        column->addWidget(ticketCard(*settings, tab));
+    }
     column->addStretch(1);
     return tab;
 }
@@ -257,7 +296,7 @@ QWidget* SettingsPage::tabContent(const QString& tab) {
         return scrolled(new ErpSettingsTab(*m_services.remoteAuth, m_services.backends));
     }
     if (tab == QLatin1String("about")) {
-        return scrolled(aboutTab(m_services.remoteAuth));
+        return scrolled(aboutTab(m_services.remoteAuth, m_services.settings, m_isAdmin));
     }
     return nullptr;
 }
