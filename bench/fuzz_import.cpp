@@ -208,7 +208,8 @@ int main(int argc, char* argv[]) {
             continue;
         }
         ++refusedBy[kind];
-        ++messages[error.section(QLatin1Char(':'), 0, 0).left(80)];
+        // The engine names the damaged object in brackets; group by the kind of damage.
+        ++messages[error.section(QLatin1Char('('), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed()];
         if (database.exportDatabase() != memoryBefore || fileBytes(stored) != storedBefore) {
             ++changedAfterRefusal;
             std::printf("changed after refusal at iteration %d (%s): %s\n", i, qPrintable(kind),
