@@ -1,4 +1,4 @@
-#include "../repositories/ScratchDatabase.h"
+#include "../repositories/RepositoryFixture.h"
 
 #include "hooks/AutoBackup.h"
 
@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTimeZone>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace kelvaro;
 using namespace kelvaro::test;
@@ -16,9 +16,7 @@ using kelvaro::hooks::AutoBackup;
 class TestAutoBackup : public QObject {
     Q_OBJECT
 
-    static QDateTime day(int d) {
-        return QDateTime(QDate(2026, 12, d), QTime(10, 0), Qt::UTC);
-    }
+    static QDateTime day(int d) { return QDateTime(QDate(2026, 12, d), QTime(10, 0), Qt::UTC); }
 
     static QStringList files(const QString& folder) {
         return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -28,8 +26,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void offUntilAFolderIsChosen() {
-        ScratchDatabase scratch;
-        QVERIFY(scratch.open());
+        RepositoryFixture scratch;
         AutoBackup backup(scratch.settings, scratch.database);
         QVERIFY(!backup.enabled());
         QVERIFY(!backup.due(day(3)));
@@ -37,8 +34,7 @@ private slots:
     }
 
     void oneFilePerDayAndOnlyTheNewestKept() {
-        ScratchDatabase scratch;
-        QVERIFY(scratch.open());
+        RepositoryFixture scratch;
         QTemporaryDir folder;
         QFile other(folder.filePath(QStringLiteral("notes.txt")));
         QVERIFY(other.open(QIODevice::WriteOnly));
@@ -72,8 +68,7 @@ private slots:
     }
 
     void aFailureIsReportedAndLeavesNoFile() {
-        ScratchDatabase scratch;
-        QVERIFY(scratch.open());
+        RepositoryFixture scratch;
         QTemporaryDir parent;
         const QString gone = parent.filePath(QStringLiteral("usb-key"));
         AutoBackup backup(scratch.settings, scratch.database);

@@ -2,11 +2,11 @@
 
 #include "api/MarketplaceClient.h"
 #include "api/RemoteServices.h"
-#include "components/layout/Symbols.h"
 #include "components/ui/Badge.h"
 #include "components/ui/Card.h"
 #include "components/ui/PageHeader.h"
 #include "components/ui/Style.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "db/repositories/DeviceIdentityRepository.h"
 #include "hooks/usePermissions.h"
@@ -49,10 +49,10 @@ struct TabInfo {
 };
 
 const TabInfo kTabs[] = {
-    {"profile", "Marketplace", "person", false}, {"loyalty", "Fidélité", "gift", true},
-    {"users", "Utilisateurs", "person", true},   {"catalog", "Catalogue", "search", true},
-    {"insights", "Analyses", "chart", true},     {"backup", "Backup", "database", true},
-    {"erpnext", "ERPNext", "server", false},     {"about", "About", "shield", false},
+    {"profile", "Marketplace", "user", false}, {"loyalty", "Fidélité", "gift", true},
+    {"users", "Utilisateurs", "user", true},   {"catalog", "Catalogue", "search", true},
+    {"insights", "Analyses", "chart", true},   {"backup", "Backup", "database", true},
+    {"erpnext", "ERPNext", "server", false},   {"about", "About", "shield", false},
 };
 
 const TabInfo* tabInfo(const QString& name) {
@@ -188,7 +188,7 @@ SettingsPage::SettingsPage(const Services& services, api::RemoteServices* remote
             continue;
         }
         const int index =
-            m_tabs->addTab(layout::symbolIcon(QLatin1String(tab.symbol), ui::theme::Muted, 16),
+            m_tabs->addTab(ui::symbols::icon(QLatin1String(tab.symbol), ui::theme::Muted, 16),
                            QString::fromUtf8(tab.label));
         m_tabs->setTabData(index, QLatin1String(tab.name));
         m_tabs->setTabToolTip(index, QString::fromUtf8(tab.label));
