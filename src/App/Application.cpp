@@ -13,6 +13,7 @@
 #include "components/ui/Style.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
+#include "hooks/AutoBackup.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useLogout.h"
@@ -38,7 +39,8 @@ Application::Application(QObject* parent)
     , m_remote(std::make_unique<api::RemoteServices>(*m_settings))
     , m_router(std::make_unique<Router>())
     , m_repairStore(std::make_unique<RepairStore>())
-    , m_window(new MainWindow) {
+    , m_window(new MainWindow)
+    , m_autoBackup(std::make_unique<hooks::AutoBackup>(*m_settings, *m_database)) {
     ui::applyApplicationFont();
     ui::applyApplicationStyle(*qApp);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
@@ -79,7 +81,11 @@ void Application::start() {
     }
     // 6. The database; a failure is only logged here: the gate retries and reports it.
     whenFinished(
-        this, m_database->initDatabase(), [] { qInfo("Local database initialized"); },
+        this, m_database->initDatabase(),
+        [this] {
+            qInfo("Local database initialized");
+            m_autoBackup->start();
+        },
         [](const QString& message) {
             qCritical("Failed to initialize database: %s", qPrintable(message));
         });
@@ -98,6 +104,7 @@ void Application::start() {
     services.backends = &m_remote->backends();
     services.network = &api::networkStatus();
     services.offline = &m_remote->offline();
+    services.autoBackup = m_autoBackup.get();
     // The marketplace session's last activity lives in the local auth state, which a reload
     // replaces: look it up at each call.
     m_remote->marketplaceClient().setActivityHooks(

@@ -17,8 +17,9 @@ class Router;
 class SettingsStore;
 
 namespace hooks {
+class AutoBackup;
 class QueryCache;
-}
+} // namespace hooks
 
 namespace db {
 class LocalDatabase;
@@ -72,6 +73,8 @@ private:
     std::unique_ptr<LocalAuthStore> m_localAuth;
     std::unique_ptr<hooks::QueryCache> m_queryCache;
     QPointer<MainWindow> m_window;
+    // Made once: its daily timer and a backup in flight outlive reloads.
+    std::unique_ptr<hooks::AutoBackup> m_autoBackup;
 };
 
 } // namespace kelvaro

@@ -7,6 +7,7 @@
 #include "pages/CustomersPage.h"
 #include "pages/MarketplaceLoginPage.h"
 #include "pages/NewRepairPage.h"
+#include "pages/settings/SettingsPage.h"
 #include "store/Router.h"
 
 #include <QStringList>
@@ -42,6 +43,21 @@ QWidget* marketplaceLogin(const Services& services, const RouteMatch&) {
     return login;
 }
 
+// The settings screen, which embeds the screens of other routes as its tabs.
+QWidget* settingsPage(const Services& services, const RouteMatch& match) {
+    return new pages::SettingsPage(
+        services, api::RemoteServices::instance(),
+        [services](const QString& screen) -> QWidget* {
+            for (const Route& route : routeTable()) {
+                if (route.screen == screen && route.build) {
+                    return route.build(services, RouteMatch{route.pattern, {}, {}});
+                }
+            }
+            return nullptr;
+        },
+        match.query);
+}
+
 } // namespace
 
 const QList<Route>& routeTable() {
@@ -62,7 +78,7 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage")},
         {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage")},
-        {QStringLiteral("/settings"), QStringLiteral("SettingsPage")},
+        {QStringLiteral("/settings"), QStringLiteral("SettingsPage"), true, false, settingsPage},
         {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},
         {QStringLiteral("/wallet"), QStringLiteral("WalletPage")},
         {QStringLiteral("/vendor"), QStringLiteral("VendorDashboard")},

@@ -19,8 +19,9 @@ class LocalDatabase;
 }
 
 namespace hooks {
+class AutoBackup;
 class QueryCache;
-}
+} // namespace hooks
 
 // The shared objects, made once at start-up and handed to screens and data-access modules.
 // Each area adds its member here; a test fills in only what the code under test uses.
@@ -40,6 +41,8 @@ struct Services {
     Router* router = nullptr;
     // The intake wizard's working data: one for the whole run, kept across reloads.
     RepairStore* repairStore = nullptr;
+    // The automatic daily backup (its settings and last backup time).
+    hooks::AutoBackup* autoBackup = nullptr;
 };
 
 } // namespace kelvaro
