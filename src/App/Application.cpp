@@ -3,6 +3,7 @@
 #include "api/MarketplaceClient.h"
 #include "api/NetworkStatus.h"
 #include "api/RemoteServices.h"
+#include "App/GateScreens.h"
 #include "App/RouteView.h"
 #include "components/auth/RequireLocalAuth.h"
 #include "components/layout/Layout.h"
@@ -12,13 +13,15 @@
 #include "components/ui/Style.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
-#include "db/repositories/SessionRepository.h"
+#include "hooks/AutoBackup.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useLogout.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
 #include "store/LocalAuthStore.h"
 #include "store/Reload.h"
+#include "store/RepairStore.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
 #include "utils/SettingsStore.h"
@@ -35,12 +38,17 @@ Application::Application(QObject* parent)
                                                      db::LocalDatabase::defaultStoreRoot()))
     , m_remote(std::make_unique<api::RemoteServices>(*m_settings))
     , m_router(std::make_unique<Router>())
-    , m_window(new MainWindow) {
+    , m_repairStore(std::make_unique<RepairStore>())
+    , m_window(new MainWindow)
+    , m_autoBackup(std::make_unique<hooks::AutoBackup>(*m_settings, *m_database)) {
     ui::applyApplicationFont();
     ui::applyApplicationStyle(*qApp);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
     new ui::NoticeArea(m_window);
+    // The whole window reads the way its language does, setup and login included.
+    connect(m_i18n.get(), &I18n::languageChanged, m_window,
+            [this] { m_window->setLayoutDirection(m_i18n->layoutDirection()); });
     connect(&ReloadRequests::instance(), &ReloadRequests::requested, this, &Application::reload,
             Qt::QueuedConnection);
 }
@@ -57,6 +65,7 @@ void Application::start() {
     m_localAuth = std::make_unique<LocalAuthStore>(*m_settings);
     // 2. Localisation.
     m_i18n->init();
+    m_window->setLayoutDirection(m_i18n->layoutDirection());
     // 3. The remote side: stored credentials and the offline replay (a reload only repeats the
     // replay's online check).
     m_remote->start();
@@ -72,7 +81,11 @@ void Application::start() {
     }
     // 6. The database; a failure is only logged here: the gate retries and reports it.
     whenFinished(
-        this, m_database->initDatabase(), [] { qInfo("Local database initialized"); },
+        this, m_database->initDatabase(),
+        [this] {
+            qInfo("Local database initialized");
+            m_autoBackup->start();
+        },
         [](const QString& message) {
             qCritical("Failed to initialize database: %s", qPrintable(message));
         });
@@ -86,10 +99,12 @@ void Application::start() {
     services.queryCache = m_queryCache.get();
     services.localAuth = m_localAuth.get();
     services.router = m_router.get();
+    services.repairStore = m_repairStore.get();
     services.remoteAuth = &m_remote->auth();
     services.backends = &m_remote->backends();
     services.network = &api::networkStatus();
     services.offline = &m_remote->offline();
+    services.autoBackup = m_autoBackup.get();
     // The marketplace session's last activity lives in the local auth state, which a reload
     // replaces: look it up at each call.
     m_remote->marketplaceClient().setActivityHooks(
@@ -109,15 +124,14 @@ void Application::start() {
         context.router = services.router;
         context.remoteAuth = services.remoteAuth;
         context.messages = &remote->messagesApi();
-        context.deleteLocalSession = [database = services.database](const QString& id) {
-            return SessionRepository(*database).deleteLocalSession(id);
-        };
+        context.logout = [services] { hooks::useLogout(services); };
         context.banner =
             new OfflineBanner(*services.offline, *services.remoteAuth, *services.network);
         return new layout::Layout(context, screens);
     };
-    auto* gate = new auth::RequireLocalAuth(
-        services, [services, frame] { return new RouteView(services, frame); });
+    auto* gate = new auth::RequireLocalAuth(services, gateScreens(services), [services, frame] {
+        return new RouteView(services, frame);
+    });
     m_window->setCentralWidget(gate);
     m_window->show();
 }

@@ -6,6 +6,8 @@
 #include "pages/admin/UsersPage.h"
 #include "pages/CustomersPage.h"
 #include "pages/MarketplaceLoginPage.h"
+#include "pages/NewRepairPage.h"
+#include "pages/settings/SettingsPage.h"
 #include "store/Router.h"
 
 #include <QStringList>
@@ -41,6 +43,21 @@ QWidget* marketplaceLogin(const Services& services, const RouteMatch&) {
     return login;
 }
 
+// The settings screen, which embeds the screens of other routes as its tabs.
+QWidget* settingsPage(const Services& services, const RouteMatch& match) {
+    return new pages::SettingsPage(
+        services, api::RemoteServices::instance(),
+        [services](const QString& screen) -> QWidget* {
+            for (const Route& route : routeTable()) {
+                if (route.screen == screen && route.build) {
+                    return route.build(services, RouteMatch{route.pattern, {}, {}});
+                }
+            }
+            return nullptr;
+        },
+        match.query);
+}
+
 } // namespace
 
 const QList<Route>& routeTable() {
@@ -49,7 +66,8 @@ const QList<Route>& routeTable() {
          marketplaceLogin},
         {QStringLiteral("/"), QStringLiteral("DashboardPage")},
         {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
-        {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage")},
+        {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage"), true, false,
+         page<pages::NewRepairPage>()},
         {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
         {QStringLiteral("/customers"), QStringLiteral("CustomersPage"), true, false,
          page<pages::CustomersPage>()},
@@ -60,7 +78,7 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage")},
         {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage")},
-        {QStringLiteral("/settings"), QStringLiteral("SettingsPage")},
+        {QStringLiteral("/settings"), QStringLiteral("SettingsPage"), true, false, settingsPage},
         {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},
         {QStringLiteral("/wallet"), QStringLiteral("WalletPage")},
         {QStringLiteral("/vendor"), QStringLiteral("VendorDashboard")},

@@ -7,6 +7,7 @@ class LocalAuthStore;
 class Router;
 class AuthStore;
 class OfflineStore;
+class RepairStore;
 
 namespace api {
 class BackendFactory;
@@ -18,8 +19,9 @@ class LocalDatabase;
 }
 
 namespace hooks {
+class AutoBackup;
 class QueryCache;
-}
+} // namespace hooks
 
 // The shared objects, made once at start-up and handed to screens and data-access modules.
 // Each area adds its member here; a test fills in only what the code under test uses.
@@ -37,6 +39,10 @@ struct Services {
     api::NetworkStatusTracker* network = nullptr;
     OfflineStore* offline = nullptr;
     Router* router = nullptr;
+    // The intake wizard's working data: one for the whole run, kept across reloads.
+    RepairStore* repairStore = nullptr;
+    // The automatic daily backup (its settings and last backup time).
+    hooks::AutoBackup* autoBackup = nullptr;
 };
 
 } // namespace kelvaro

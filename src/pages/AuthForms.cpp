@@ -65,20 +65,11 @@ void setButtonBusy(QPushButton* button, bool busy) {
 }
 
 void retranslatePasswordToggle(QToolButton* toggle) {
-    const bool shown = toggle->isChecked();
-    const QString language = i18n().displayLanguage();
-    QString text;
-    if (language == QLatin1String("fr")) {
-        text = shown ? QStringLiteral("Masquer le mot de passe")
-                     : QStringLiteral("Afficher le mot de passe");
-    } else if (language == QLatin1String("ar")) {
-        text = shown ? QStringLiteral("إخفاء كلمة المرور") : QStringLiteral("إظهار كلمة المرور");
-    } else {
-        text = shown ? QStringLiteral("Hide password") : QStringLiteral("Show password");
-    }
+    const QString text = i18n().t(toggle->isChecked() ? QStringLiteral("common.hidePassword")
+                                                      : QStringLiteral("common.showPassword"));
     toggle->setToolTip(text);
     toggle->setAccessibleName(text);
-    toggle->setIcon(eyeIcon(shown));
+    toggle->setIcon(eyeIcon(toggle->isChecked()));
 }
 
 QToolButton* passwordToggle(const QList<QLineEdit*>& fields, QWidget* parent) {

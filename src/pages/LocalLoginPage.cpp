@@ -40,8 +40,6 @@ LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services) {
     setObjectName(QStringLiteral("localLoginPage"));
-    // Outside the main layout: this screen stays left to right in every language.
-    setLayoutDirection(Qt::LeftToRight);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);

@@ -219,7 +219,9 @@ QWidget* UsersPage::rowFor(const LocalUser& user, bool isSelf) {
     auto* email = plainLabel(user.email, row);
     email->setObjectName(QStringLiteral("userEmail"));
     ui::setTextRole(email, ui::TextRole::Muted);
-    text->addWidget(email);
+    // Sized to its text at the leading side: a label aligns Latin text by the text's own
+    // direction, which would put the address at the far left of an Arabic row.
+    text->addWidget(email, 0, Qt::AlignLeading);
     layout->addLayout(text, 1);
 
     const bool admin = user.role == UserRole::Admin;
