@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QColor>
 #include <QIcon>
+#include <QList>
 #include <QString>
 
 class QLabel;

@@ -91,16 +91,26 @@ QToolButton* hintButton(const QString& text, const QString& hint, const char* na
     return button;
 }
 
+// Draws one line of text in `rect`, in the direction of its own characters: a French or
+// Latin text reads left to right even in a right-to-left screen ("35.00 TND").
+void drawLine(QPainter* p, const QRectF& rect, Qt::Alignment alignment, const QString& text) {
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    p->drawText(rect, text, option);
+}
+
 // A catalogue card: the kind badge and SKU, the category, the name and the price. Painted, so
 // a page of the grid costs no widgets.
 class EntryDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static constexpr QSize CardSize{184, 124};
+    static constexpr int CardHeight = 136;
+    static constexpr int MinCardWidth = 176;
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return CardSize;
+        return {MinCardWidth, CardHeight};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
@@ -130,8 +140,8 @@ public:
         const QString kind = service ? QStringLiteral("Service") : QStringLiteral("Produit");
         const qreal badgeWidth = smallMetrics.horizontalAdvance(kind) + 14;
         const qreal badgeHeight = smallMetrics.height() + 4;
-        QRectF badge(rtl ? inner.right() - badgeWidth : inner.left(), inner.top(), badgeWidth,
-                     badgeHeight);
+        const QRectF badge(rtl ? inner.right() - badgeWidth : inner.left(), inner.top(), badgeWidth,
+                           badgeHeight);
         QColor fill = service ? ui::theme::Success : ui::theme::Primary;
         fill.setAlpha(28);
         p->setPen(Qt::NoPen);
@@ -139,49 +149,62 @@ public:
         p->drawRoundedRect(badge, badgeHeight / 2, badgeHeight / 2);
         p->setFont(small);
         p->setPen(service ? ui::theme::Success : ui::theme::Primary);
-        p->drawText(badge, Qt::AlignCenter, kind);
+        drawLine(p, badge, Qt::AlignCenter, kind);
 
         // The SKU at the far end of the badge's line, and the category below.
         p->setPen(ui::theme::Muted);
         const QString sku = entry.value(QStringLiteral("sku")).toString();
-        if (!sku.isEmpty()) {
-            const QRectF skuRect(inner.left(), inner.top(), inner.width(), badgeHeight);
-            p->drawText(
-                skuRect.adjusted(rtl ? 0 : badgeWidth + 6, 0, rtl ? -badgeWidth - 6 : 0, 0),
-                trailing | Qt::AlignVCenter,
-                smallMetrics.elidedText(sku, Qt::ElideMiddle, inner.width() - badgeWidth - 6));
+        const qreal skuWidth = inner.width() - badgeWidth - 6;
+        if (!sku.isEmpty() && skuWidth > 0) {
+            const QRectF skuRect(rtl ? inner.left() : inner.right() - skuWidth, inner.top(),
+                                 skuWidth, badgeHeight);
+            drawLine(p, skuRect, trailing | Qt::AlignVCenter,
+                     smallMetrics.elidedText(sku, Qt::ElideMiddle, skuWidth));
         }
         const qreal categoryTop = inner.top() + badgeHeight + 4;
-        p->drawText(QRectF(inner.left(), categoryTop, inner.width(), smallMetrics.height()),
-                    leading | Qt::AlignVCenter,
-                    smallMetrics.elidedText(entry.value(QStringLiteral("category")).toString(),
-                                            Qt::ElideRight, inner.width()));
+        drawLine(p, QRectF(inner.left(), categoryTop, inner.width(), smallMetrics.height()),
+                 leading | Qt::AlignVCenter,
+                 smallMetrics.elidedText(entry.value(QStringLiteral("category")).toString(),
+                                         Qt::ElideRight, inner.width()));
 
         // The name on up to two lines, the price at the bottom.
         QFont bold = option.font;
         bold.setWeight(QFont::DemiBold);
         const QFontMetricsF boldMetrics(bold);
-        const qreal nameTop = categoryTop + smallMetrics.height() + 4;
-        const qreal priceHeight = boldMetrics.height();
-        const QRectF nameRect(inner.left(), nameTop, inner.width(),
-                              inner.bottom() - priceHeight - 4 - nameTop);
         p->setFont(bold);
-        p->setPen(ui::theme::Text);
+        const qreal lineHeight = boldMetrics.lineSpacing();
+        const qreal nameTop = categoryTop + smallMetrics.height() + 6;
         const QString name = entry.value(QStringLiteral("name")).toString();
-        QTextOption wrap(leading | Qt::AlignTop);
-        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        wrap.setTextDirection(option.direction);
-        const bool fits =
-            boldMetrics.boundingRect(nameRect, int(leading | Qt::TextWordWrap), name).height() <=
-            nameRect.height() + 0.5;
-        p->drawText(nameRect,
-                    fits ? name
-                         : boldMetrics.elidedText(name, Qt::ElideRight, nameRect.width() * 2 - 20),
-                    wrap);
+        p->setPen(ui::theme::Text);
+        // Two lines by words; whatever does not fit the second line is elided.
+        QString first = name;
+        QString rest;
+        if (boldMetrics.horizontalAdvance(name) > inner.width()) {
+            const QStringList words = name.split(QLatin1Char(' '));
+            first.clear();
+            int w = 0;
+            for (; w < words.size(); ++w) {
+                const QString candidate =
+                    first.isEmpty() ? words.at(w) : first + QLatin1Char(' ') + words.at(w);
+                if (!first.isEmpty() && boldMetrics.horizontalAdvance(candidate) > inner.width()) {
+                    break;
+                }
+                first = candidate;
+            }
+            rest = words.mid(w).join(QLatin1Char(' '));
+        }
+        drawLine(p, QRectF(inner.left(), nameTop, inner.width(), lineHeight),
+                 leading | Qt::AlignVCenter,
+                 boldMetrics.elidedText(first, Qt::ElideRight, inner.width()));
+        if (!rest.isEmpty()) {
+            drawLine(p, QRectF(inner.left(), nameTop + lineHeight, inner.width(), lineHeight),
+                     leading | Qt::AlignVCenter,
+                     boldMetrics.elidedText(rest, Qt::ElideRight, inner.width()));
+        }
         p->setPen(ui::theme::Primary);
-        p->drawText(QRectF(inner.left(), inner.bottom() - priceHeight, inner.width(), priceHeight),
-                    leading | Qt::AlignVCenter,
-                    tnd(entry.value(QStringLiteral("price")).toDouble()));
+        const qreal priceHeight = boldMetrics.height();
+        drawLine(p, QRectF(inner.left(), inner.bottom() - priceHeight, inner.width(), priceHeight),
+                 leading | Qt::AlignVCenter, tnd(entry.value(QStringLiteral("price")).toDouble()));
         p->restore();
     }
 };
@@ -342,6 +365,8 @@ QWidget* POSPage::buildCatalogue() {
     m_grid->setItemDelegate(new EntryDelegate(m_grid));
     m_grid->setModel(m_pageModel);
     m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    m_grid->setGridSize(QSize(EntryDelegate::MinCardWidth, EntryDelegate::CardHeight));
     gridColumn->addWidget(m_grid, 1);
     m_pagination = new ui::Pagination(gridPage);
     m_pagination->setObjectName(QStringLiteral("posPagination"));
@@ -518,6 +543,12 @@ void POSPage::showEvent(QShowEvent* event) {
 }
 
 bool POSPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize) {
+        // As many cards as fit across, sharing the width.
+        const int width = m_grid->viewport()->width() - 1;
+        const int columns = std::max(1, width / EntryDelegate::MinCardWidth);
+        m_grid->setGridSize(QSize(width / columns, EntryDelegate::CardHeight));
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;

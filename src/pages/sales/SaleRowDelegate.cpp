@@ -13,6 +13,14 @@ namespace kelvaro::sales {
 
 namespace {
 
+// One line of text in the direction of its own characters ("35.00 TND" stays so in Arabic).
+void drawLine(QPainter* p, const QRectF& rect, Qt::Alignment alignment, const QString& text) {
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    p->drawText(rect, text, option);
+}
+
 bool isRtl(const QStyleOptionViewItem& option) {
     return option.direction == Qt::RightToLeft;
 }
@@ -141,31 +149,31 @@ void SaleRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const int half = text.height() / 2;
     p->setFont(bold);
     p->setPen(ui::theme::Text);
-    p->drawText(QRect(text.left(), text.top(), text.width(), half), leading | Qt::AlignVCenter,
-                QFontMetrics(bold).elidedText(sale.transactionId, Qt::ElideRight, text.width()));
+    drawLine(p, QRect(text.left(), text.top(), text.width(), half), leading | Qt::AlignVCenter,
+             QFontMetrics(bold).elidedText(sale.transactionId, Qt::ElideRight, text.width()));
     QString second = frenchDateTime(saleMoment(sale.createdAt));
     if (sale.customerName && !sale.customerName->isEmpty()) {
         second += QStringLiteral(" • ") + *sale.customerName;
     }
     p->setFont(small);
     p->setPen(ui::theme::Muted);
-    p->drawText(QRect(text.left(), text.top() + half, text.width(), half),
-                leading | Qt::AlignVCenter,
-                QFontMetrics(small).elidedText(second, Qt::ElideRight, text.width()));
+    drawLine(p, QRect(text.left(), text.top() + half, text.width(), half),
+             leading | Qt::AlignVCenter,
+             QFontMetrics(small).elidedText(second, Qt::ElideRight, text.width()));
 
     p->setFont(bold);
     p->setPen(ui::theme::Text);
     const int amountHalf = amounts.height() / 2;
-    p->drawText(QRect(amounts.left(), amounts.top(), amounts.width(), amountHalf),
-                trailing | Qt::AlignVCenter,
-                QString::number(sale.total, 'f', 2) + QStringLiteral(" TND"));
+    drawLine(p, QRect(amounts.left(), amounts.top(), amounts.width(), amountHalf),
+             trailing | Qt::AlignVCenter,
+             QString::number(sale.total, 'f', 2) + QStringLiteral(" TND"));
     if (sale.discountAmount > 0.005) {
         p->setFont(small);
         p->setPen(ui::theme::Danger);
-        p->drawText(QRect(amounts.left(), amounts.top() + amountHalf, amounts.width(), amountHalf),
-                    trailing | Qt::AlignVCenter,
-                    QStringLiteral("-") + QString::number(sale.discountAmount, 'f', 2) +
-                        QStringLiteral(" remise"));
+        drawLine(p, QRect(amounts.left(), amounts.top() + amountHalf, amounts.width(), amountHalf),
+                 trailing | Qt::AlignVCenter,
+                 QStringLiteral("-") + QString::number(sale.discountAmount, 'f', 2) +
+                     QStringLiteral(" remise"));
     }
     p->restore();
 }
