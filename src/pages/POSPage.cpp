@@ -495,8 +495,12 @@ QWidget* POSPage::buildCart() {
     pointsRow->addWidget(m_pointsBalance);
     pointsRow->addWidget(m_pointsMax);
     column->addWidget(m_pointsRow);
-    connect(m_pointsField, &QLineEdit::textEdited, this,
-            [this](const QString& text) { setPointsToUse(pos::clampPoints(text, m_balance)); });
+    connect(m_pointsField, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // The field keeps what is being typed; it shows the points held once editing ends.
+        m_typingPoints = true;
+        setPointsToUse(pos::clampPoints(text, m_balance));
+        m_typingPoints = false;
+    });
     connect(m_pointsField, &QLineEdit::editingFinished, this, [this] {
         m_pointsField->setText(m_points > 0 ? QString::number(m_points) : QString());
     });
@@ -1062,7 +1066,7 @@ void POSPage::refreshCustomer() {
     const bool offered = m_loyaltyEnabled && m_customer && m_balance > 0;
     m_pointsRow->setVisible(offered);
     m_pointsBalance->setText(QStringLiteral("/ ") + QString::number(m_balance));
-    if (!m_pointsField->hasFocus()) {
+    if (!m_typingPoints && !m_pointsField->hasFocus()) {
         m_pointsField->setText(m_points > 0 ? QString::number(m_points) : QString());
     }
 }

@@ -134,6 +134,7 @@ private:
     QList<HeldCart> m_held;
     QString m_openEditor; // the line whose discount editor is open
     bool m_paying = false;
+    bool m_typingPoints = false;
 
     ui::PageHeader* m_header;
     QToolButton* m_calculatorButton;

@@ -67,8 +67,8 @@ private slots:
         both.lines.append(line(QStringLiteral("p"), 100, 2, kPercent, 10));
         both.discountType = QStringLiteral("fixed");
         both.discountValue = 10;
-        QTest::newRow("line 10 %, cart 10 TND") << both << qint64(0) << 180.0 << 30.0 << 32.30
-                                                << 202.30 << qint64(202);
+        QTest::newRow("line 10 %, cart 10 TND")
+            << both << qint64(0) << 180.0 << 30.0 << 32.30 << 202.30 << qint64(202);
 
         Cart perUnit;
         perUnit.lines.append(line(QStringLiteral("p"), 20, 3, kFixed, 5));
@@ -79,14 +79,14 @@ private slots:
         loyalty.lines.append(line(QStringLiteral("p"), 100, 1));
         loyalty.discountType = QStringLiteral("percentage");
         loyalty.discountValue = 10;
-        QTest::newRow("10 % and 500 points") << loyalty << qint64(500) << 100.0 << 15.0 << 16.15
-                                             << 101.15 << qint64(101);
+        QTest::newRow("10 % and 500 points")
+            << loyalty << qint64(500) << 100.0 << 15.0 << 16.15 << 101.15 << qint64(101);
 
         Cart hundred;
         hundred.lines.append(line(QStringLiteral("p"), 40, 1, kPercent, 100));
         hundred.lines.append(line(QStringLiteral("q"), 10, 1));
-        QTest::newRow("100 % line") << hundred << qint64(0) << 10.0 << 40.0 << 1.90 << 11.90
-                                    << qint64(11);
+        QTest::newRow("100 % line")
+            << hundred << qint64(0) << 10.0 << 40.0 << 1.90 << 11.90 << qint64(11);
 
         Cart above;
         above.lines.append(line(QStringLiteral("p"), 5, 2, kFixed, 8));
@@ -100,8 +100,7 @@ private slots:
         QTest::newRow("discounts beyond the subtotal")
             << beyond << qint64(0) << 50.0 << 80.0 << 0.0 << 0.0 << qint64(0);
 
-        QTest::newRow("empty cart") << Cart{} << qint64(0) << 0.0 << 0.0 << 0.0 << 0.0
-                                    << qint64(0);
+        QTest::newRow("empty cart") << Cart{} << qint64(0) << 0.0 << 0.0 << 0.0 << 0.0 << qint64(0);
     }
 
     void cartFigures() {
@@ -129,15 +128,14 @@ private slots:
         QTest::addColumn<qint64>("expected");
         QTest::addColumn<QString>("totalAfter");
         // A total of 119.00 is 100.00 before tax: 10 000 points at 0.01 bring it to 0.
-        QTest::newRow("total 119.00") << cartOf(100) << qint64(50000) << qint64(10000)
-                                      << QStringLiteral("0.00");
-        QTest::newRow("total 0") << Cart{} << qint64(50000) << qint64(0)
-                                 << QStringLiteral("0.00");
+        QTest::newRow("total 119.00")
+            << cartOf(100) << qint64(50000) << qint64(10000) << QStringLiteral("0.00");
+        QTest::newRow("total 0") << Cart{} << qint64(50000) << qint64(0) << QStringLiteral("0.00");
         Cart free = cartOf(30);
         free.lines[0].discountType = QStringLiteral("percentage");
         free.lines[0].discountValue = 100;
-        QTest::newRow("nothing left to pay") << free << qint64(500) << qint64(0)
-                                             << QStringLiteral("0.00");
+        QTest::newRow("nothing left to pay")
+            << free << qint64(500) << qint64(0) << QStringLiteral("0.00");
         QTest::newRow("balance below the need")
             << cartOf(100) << qint64(2500) << qint64(2500) << QStringLiteral("89.25");
         QTest::newRow("a part of a point still counts")
@@ -197,8 +195,11 @@ private slots:
 
     void cartLines() {
         Cart cart;
-        const QJsonObject entry{{"id", "p1"}, {"name", "Chargeur"}, {"price", 35.0},
-                                {"type", "product"}, {"sku", "ACC-1"}};
+        const QJsonObject entry{{"id", "p1"},
+                                {"name", "Chargeur"},
+                                {"price", 35.0},
+                                {"type", "product"},
+                                {"sku", "ACC-1"}};
         for (int i = 0; i < 3; ++i) {
             addEntry(cart, entry);
         }
@@ -266,14 +267,19 @@ private slots:
         defect.defaultPrice = 90;
         // The merged lists as they come: the local records in remote shape, plus a remote one.
         const QJsonArray mergedDefects{
-            QJsonObject{{"name", "Changement batterie"}, {"defect_title", "Changement batterie"},
+            QJsonObject{{"name", "Changement batterie"},
+                        {"defect_title", "Changement batterie"},
                         {"selling_price", 90}},
             QJsonObject{{"name", "DEF-9"}, {"defect_title", "Vitre"}, {"device", "iPhone 13"}}};
         const QJsonArray mergedItems{
-            QJsonObject{{"name", "prod-1"}, {"item_name", "Chargeur USB-C"},
-                        {"item_code", "ACC-1"}, {"item_group", "Accessoires"}},
-            QJsonObject{{"name", "prod-2"}, {"item_name", "Installation"},
-                        {"item_code", "prod-2"}, {"item_group", "Default"}},
+            QJsonObject{{"name", "prod-1"},
+                        {"item_name", "Chargeur USB-C"},
+                        {"item_code", "ACC-1"},
+                        {"item_group", "Accessoires"}},
+            QJsonObject{{"name", "prod-2"},
+                        {"item_name", "Installation"},
+                        {"item_code", "prod-2"},
+                        {"item_group", "Default"}},
             QJsonObject{{"name", "ITM-7"}, {"item_name", "Câble"}, {"standard_rate", 12}}};
 
         const QList<QJsonObject> entries =
@@ -286,9 +292,9 @@ private slots:
         QCOMPARE(shown, (QStringList{"prod-1|product|Accessoires", "prod-2|service|Produits",
                                      "def-1|service|Services", "DEF-9|service|iPhone 13",
                                      "ITM-7|product|Products"}));
-        QCOMPARE(categoryCounts(entries, QStringLiteral("service")),
-                 (QList<std::pair<QString, int>>{{"Produits", 1}, {"Services", 1},
-                                                 {"iPhone 13", 1}}));
+        QCOMPARE(
+            categoryCounts(entries, QStringLiteral("service")),
+            (QList<std::pair<QString, int>>{{"Produits", 1}, {"Services", 1}, {"iPhone 13", 1}}));
     }
 
     void periods_data() {
@@ -296,12 +302,14 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         // 00:30 in Tunis on 15 January is still 14 January in UTC.
-        QTest::newRow("today") << int(sales::Period::Today) << "2026-01-14" << "2026-01-14";
+        QTest::newRow("today") << int(sales::Period::Today) << "2026-01-14"
+                               << "2026-01-14";
         QTest::newRow("yesterday") << int(sales::Period::Yesterday) << "2026-01-13"
                                    << "2026-01-13";
         QTest::newRow("7 days: 8 dates") << int(sales::Period::Week) << "2026-01-07"
                                          << "2026-01-14";
-        QTest::newRow("30 days") << int(sales::Period::Month) << "2025-12-14" << "2026-01-14";
+        QTest::newRow("30 days") << int(sales::Period::Month) << "2025-12-14"
+                                 << "2026-01-14";
     }
 
     void periods() {
@@ -326,16 +334,26 @@ private slots:
     void csvFields_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("field");
-        QTest::newRow("plain") << "Amira Ben Salah" << "Amira Ben Salah";
-        QTest::newRow("separator") << "Ben Salah; Amira" << "\"Ben Salah; Amira\"";
-        QTest::newRow("quote") << "Le \"Pro\"" << "\"Le \"\"Pro\"\"\"";
-        QTest::newRow("line feed") << "a\nb" << "\"a\nb\"";
-        QTest::newRow("formula") << "=HYPERLINK(\"x\")" << "\"'=HYPERLINK(\"\"x\"\")\"";
-        QTest::newRow("plus") << "+216 20 111 222" << "'+216 20 111 222";
-        QTest::newRow("minus") << "-2" << "'-2";
-        QTest::newRow("at") << "@cmd" << "'@cmd";
-        QTest::newRow("tab") << "\tx" << "'\tx";
-        QTest::newRow("carriage return") << "\rx" << "\"'\rx\"";
+        QTest::newRow("plain") << "Amira Ben Salah"
+                               << "Amira Ben Salah";
+        QTest::newRow("separator") << "Ben Salah; Amira"
+                                   << "\"Ben Salah; Amira\"";
+        QTest::newRow("quote") << "Le \"Pro\""
+                               << "\"Le \"\"Pro\"\"\"";
+        QTest::newRow("line feed") << "a\nb"
+                                   << "\"a\nb\"";
+        QTest::newRow("formula") << "=HYPERLINK(\"x\")"
+                                 << "\"'=HYPERLINK(\"\"x\"\")\"";
+        QTest::newRow("plus") << "+216 20 111 222"
+                              << "'+216 20 111 222";
+        QTest::newRow("minus") << "-2"
+                               << "'-2";
+        QTest::newRow("at") << "@cmd"
+                            << "'@cmd";
+        QTest::newRow("tab") << "\tx"
+                             << "'\tx";
+        QTest::newRow("carriage return") << "\rx"
+                                         << "\"'\rx\"";
     }
 
     void csvFields() {
@@ -362,9 +380,9 @@ private slots:
         QCOMPARE(sales::csvHeader(),
                  QByteArray("\xEF\xBB\xBFTransaction;Date;Heure;Client;Sous-total;Remise;TVA;"
                             "Total;Paiement;Statut"));
-        QCOMPARE(sales::exportFileName(QDateTime(QDate(2026, 1, 14), QTime(23, 59),
-                                                 QTimeZone::utc())),
-                 QStringLiteral("ventes_2026-01-14.csv"));
+        QCOMPARE(
+            sales::exportFileName(QDateTime(QDate(2026, 1, 14), QTime(23, 59), QTimeZone::utc())),
+            QStringLiteral("ventes_2026-01-14.csv"));
     }
 };
 

@@ -184,7 +184,9 @@ PaymentModal::PaymentModal(QWidget* owner)
     connect(m_splitTab, &QPushButton::clicked, this,
             [this] { setMethod(QStringLiteral("split")); });
     connect(m_points, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_typingPoints = true;
         emit pointsRequested(clampPoints(text, m_figures.balance));
+        m_typingPoints = false;
     });
     connect(m_points, &QLineEdit::editingFinished, this, [this] {
         m_points->setText(m_figures.pointsUsed > 0 ? QString::number(m_figures.pointsUsed)
@@ -245,7 +247,7 @@ void PaymentModal::openFor(const Figures& figures) {
 
 void PaymentModal::setFigures(const Figures& figures) {
     m_figures = figures;
-    if (!m_points->hasFocus()) {
+    if (!m_typingPoints && !m_points->hasFocus()) {
         m_points->setText(figures.pointsUsed > 0 ? QString::number(figures.pointsUsed) : QString());
     }
     refresh();

@@ -54,6 +54,7 @@ private:
     Figures m_figures;
     Payment m_payment;
     bool m_saving = false;
+    bool m_typingPoints = false;
     QLabel* m_total;
     QLabel* m_toEarn;
     QWidget* m_loyalty;
