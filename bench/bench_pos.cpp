@@ -109,9 +109,8 @@ int main(int argc, char** argv) {
     const QString searchSql = QStringLiteral(
         "SELECT p.id, p.name, p.sku, p.price FROM products p WHERE p.is_active = 1 AND (p.name "
         "LIKE '%batterie 1%' OR p.sku LIKE '%batterie 1%') ORDER BY p.name");
-    // A sale's statements: its row, a line, the stock, in one transaction.
+    // A sale's statements: its row, a line, the stock (each its own transaction in the shell).
     const QStringList saleSql{
-        QStringLiteral("BEGIN"),
         QStringLiteral(
             "INSERT INTO sales (id, transaction_id, subtotal, total, paid_amount, "
             "payment_method, status, created_at) VALUES (lower(hex(randomblob(16))), 'SHELL-' || "
@@ -122,8 +121,7 @@ int main(int argc, char** argv) {
                        "(lower(hex(randomblob(16))), 'x', 'prod-x', 'product', 'Chargeur', 35, 1, "
                        "35, 'now')"),
         QStringLiteral("UPDATE products SET stock = stock - 1 WHERE id = "
-                       "'prod0000-0000-4000-8000-000000000007'"),
-        QStringLiteral("COMMIT")};
+                       "'prod0000-0000-4000-8000-000000000007'")};
     const QString monthStart = QStringLiteral("2026-10-31");
     const QString monthEnd = QStringLiteral("2026-11-30");
     const QString range = QStringLiteral(" FROM sales WHERE created_at >= '%1' AND created_at < "
