@@ -17,10 +17,13 @@
 #include "components/ui/SearchInput.h"
 #include "db/Database.h"
 #include "db/LocalDatabase.h"
+#include "db/repositories/DefectRepository.h"
+#include "db/repositories/ProductRepository.h"
 #include "db/repositories/SalesRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useSales.h"
+#include "pages/pos/PosLogic.h"
 #include "pages/POSPage.h"
 #include "pages/sales/SalesTreeModel.h"
 #include "pages/SalesHistoryPage.h"
@@ -162,6 +165,29 @@ int main(int argc, char** argv) {
     const double openMs = msSince(timer);
     std::printf("%-46s %8.2f ms %11s %10.0f ms   (%d entries)\n", "counter opens, catalogue built",
                 openMs, "", shell.at(0), pos->catalogue()->totalCount());
+
+    // What the opening is made of.
+    {
+        QList<double> read, build, fold;
+        for (int i = 0; i < std::max(1, runs / 5); ++i) {
+            timer.restart();
+            const QList<Product> products =
+                ProductRepository(local).findAll(false, ProductRepository::Pictures::Omitted);
+            const QList<Defect> defects = DefectRepository(local).findAll();
+            read.append(msSince(timer));
+            timer.restart();
+            const QList<QJsonObject> entries = pos::gridEntries(products, defects, {}, {});
+            build.append(msSince(timer));
+            ui::RecordListModel model;
+            model.setSearchKeys({QStringLiteral("name"), QStringLiteral("sku")});
+            timer.restart();
+            model.setRecords(entries);
+            fold.append(msSince(timer));
+        }
+        printRow("  local products and defects read", read, 0);
+        printRow("  grid entries made", build, 0);
+        printRow("  search texts folded", fold, 0);
+    }
 
     // Keystrokes in the grid's search: the event, the filtering and the page's layout.
     auto* search = pos->findChild<ui::SearchInput*>(QStringLiteral("posSearch"));

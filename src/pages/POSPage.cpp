@@ -286,8 +286,12 @@ POSPage::POSPage(const Services& services, QWidget* parent)
 
     m_defects = hooks::useAllDefects(m_services, this);
     m_items = hooks::useAllItems(m_services, this);
-    connect(m_defects, &hooks::QueryObserver::changed, this, &POSPage::rebuildEntries);
-    connect(m_items, &hooks::QueryObserver::changed, this, &POSPage::rebuildEntries);
+    // Both lists usually answer in the same pass: one rebuild for both.
+    m_rebuild.setSingleShot(true);
+    m_rebuild.setInterval(0);
+    connect(&m_rebuild, &QTimer::timeout, this, &POSPage::rebuildEntries);
+    connect(m_defects, &hooks::QueryObserver::changed, &m_rebuild, qOverload<>(&QTimer::start));
+    connect(m_items, &hooks::QueryObserver::changed, &m_rebuild, qOverload<>(&QTimer::start));
 
     retranslateUi();
     rebuildEntries();
@@ -608,13 +612,22 @@ void POSPage::rebuildEntries() {
             m_bySku.insert(sku, i);
         }
     }
+    applyFilters();
     m_catalogue->setRecords(m_entries);
-    m_catalogue->setPredicate([this](const QJsonObject& entry) {
-        return pos::matchesFilters(entry, m_type, m_category);
-    });
     m_categories = pos::categoryCounts(m_entries, m_type);
     refreshChips();
     refreshGrid();
+}
+
+void POSPage::applyFilters() {
+    // Without a type or category filter a keystroke only compares texts.
+    if (m_type == kAll && m_category == kAll) {
+        m_catalogue->setPredicate({});
+        return;
+    }
+    m_catalogue->setPredicate([this](const QJsonObject& entry) {
+        return pos::matchesFilters(entry, m_type, m_category);
+    });
 }
 
 void POSPage::setType(const QString& type) {
@@ -624,9 +637,7 @@ void POSPage::setType(const QString& type) {
     m_typeServices->setChecked(type == QLatin1String("service"));
     m_typeProducts->setChecked(type == QLatin1String("product"));
     m_categories = pos::categoryCounts(m_entries, m_type);
-    m_catalogue->setPredicate([this](const QJsonObject& entry) {
-        return pos::matchesFilters(entry, m_type, m_category);
-    });
+    applyFilters();
     m_pageModel->setPage(1);
     refreshChips();
     refreshGrid();
@@ -634,9 +645,7 @@ void POSPage::setType(const QString& type) {
 
 void POSPage::setCategory(const QString& category) {
     m_category = category;
-    m_catalogue->setPredicate([this](const QJsonObject& entry) {
-        return pos::matchesFilters(entry, m_type, m_category);
-    });
+    applyFilters();
     m_pageModel->setPage(1);
     refreshChips();
     refreshGrid();

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -104,6 +105,7 @@ private:
     QWidget* buildCatalogue();
     QWidget* buildCart();
     void rebuildEntries();
+    void applyFilters();
     void setType(const QString& type);
     void setCategory(const QString& category);
     void setSearch(const QString& text);
@@ -119,6 +121,7 @@ private:
     Services m_services;
     QPointer<hooks::QueryObserver> m_defects;
     QPointer<hooks::QueryObserver> m_items;
+    QTimer m_rebuild;
     QList<QJsonObject> m_entries;
     QHash<QString, int> m_bySku; // lower-case SKU -> entry
     QString m_type = QStringLiteral("all");
