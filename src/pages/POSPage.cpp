@@ -508,8 +508,9 @@ QWidget* POSPage::buildCart() {
     connect(m_pointsField, &QLineEdit::editingFinished, this, [this] {
         m_pointsField->setText(m_points > 0 ? QString::number(m_points) : QString());
     });
-    // The whole balance, as the cart's "Max" says; the payment dialog's caps at what is due.
-    connect(m_pointsMax, &QPushButton::clicked, this, [this] { setPointsToUse(m_balance); });
+    // As much of the balance as the sale can take: points beyond what brings it to 0 would be
+    // spent for nothing.
+    connect(m_pointsMax, &QPushButton::clicked, this, &POSPage::useMaxPoints);
 
     auto* totals = new QFormLayout;
     totals->setContentsMargins(0, 4, 0, 4);

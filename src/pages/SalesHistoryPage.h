@@ -36,7 +36,7 @@ class SalesHistoryPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int PageSize = 20;
-    static constexpr int ExportChunk = 2000;
+    static constexpr int ExportChunk = 500;
 
     explicit SalesHistoryPage(const Services& services, QWidget* parent = nullptr);
 

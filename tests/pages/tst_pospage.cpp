@@ -274,6 +274,10 @@ private slots:
         QCOMPARE(total->text(), QStringLiteral("0.00 TND"));
         QTest::mouseClick(payment->findChild<QPushButton*>("paymentCancelPoints"), Qt::LeftButton);
         QCOMPARE(page->pointsToUse(), qint64(0));
+        // The cart's "Max" takes no more than the sale can use either.
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("cartPointsMax")),
+                          Qt::LeftButton);
+        QCOMPARE(page->pointsToUse(), qint64(10000));
 
         // 202.30 due: 100.00 x 2 with 10 % off the line, 10.00 off the cart.
         payment->close();

@@ -139,18 +139,18 @@ private slots:
 
         // The filtered selection, across the reading chunks.
         m_fx->db.db().run(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
             "INSERT INTO sales (id, transaction_id, subtotal, total, paid_amount, payment_method, "
             "status, created_at) SELECT 'bulk-' || i, 'BULK-' || i, 10, 10, 10, 'card', "
             "'completed', strftime('%Y-%m-%dT%H:%M:%fZ', 'now', '-' || i || ' seconds') FROM n"));
         page.setPaymentFilter(QStringLiteral("card"));
-        QCOMPARE(page.figures().count, qint64(2100 + 15 + 1));
+        QCOMPARE(page.figures().count, qint64(1100 + 15 + 1));
         dialogs.answerFile(path);
         page.exportCsv();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> cardLines = file.readAll().split('\n');
-        QCOMPARE(cardLines.size(), 2100 + 15 + 1 + 1);
+        QCOMPARE(cardLines.size(), 1100 + 15 + 1 + 1);
         QCOMPARE(QSet<QByteArray>(cardLines.begin(), cardLines.end()).size(), cardLines.size());
     }
 
