@@ -106,7 +106,7 @@ class EntryDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static constexpr int CardHeight = 136;
+    static constexpr int CardHeight = 144;
     static constexpr int MinCardWidth = 176;
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
@@ -193,17 +193,20 @@ public:
             }
             rest = words.mid(w).join(QLatin1Char(' '));
         }
+        const qreal priceHeight = boldMetrics.height();
+        const qreal priceTop = inner.bottom() - priceHeight;
+        // A second line only where it clears the price; else one line, elided.
+        const bool twoLines = !rest.isEmpty() && nameTop + 2 * lineHeight <= priceTop + 1;
         drawLine(p, QRectF(inner.left(), nameTop, inner.width(), lineHeight),
                  leading | Qt::AlignVCenter,
-                 boldMetrics.elidedText(first, Qt::ElideRight, inner.width()));
-        if (!rest.isEmpty()) {
+                 boldMetrics.elidedText(twoLines ? first : name, Qt::ElideRight, inner.width()));
+        if (twoLines) {
             drawLine(p, QRectF(inner.left(), nameTop + lineHeight, inner.width(), lineHeight),
                      leading | Qt::AlignVCenter,
                      boldMetrics.elidedText(rest, Qt::ElideRight, inner.width()));
         }
         p->setPen(ui::theme::Primary);
-        const qreal priceHeight = boldMetrics.height();
-        drawLine(p, QRectF(inner.left(), inner.bottom() - priceHeight, inner.width(), priceHeight),
+        drawLine(p, QRectF(inner.left(), priceTop, inner.width(), priceHeight),
                  leading | Qt::AlignVCenter, tnd(entry.value(QStringLiteral("price")).toDouble()));
         p->restore();
     }

@@ -471,17 +471,16 @@ void SalesHistoryPage::exportCsv() {
 void SalesHistoryPage::exportTo(const QString& path) {
     m_exporting = true;
     ui::setBusy(m_export, true);
-    continueExport(path, filter(), {});
+    continueExport(path, filter(), {}, {});
 }
 
 // The rows are read a chunk per pass of the event loop (the database belongs to this thread);
 // the text is made and written on a worker thread.
 void SalesHistoryPage::continueExport(const QString& path, const SalesFilter& filter,
-                                      QList<Sale> read) {
+                                      SalesCursor cursor, QList<Sale> read) {
     QList<Sale> chunk;
     try {
-        chunk =
-            SalesRepo(*m_services.database)->findFiltered(filter, ExportChunk, int(read.size()));
+        chunk = SalesRepo(*m_services.database)->findFilteredAfter(filter, ExportChunk, cursor);
     } catch (const std::exception& e) {
         qWarning("Error exporting sales: %s", e.what());
         m_exporting = false;
@@ -492,8 +491,8 @@ void SalesHistoryPage::continueExport(const QString& path, const SalesFilter& fi
     }
     read.append(chunk);
     if (chunk.size() == ExportChunk) {
-        QTimer::singleShot(0, this, [this, path, filter, read = std::move(read)]() mutable {
-            continueExport(path, filter, std::move(read));
+        QTimer::singleShot(0, this, [this, path, filter, cursor, read = std::move(read)]() mutable {
+            continueExport(path, filter, cursor, std::move(read));
         });
         return;
     }

@@ -71,7 +71,8 @@ protected:
 private:
     void retranslateUi();
     void readPage();
-    void continueExport(const QString& path, const SalesFilter& filter, QList<Sale> read);
+    void continueExport(const QString& path, const SalesFilter& filter, SalesCursor cursor,
+                        QList<Sale> read);
     QList<SaleItem> itemsOf(const Sale& sale);
 
     Services m_services;

@@ -137,12 +137,13 @@ private slots:
         QCOMPARE(lines.size(), 48); // the header and every sale, not only the page shown
         QVERIFY(csv.contains(";\"'=cmd;\"\"x\"\"\";50.00") || csv.contains("\"'=cmd;\"\"x\"\"\";"));
 
-        // The filtered selection, across the reading chunks.
+        // The filtered selection, across the reading chunks; sales of the same instant are
+        // neither lost nor repeated where a chunk ends.
         m_fx->db.db().run(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
             "INSERT INTO sales (id, transaction_id, subtotal, total, paid_amount, payment_method, "
             "status, created_at) SELECT 'bulk-' || i, 'BULK-' || i, 10, 10, 10, 'card', "
-            "'completed', strftime('%Y-%m-%dT%H:%M:%fZ', 'now', '-' || i || ' seconds') FROM n"));
+            "'completed', strftime('%Y-%m-%dT%H:%M:%fZ', 'now', '-1 minute') FROM n"));
         page.setPaymentFilter(QStringLiteral("card"));
         QCOMPARE(page.figures().count, qint64(1100 + 15 + 1));
         dialogs.answerFile(path);

@@ -151,6 +151,12 @@ struct SalesFilter {
     QString search;        // empty: no text condition
 };
 
+// Where a chunked read of a filter's sales stopped: the last row read.
+struct SalesCursor {
+    QString createdAt;
+    qint64 rowid = -1; // -1: nothing read yet
+};
+
 // Totals over the sales a filter selects. Split sales add half their total to each of cash
 // and card.
 struct SalesFigures {

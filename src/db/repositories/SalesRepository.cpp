@@ -556,6 +556,32 @@ QList<Sale> SalesRepository::findFiltered(const SalesFilter& filter, int limit, 
     return sales;
 }
 
+QList<Sale> SalesRepository::findFilteredAfter(const SalesFilter& filter, int limit,
+                                               SalesCursor& cursor) const {
+    auto [where, params] = filterClause(filter);
+    if (cursor.rowid >= 0) {
+        // Continue below the last row read: a bound the index serves, so each chunk costs its
+        // own rows only (an OFFSET would walk every earlier row again).
+        where += QStringLiteral(" AND created_at <= ? AND (created_at < ? OR rowid < ?)");
+        params << cursor.createdAt << cursor.createdAt << cursor.rowid;
+    }
+    const QString sql = QStringLiteral("SELECT ") + kSaleColumns +
+                        QStringLiteral(", rowid FROM sales") + where +
+                        QStringLiteral(" ORDER BY created_at DESC, rowid DESC LIMIT ?");
+    params.append(std::max(limit, 0));
+    QList<Sale> sales;
+    const QList<db::ResultSet> results = m_database.getDatabase().exec(sql, params);
+    if (!results.isEmpty()) {
+        sales.reserve(results.first().values.size());
+        for (const QVariantList& values : results.first().values) {
+            sales.append(saleFromValues(values));
+            cursor.createdAt = values.at(21).toString();
+            cursor.rowid = values.at(22).toLongLong();
+        }
+    }
+    return sales;
+}
+
 QFuture<HeldCart> SalesRepository::holdCart(const HeldCart& cart) {
     return repo::guarded([&]() -> QFuture<HeldCart> {
         if (cart.name.trimmed().isEmpty()) {

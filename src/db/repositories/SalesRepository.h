@@ -49,6 +49,9 @@ public:
     // time (both read only the rows of the filter's days through the created_at index).
     SalesFigures summarize(const SalesFilter& filter) const;
     QList<Sale> findFiltered(const SalesFilter& filter, int limit, int offset = 0) const;
+    // The same order read in chunks: each call returns the next `limit` sales after `cursor`
+    // (start with a default cursor) and moves the cursor past them.
+    QList<Sale> findFilteredAfter(const SalesFilter& filter, int limit, SalesCursor& cursor) const;
 
     // Stores `cart` (its id, subtotal and time are made here) and returns it as stored.
     QFuture<HeldCart> holdCart(const HeldCart& cart);

@@ -124,8 +124,10 @@ PaymentModal::PaymentModal(QWidget* owner)
     const QList<int> amounts{5, 10, 20, 50, 100, 200};
     for (int i = 0; i < amounts.size(); ++i) {
         const int amount = amounts.at(i);
-        auto* b =
-            button(QString::number(amount) + QStringLiteral(" TND"), "paymentQuickAmount", cash);
+        // The mark keeps "50 TND" in that order inside a right-to-left dialog.
+        auto* b = button(QChar(0x200E) + QString::number(amount) + QStringLiteral(" TND"),
+                         "paymentQuickAmount", cash);
+        b->setAccessibleName(QString::number(amount) + QStringLiteral(" TND"));
         connect(b, &QPushButton::clicked, this, [this, amount] {
             m_received->setText(QString::number(amount));
             m_payment.received = amount;
