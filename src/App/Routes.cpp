@@ -8,6 +8,8 @@
 #include "pages/MarketplaceLoginPage.h"
 #include "pages/NewRepairPage.h"
 #include "pages/settings/SettingsPage.h"
+#include "pages/POSPage.h"
+#include "pages/SalesHistoryPage.h"
 #include "store/Router.h"
 
 #include <QStringList>
@@ -72,8 +74,9 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/customers"), QStringLiteral("CustomersPage"), true, false,
          page<pages::CustomersPage>()},
         {QStringLiteral("/devices"), QStringLiteral("DevicesPage")},
-        {QStringLiteral("/pos"), QStringLiteral("POSPage")},
-        {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage")},
+        {QStringLiteral("/pos"), QStringLiteral("POSPage"), true, false, page<pages::POSPage>()},
+        {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage"), true, false,
+         page<pages::SalesHistoryPage>()},
         {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage")},
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage")},
