@@ -10,6 +10,7 @@ class OfflineStore;
 
 namespace api {
 class BackendFactory;
+class MarketplaceApi;
 class NetworkStatusTracker;
 } // namespace api
 
@@ -37,6 +38,8 @@ struct Services {
     api::NetworkStatusTracker* network = nullptr;
     OfflineStore* offline = nullptr;
     Router* router = nullptr;
+    // The marketplace server's operations (vendor figures of the insights screen).
+    api::MarketplaceApi* marketplace = nullptr;
 };
 
 } // namespace kelvaro
