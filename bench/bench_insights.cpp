@@ -120,6 +120,20 @@ int main(int argc, char** argv) {
                 shape.repairs, shape.sales, shape.products, shape.marketplaceOrders,
                 double(imageSize(db)) / 1e6, runs);
 
+    // KELVARO_BENCH_INDEXES=1: covering indexes for the figures, in memory first, to show what
+    // the schema could gain.
+    if (qEnvironmentVariableIntValue("KELVARO_BENCH_INDEXES") == 1) {
+        db.run(QStringLiteral(
+            "CREATE INDEX bench_sales_day ON sales(created_at, status, total, id);"
+            "CREATE INDEX bench_sale_items_cost ON sale_items(sale_id, product_id, quantity);"
+            "CREATE INDEX bench_repairs_day ON repairs(created_at, status, total_amount, id);"
+            "CREATE INDEX bench_defects_cost ON repair_defects(repair_id, cost_price);"
+            "CREATE INDEX bench_repair_products_cost ON "
+            "repair_products(repair_id, product_id, quantity);"
+            "CREATE INDEX bench_orders_day ON repair_marketplace_orders(ordered_at);"));
+        std::printf("with covering indexes for the figures\n");
+    }
+
     AnalyticsRepository analytics(local);
     LoyaltyRepository loyalty(local);
     RepairRepository repairs(local, loyalty);

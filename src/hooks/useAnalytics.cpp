@@ -20,7 +20,6 @@ namespace kelvaro::hooks {
 namespace {
 
 constexpr int VendorRefreshMs = 60 * 1000;
-constexpr int MaxStepDays = 64;
 
 // Drives an InsightsReader one step per pass of the event loop, sizing each step (in days)
 // so that it stays near the budget, and deletes itself once done.
@@ -42,7 +41,7 @@ public:
             m_reader->step(m_days);
             const qint64 spent = timer.nsecsElapsed();
             if (spent * 2 < m_budgetNs) {
-                m_days = std::min(m_days * 2, MaxStepDays);
+                m_days = std::min(m_days * 2, InsightsReader::MaxStepDays);
             } else if (spent > m_budgetNs) {
                 m_days = std::max(m_days / 2, 1);
             }

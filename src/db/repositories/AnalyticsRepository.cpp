@@ -41,13 +41,14 @@ QString dayTable(int days) {
 
 // Each statement walks the days (CROSS JOIN keeps them the outer loop) and, per day, the
 // created_at index range of that day; a sale or repair row is read once, so a sale with three
-// lines counts its total once.
+// lines counts its total once. The unary + keeps the planner off the status column: given
+// many days it would otherwise build a throw-away index on status and scan it per day.
 const QString salesByDay = QStringLiteral(
     "SELECT d.k, COUNT(*), TOTAL(x.total), "
     "TOTAL((SELECT TOTAL(i.quantity * p.cost_price) FROM sale_items i "
     "JOIN products p ON p.id = i.product_id WHERE i.sale_id = x.id)) "
     "FROM period_days d CROSS JOIN sales x "
-    "WHERE x.created_at BETWEEN d.s AND d.e AND x.status = 'completed' GROUP BY d.k");
+    "WHERE x.created_at BETWEEN d.s AND d.e AND +x.status = 'completed' GROUP BY d.k");
 
 const QString repairsByDay = QStringLiteral(
     "SELECT d.k, COUNT(*), TOTAL(r.total_amount), "
@@ -55,7 +56,7 @@ const QString repairsByDay = QStringLiteral(
     "(SELECT TOTAL(l.quantity * p.cost_price) FROM repair_products l "
     "JOIN products p ON p.id = l.product_id WHERE l.repair_id = r.id)) "
     "FROM period_days d CROSS JOIN repairs r "
-    "WHERE r.created_at BETWEEN d.s AND d.e AND r.status IS NOT 'Cancelled' GROUP BY d.k");
+    "WHERE r.created_at BETWEEN d.s AND d.e AND +r.status IS NOT 'Cancelled' GROUP BY d.k");
 
 const QString marketplaceOrders =
     QStringLiteral("SELECT COUNT(*), TOTAL(supplier_price), TOTAL(selling_price - supplier_price) "
@@ -92,7 +93,7 @@ void InsightsReader::step(int days) {
         }
     }
 
-    const QDate stop = std::min(m_next.addDays(std::max(days, 1) - 1), m_last);
+    const QDate stop = std::min(m_next.addDays(std::clamp(days, 1, MaxStepDays) - 1), m_last);
     const qsizetype base = m_days.size();
     QVariantList params;
     // Each day from its local midnight to one millisecond before the next one.
@@ -166,8 +167,7 @@ InsightsData AnalyticsRepository::getInsights(const QString& startDate,
                                               const QString& endDate) const {
     InsightsReader reader(m_database, startDate, endDate);
     while (!reader.atEnd()) {
-        // One pass per month keeps the statement's list of days short.
-        reader.step(31);
+        reader.step(InsightsReader::MaxStepDays);
     }
     return reader.result();
 }

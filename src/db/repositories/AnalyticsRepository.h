@@ -31,12 +31,14 @@ public:
     InsightsReader(db::LocalDatabase& database, const QString& startDate, const QString& endDate);
 
     bool atEnd() const { return m_next > m_last; }
-    // Reads the next `days` days (at least one).
+    // Reads the next `days` days (1 to MaxStepDays).
     void step(int days = DefaultStepDays);
     // The figures read so far; complete once atEnd().
     InsightsData result() const;
 
     static constexpr int DefaultStepDays = 7;
+    // Longer steps gain nothing and make the statement's list of days long.
+    static constexpr int MaxStepDays = 31;
 
 private:
     struct Day {
