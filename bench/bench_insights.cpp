@@ -120,17 +120,22 @@ int main(int argc, char** argv) {
                 shape.repairs, shape.sales, shape.products, shape.marketplaceOrders,
                 double(imageSize(db)) / 1e6, runs);
 
-    // KELVARO_BENCH_INDEXES=1: covering indexes for the figures, in memory first, to show what
-    // the schema could gain.
+    // KELVARO_BENCH_INDEXES=1: covering indexes for the figures, in memory first (and in the
+    // shell), to show what the schema could gain.
+    QString indexes;
     if (qEnvironmentVariableIntValue("KELVARO_BENCH_INDEXES") == 1) {
-        db.run(QStringLiteral(
-            "CREATE INDEX bench_sales_day ON sales(created_at, status, total, id);"
-            "CREATE INDEX bench_sale_items_cost ON sale_items(sale_id, product_id, quantity);"
-            "CREATE INDEX bench_repairs_day ON repairs(created_at, status, total_amount, id);"
-            "CREATE INDEX bench_defects_cost ON repair_defects(repair_id, cost_price);"
-            "CREATE INDEX bench_repair_products_cost ON "
+        indexes = QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS bench_sales_day ON sales(created_at, status, total, id);"
+            "CREATE INDEX IF NOT EXISTS bench_sale_items_cost ON "
+            "sale_items(sale_id, product_id, quantity);"
+            "CREATE INDEX IF NOT EXISTS bench_repairs_day ON "
+            "repairs(created_at, status, total_amount, id);"
+            "CREATE INDEX IF NOT EXISTS bench_defects_cost ON repair_defects(repair_id, "
+            "cost_price);"
+            "CREATE INDEX IF NOT EXISTS bench_repair_products_cost ON "
             "repair_products(repair_id, product_id, quantity);"
-            "CREATE INDEX bench_orders_day ON repair_marketplace_orders(ordered_at);"));
+            "CREATE INDEX IF NOT EXISTS bench_orders_day ON repair_marketplace_orders(ordered_at)");
+        db.run(indexes);
         std::printf("with covering indexes for the figures\n");
     }
 
@@ -168,8 +173,16 @@ int main(int argc, char** argv) {
             records = c.run();
             timings.append(msSince(timer));
         }
+        QStringList statements = c.statements;
+        if (!indexes.isEmpty()) {
+            statements.prepend(indexes); // built by its first, untimed run
+        }
+        QList<double> shellTimes = sqliteShellTimings(imagePath, statements, runs);
+        if (!indexes.isEmpty()) {
+            shellTimes.removeFirst();
+        }
         double shell = 0;
-        for (double t : sqliteShellTimings(imagePath, c.statements, runs)) {
+        for (double t : shellTimes) {
             shell += t;
         }
         std::printf("%-34s %8lld %6.2f ms %6.2f ms %10lld %11.2f ms\n", c.name,
