@@ -5,6 +5,8 @@
 #include "hooks/Services.h"
 #include "pages/admin/UsersPage.h"
 #include "pages/CustomersPage.h"
+#include "pages/DashboardPage.h"
+#include "pages/InsightsPage.h"
 #include "pages/MarketplaceLoginPage.h"
 #include "store/Router.h"
 
@@ -47,7 +49,8 @@ const QList<Route>& routeTable() {
     static const QList<Route> routes{
         {QStringLiteral("/marketplace-login"), QStringLiteral("MarketplaceLoginPage"), false, false,
          marketplaceLogin},
-        {QStringLiteral("/"), QStringLiteral("DashboardPage")},
+        {QStringLiteral("/"), QStringLiteral("DashboardPage"), true, false,
+         page<pages::DashboardPage>()},
         {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
         {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage")},
         {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
@@ -58,7 +61,8 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage")},
         {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage")},
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
-        {QStringLiteral("/insights"), QStringLiteral("InsightsPage")},
+        {QStringLiteral("/insights"), QStringLiteral("InsightsPage"), true, false,
+         page<pages::InsightsPage>()},
         {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage")},
         {QStringLiteral("/settings"), QStringLiteral("SettingsPage")},
         {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},
