@@ -14,7 +14,12 @@
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/RepairRepository.h"
 
-#include <QCoreApplication>
+#include "hooks/QueryCache.h"
+#include "hooks/Services.h"
+#include "pages/DashboardPage.h"
+#include "pages/InsightsPage.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -78,10 +83,38 @@ QString day(const QDate& date) {
     return date.toString(Qt::ISODate);
 }
 
+// Builds the screen on a cache of its own, shows it, waits for its figures and paints it.
+template <typename Page>
+void printScreen(const char* name, db::LocalDatabase& local, int runs) {
+    QList<double> built;
+    QList<double> painted;
+    for (int i = 0; i < runs; ++i) {
+        hooks::QueryCache cache;
+        Services services;
+        services.database = &local;
+        services.queryCache = &cache;
+        QElapsedTimer timer;
+        timer.start();
+        Page page(services);
+        built.append(msSince(timer));
+        page.resize(1200, 800);
+        page.show();
+        while (!page.isLoaded()) {
+            QCoreApplication::processEvents();
+        }
+        (void)page.grab();
+        painted.append(msSince(timer));
+    }
+    std::printf("%-34s %9.2f ms %9.2f ms\n", name, median(built), median(painted));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     ShopShape shape;
     shape.repairs = args.size() > 1 ? args.at(1).toInt() : 100000;
@@ -134,7 +167,10 @@ int main(int argc, char** argv) {
             "cost_price);"
             "CREATE INDEX IF NOT EXISTS bench_repair_products_cost ON "
             "repair_products(repair_id, product_id, quantity);"
-            "CREATE INDEX IF NOT EXISTS bench_orders_day ON repair_marketplace_orders(ordered_at)");
+            "CREATE INDEX IF NOT EXISTS bench_orders_day ON repair_marketplace_orders(ordered_at);"
+            // The dashboard's repair lists load each repair's inspection items.
+            "CREATE INDEX IF NOT EXISTS bench_inspection_repair ON "
+            "repair_inspection_items(repair_id)");
         db.run(indexes);
         std::printf("with covering indexes for the figures\n");
     }
@@ -216,6 +252,11 @@ int main(int argc, char** argv) {
         }
         std::printf("%-34s %8d %6.2f ms %6.2f ms\n", name, steps, maximum(longest), median(totals));
     }
+    // The screens: from construction to the first paint with figures. The constructor's share
+    // is what holds the interface thread in one go (the dashboard's reads run in it).
+    std::printf("%-34s %12s %12s\n", "screen", "constructor", "painted");
+    printScreen<pages::DashboardPage>("DashboardPage", local, std::min(runs, 5));
+    printScreen<pages::InsightsPage>("InsightsPage (this month)", local, std::min(runs, 5));
     std::printf("peak memory %.0f MB\n", peakMemoryMb());
     return 0;
 }
