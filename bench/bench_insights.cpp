@@ -62,22 +62,11 @@ private:
     QStringList m_statements;
 };
 
-struct Case {
+struct TracedRead {
     const char* name;
     std::function<qsizetype()> run; // returns a count, so nothing is optimised out
     QStringList statements = {};    // filled by a traced run
 };
-
-// Waits for a future; the failure's message, if any.
-std::optional<QString> settle(QFuture<void> future) {
-    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 60000);
-    try {
-        future.waitForFinished();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    return std::nullopt;
-}
 
 QString day(const QDate& date) {
     return date.toString(Qt::ISODate);
@@ -143,10 +132,7 @@ int main(int argc, char** argv) {
         QFile::copy(imagePath, keep);
     }
     db::LocalDatabase local(nullptr, root);
-    if (const auto failure = settle(local.initDatabase()); failure) {
-        std::fprintf(stderr, "%s\n", qPrintable(*failure));
-        return 1;
-    }
+    settle(local.initDatabase());
     db::Database& db = local.getDatabase();
     std::printf("%d repairs, %d sales, %d products, %d marketplace orders, image %.1f MB, %d runs "
                 "each\n",
@@ -185,14 +171,14 @@ int main(int argc, char** argv) {
             return qsizetype(analytics.getInsights(day(first), day(last)).sales.count);
         };
     };
-    QList<Case> cases = {
+    QList<TracedRead> cases = {
         {"getInsights, this month so far", insights(monthStart, today)},
         {"getInsights, last 30 days", insights(today.addDays(-30), today)},
         {"getInsights, last 365 days", insights(today.addDays(-365), today)},
         {"getDashboardStats",
          [&] { return qsizetype(repairs.getDashboardStats().repairs.size()); }},
     };
-    for (Case& c : cases) {
+    for (TracedRead& c : cases) {
         StatementLog log(db.handle());
         (void)c.run();
         c.statements = log.take();
@@ -200,7 +186,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-34s %8s %9s %9s %10s %14s\n", "read", "records", "median", "max", "statements",
                 "sqlite3 shell");
-    for (const Case& c : cases) {
+    for (const TracedRead& c : cases) {
         QList<double> timings;
         qsizetype records = 0;
         for (int i = 0; i < runs; ++i) {
