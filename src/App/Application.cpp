@@ -105,6 +105,7 @@ void Application::start() {
     services.network = &api::networkStatus();
     services.offline = &m_remote->offline();
     services.autoBackup = m_autoBackup.get();
+    services.marketplace = &m_remote->marketplaceApi();
     // The marketplace session's last activity lives in the local auth state, which a reload
     // replaces: look it up at each call.
     m_remote->marketplaceClient().setActivityHooks(

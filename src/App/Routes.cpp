@@ -5,6 +5,8 @@
 #include "hooks/Services.h"
 #include "pages/admin/UsersPage.h"
 #include "pages/CustomersPage.h"
+#include "pages/DashboardPage.h"
+#include "pages/InsightsPage.h"
 #include "pages/MarketplaceLoginPage.h"
 #include "pages/NewRepairPage.h"
 #include "pages/settings/SettingsPage.h"
@@ -66,7 +68,8 @@ const QList<Route>& routeTable() {
     static const QList<Route> routes{
         {QStringLiteral("/marketplace-login"), QStringLiteral("MarketplaceLoginPage"), false, false,
          marketplaceLogin},
-        {QStringLiteral("/"), QStringLiteral("DashboardPage")},
+        {QStringLiteral("/"), QStringLiteral("DashboardPage"), true, false,
+         page<pages::DashboardPage>()},
         {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
         {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage"), true, false,
          page<pages::NewRepairPage>()},
@@ -79,7 +82,8 @@ const QList<Route>& routeTable() {
          page<pages::SalesHistoryPage>()},
         {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage")},
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
-        {QStringLiteral("/insights"), QStringLiteral("InsightsPage")},
+        {QStringLiteral("/insights"), QStringLiteral("InsightsPage"), true, false,
+         page<pages::InsightsPage>()},
         {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage")},
         {QStringLiteral("/settings"), QStringLiteral("SettingsPage"), true, false, settingsPage},
         {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},

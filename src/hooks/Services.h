@@ -11,6 +11,7 @@ class RepairStore;
 
 namespace api {
 class BackendFactory;
+class MarketplaceApi;
 class NetworkStatusTracker;
 } // namespace api
 
@@ -43,6 +44,8 @@ struct Services {
     RepairStore* repairStore = nullptr;
     // The automatic daily backup (its settings and last backup time).
     hooks::AutoBackup* autoBackup = nullptr;
+    // The marketplace server's operations (vendor figures of the insights screen).
+    api::MarketplaceApi* marketplace = nullptr;
 };
 
 } // namespace kelvaro
