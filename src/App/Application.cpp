@@ -23,6 +23,8 @@
 #include "utils/Futures.h"
 #include "utils/SettingsStore.h"
 
+#include <QApplication>
+
 namespace kelvaro {
 
 Application::Application(QObject* parent)
