@@ -17,9 +17,11 @@
 #include "hooks/Services.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
+#include "store/CartStore.h"
 #include "store/LocalAuthStore.h"
 #include "store/Reload.h"
 #include "store/Router.h"
+#include "store/WishlistStore.h"
 #include "utils/Futures.h"
 #include "utils/SettingsStore.h"
 
@@ -55,6 +57,8 @@ Application::~Application() {
 void Application::start() {
     // 1. The persisted application states, each from its own key.
     m_localAuth = std::make_unique<LocalAuthStore>(*m_settings);
+    m_cart = std::make_unique<CartStore>(*m_settings);
+    m_wishlist = std::make_unique<WishlistStore>(*m_settings);
     // 2. Localisation.
     m_i18n->init();
     // 3. The remote side: stored credentials and the offline replay (a reload only repeats the
@@ -90,6 +94,8 @@ void Application::start() {
     services.backends = &m_remote->backends();
     services.network = &api::networkStatus();
     services.offline = &m_remote->offline();
+    services.cart = m_cart.get();
+    services.wishlist = m_wishlist.get();
     // The marketplace session's last activity lives in the local auth state, which a reload
     // replaces: look it up at each call.
     m_remote->marketplaceClient().setActivityHooks(

@@ -10,10 +10,12 @@
 
 namespace kelvaro {
 
+class CartStore;
 class I18n;
 class LocalAuthStore;
 class Router;
 class SettingsStore;
+class WishlistStore;
 
 namespace hooks {
 class QueryCache;
@@ -68,6 +70,8 @@ private:
     // Made afresh by every start.
     std::unique_ptr<LocalAuthStore> m_localAuth;
     std::unique_ptr<hooks::QueryCache> m_queryCache;
+    std::unique_ptr<CartStore> m_cart;
+    std::unique_ptr<WishlistStore> m_wishlist;
     QPointer<MainWindow> m_window;
 };
 

@@ -7,6 +7,8 @@ class LocalAuthStore;
 class Router;
 class AuthStore;
 class OfflineStore;
+class CartStore;
+class WishlistStore;
 
 namespace api {
 class BackendFactory;
@@ -37,6 +39,9 @@ struct Services {
     api::NetworkStatusTracker* network = nullptr;
     OfflineStore* offline = nullptr;
     Router* router = nullptr;
+    // The marketplace cart and wish list (their screens and the cart badge).
+    CartStore* cart = nullptr;
+    WishlistStore* wishlist = nullptr;
 };
 
 } // namespace kelvaro
