@@ -82,6 +82,11 @@ void setTextRole(QLabel* label, TextRole role) {
     repolish(label);
 }
 
+void setFrameTone(QWidget* frame, Tone tone) {
+    frame->setProperty("edgeTone", QString::fromLatin1(toneName(tone)));
+    repolish(frame);
+}
+
 void setBusy(QAbstractButton* button, bool busy) {
     button->setProperty("busy", busy);
     button->setEnabled(!busy);

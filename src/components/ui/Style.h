@@ -33,6 +33,10 @@ void setTextRole(QLabel* label, TextRole role);
 enum class Tone { Neutral, Info, Success, Warning, Danger, Accent };
 const char* toneName(Tone tone);
 
+// A card or frame whose edge is drawn in a tone (a late order's card in Danger); Neutral is the
+// plain edge.
+void setFrameTone(QWidget* frame, Tone tone);
+
 // A busy button: disabled and saying so, until set back; the text is kept.
 void setBusy(QAbstractButton* button, bool busy);
 
