@@ -6,6 +6,8 @@
 #include "pages/admin/UsersPage.h"
 #include "pages/CustomersPage.h"
 #include "pages/MarketplaceLoginPage.h"
+#include "pages/MarketplacePage.h"
+#include "pages/VendorDetailPage.h"
 #include "store/Router.h"
 
 #include <QStringList>
@@ -41,6 +43,11 @@ QWidget* marketplaceLogin(const Services& services, const RouteMatch&) {
     return login;
 }
 
+// The vendor page of the address's slug.
+QWidget* vendorPage(const Services& services, const RouteMatch& match) {
+    return new pages::VendorDetailPage(services, match.params.value(QStringLiteral("slug")));
+}
+
 } // namespace
 
 const QList<Route>& routeTable() {
@@ -56,10 +63,12 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/devices"), QStringLiteral("DevicesPage")},
         {QStringLiteral("/pos"), QStringLiteral("POSPage")},
         {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage")},
-        {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage")},
+        {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage"), true, false,
+         page<pages::MarketplacePage>()},
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage")},
-        {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage")},
+        {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage"), true,
+         false, vendorPage},
         {QStringLiteral("/settings"), QStringLiteral("SettingsPage")},
         {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},
         {QStringLiteral("/wallet"), QStringLiteral("WalletPage")},

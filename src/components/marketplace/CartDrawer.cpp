@@ -276,7 +276,11 @@ void CartDrawer::rebuild() {
         column->addWidget(card);
     }
     column->addStretch(1);
-    delete m_scroll->takeWidget();
+    // The old lines go later: the button that changed the list is still in its click.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
     m_scroll->setWidget(lines);
     m_lines = lines;
     m_footer->setVisible(!items.isEmpty());
