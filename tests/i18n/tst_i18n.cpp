@@ -185,7 +185,7 @@ private slots:
             {"ticket", {21, 21, 21}},    {"status", {10, 10, 10}},   {"payment", {3, 3, 3}},
             {"priority", {3, 3, 3}},     {"language", {4, 4, 4}},    {"pagination", {4, 4, 4}},
             {"offline", {5, 5, 5}},      {"localAuth", {57, 57, 0}}, {"marketplace", {8, 8, 0}},
-            {"insights", {16, 16, 16}},
+            {"insights", {16, 16, 16}}, {"marketplaceShop", {11, 11, 11}},
         };
         for (const auto& [section, sizes] : table) {
             QTest::newRow(section) << QString::fromLatin1(section) << sizes;
