@@ -115,6 +115,10 @@ QString MarketplaceTestServer::userId(const QString& email) const {
 
 void MarketplaceTestServer::refuseOrdersFor(const QString& vendorId, int status,
                                             const QString& message) {
+    if (status <= 0) {
+        m_orderRefusals.remove(vendorId);
+        return;
+    }
     m_orderRefusals.insert(vendorId, {status, message});
 }
 

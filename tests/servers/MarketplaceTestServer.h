@@ -45,7 +45,7 @@ public:
     // The id of the user with that e-mail, or empty.
     QString userId(const QString& email) const;
     // POST /orders for this vendor answers `status` with `message` (a vendor whose orders fail
-    // while others go through).
+    // while others go through); a status of 0 takes the refusal back.
     void refuseOrdersFor(const QString& vendorId, int status, const QString& message);
     // A conversation of `count` messages between the two users, alternating senders, oldest
     // first; the partner's last `unread` messages are unread.
