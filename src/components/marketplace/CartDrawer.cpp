@@ -70,6 +70,7 @@ CartDrawer::CartDrawer(const MarketplaceContext& context, QWidget* owner)
     setObjectName(QStringLiteral("cartDrawer"));
     hide();
     m_panel->setObjectName(QStringLiteral("cartDrawerPanel"));
+    m_panel->setAutoFillBackground(true); // the page behind never shows through the panel
     m_panel->setAccessibleName(m_title->text());
     auto* header = new QHBoxLayout;
     header->addWidget(m_title, 1);

@@ -67,7 +67,7 @@ OfferCardDelegate::OfferCardDelegate(ImageCache& images, Mode mode, QObject* par
     , m_mode(mode) {}
 
 QSize OfferCardDelegate::cardSize(Mode mode, bool selectable) {
-    const int height = mode == Mode::Search ? 318 : 292;
+    const int height = mode == Mode::Search ? 340 : 300;
     return {Width + 2 * Margin, height + (selectable ? 40 : 0) + 2 * Margin};
 }
 
@@ -103,8 +103,8 @@ QRect OfferCardDelegate::partRect(const QRect& cell, Part part,
         if (m_mode != Mode::Search) {
             return {};
         }
-        r = QRect(card.left() + Pad, card.top() + Pad + PictureHeight + 100, card.width() - 2 * Pad,
-                  40);
+        // Just above the price row, whatever the height of the lines above.
+        r = QRect(card.left() + Pad, bottom - IconButton - 8 - 40 + 1, card.width() - 2 * Pad, 40);
         break;
     case Part::Cart: {
         const int y = bottom - (m_selectable ? 40 : 0) - IconButton + 1;
@@ -155,6 +155,9 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QRect card = cardRect(option.rect);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    // The card's texts are French and prices read "8 TND" in every language: they keep their
+    // own direction while the card's layout mirrors.
+    p->setLayoutDirection(Qt::LeftToRight);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p->fillPath(frame, Qt::white);
@@ -249,11 +252,15 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setPen(ui::theme::Muted);
         const QString soldBy = QStringLiteral("Vendu par ");
         const int soldWidth = fmSmall.horizontalAdvance(soldBy);
-        p->drawText(line1, align, soldBy);
+        const QString company = fmSmall.elidedText(text(vendor, "companyName"), Qt::ElideRight,
+                                                   line1.width() - soldWidth);
+        const int total = soldWidth + fmSmall.horizontalAdvance(company);
+        const int start = dir == Qt::RightToLeft ? line1.right() - total + 1 : line1.left();
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+        p->drawText(QRect(start, line1.top(), soldWidth, line1.height()), left, soldBy);
         p->setPen(ui::theme::Primary);
-        p->drawText(QStyle::visualRect(dir, line1, line1.adjusted(soldWidth, 0, 0, 0)), align,
-                    fmSmall.elidedText(text(vendor, "companyName"), Qt::ElideRight,
-                                       line1.width() - soldWidth));
+        p->drawText(QRect(start + soldWidth, line1.top(), total - soldWidth + 2, line1.height()),
+                    left, company);
         QStringList details;
         const QString rating = ratingText(vendor.value(QStringLiteral("rating")));
         if (!rating.isEmpty()) {
