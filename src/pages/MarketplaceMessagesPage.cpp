@@ -15,8 +15,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QHash>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,12 +24,12 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace kelvaro::pages {
@@ -50,7 +50,8 @@ QString text(const QJsonObject& o, const char* key) {
 }
 
 QString partnerName(const QJsonObject& partner) {
-    return QString(text(partner, "firstName") + QLatin1Char(' ') + text(partner, "lastName")).trimmed();
+    return QString(text(partner, "firstName") + QLatin1Char(' ') + text(partner, "lastName"))
+        .trimmed();
 }
 
 QString localDate(const QString& iso) {
@@ -119,7 +120,8 @@ public:
         const QString date = localDate(text(last, "createdAt"));
         const int dateWidth = fms.horizontalAdvance(date);
         const int top = r.top() + 10;
-        const Qt::Alignment lead = QStyle::visualAlignment(dir, Qt::AlignLeading | Qt::AlignVCenter);
+        const Qt::Alignment lead =
+            QStyle::visualAlignment(dir, Qt::AlignLeading | Qt::AlignVCenter);
         const Qt::Alignment trail =
             QStyle::visualAlignment(dir, Qt::AlignTrailing | Qt::AlignVCenter);
         int badgeWidth = 0;
@@ -225,10 +227,10 @@ private:
     // The bubble's size for the current width; measured once per message and width.
     QSize bubble(const QStyleOptionViewItem& option, const QJsonObject& m) const {
         const int maxWidth = std::max(160, int((m_view->viewport()->width() - 16) * 0.72));
-        const QString key = text(m, "id");
+        const std::pair<QString, int> key{text(m, "id"), maxWidth};
         const auto cached = m_sizes.constFind(key);
-        if (cached != m_sizes.constEnd() && cached->first == maxWidth) {
-            return cached->second;
+        if (cached != m_sizes.constEnd()) {
+            return *cached;
         }
         QFont subjectFont = option.font;
         subjectFont.setBold(true);
@@ -243,26 +245,27 @@ private:
         const QRect body =
             fb.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, text(m, "body"));
         const QString stamp = localDateTime(text(m, "createdAt"));
-        int width = std::max({body.width(), fs.horizontalAdvance(stamp),
-                              subject.isEmpty() ? 0 : std::min(textWidth, fm.horizontalAdvance(subject))});
+        int width =
+            std::max({body.width(), fs.horizontalAdvance(stamp),
+                      subject.isEmpty() ? 0 : std::min(textWidth, fm.horizontalAdvance(subject))});
         int height = body.height() + 2 + fs.height();
         if (!subject.isEmpty()) {
             height += fm.height() + 2;
         }
         const QSize size(std::min(maxWidth, width + 2 * Pad), height + 2 * Pad);
-        m_sizes.insert(key, {maxWidth, size});
+        m_sizes.insert(key, size);
         return size;
     }
 
     QListView* m_view;
     QString m_partnerId;
-    mutable QHash<QString, std::pair<int, QSize>> m_sizes;
+    // Measured sizes by message and width: wrapping a body is the costly part of a layout.
+    mutable QHash<std::pair<QString, int>, QSize> m_sizes;
 };
 
 } // namespace
 
-MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& context,
-                                                 QWidget* parent)
+MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_stack(new QStackedWidget(this))
@@ -312,8 +315,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     m_threadPane = threadCard;
     threadCard->setObjectName(QStringLiteral("threadPane"));
     m_threadStack = new QStackedWidget(threadCard);
-    m_chooseHint = plain(QStringLiteral("Sélectionnez une conversation"), m_threadStack,
-                         ui::TextRole::Muted);
+    m_chooseHint =
+        plain(QStringLiteral("Sélectionnez une conversation"), m_threadStack, ui::TextRole::Muted);
     m_chooseHint->setObjectName(QStringLiteral("chooseConversation"));
     m_chooseHint->setAlignment(Qt::AlignCenter);
     m_threadStack->addWidget(m_chooseHint);
@@ -346,6 +349,19 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     m_threadView->setItemDelegate(delegate);
     m_threadView->setModel(m_thread);
     m_threadView->setResizeMode(QListView::Adjust);
+    // Rows are measured in batches between events, so a long thread never holds the
+    // interface; the view keeps to its end while the batches grow it (until the user scrolls).
+    m_threadView->setLayoutMode(QListView::Batched);
+    m_threadView->setBatchSize(40);
+    m_threadView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(m_threadView->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int maximum) {
+                if (m_stickToEnd) {
+                    m_threadView->verticalScrollBar()->setValue(maximum);
+                }
+            });
+    connect(m_threadView->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { m_stickToEnd = false; });
     m_threadView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_threadView->setSelectionMode(QAbstractItemView::NoSelection);
     m_threadView->setFrameShape(QFrame::NoFrame);
@@ -379,7 +395,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
         m_threadStack->setCurrentWidget(m_chooseHint);
         arrangePanes();
     });
-    connect(m_replyInput, &QLineEdit::textChanged, this, &MarketplaceMessagesPage::updateSendButton);
+    connect(m_replyInput, &QLineEdit::textChanged, this,
+            &MarketplaceMessagesPage::updateSendButton);
     // Enter sends (a one-line field has no Shift+Enter line break to keep).
     connect(m_replyInput, &QLineEdit::returnPressed, this, &MarketplaceMessagesPage::reply);
     connect(m_send, &QToolButton::clicked, this, &MarketplaceMessagesPage::reply);
@@ -394,10 +411,12 @@ void MarketplaceMessagesPage::retranslateUi() {
     m_back->setToolTip(back);
     m_back->setAccessibleName(back);
     m_back->setIcon(symbols::icon(symbols::Symbol::Back, ui::theme::Text, 18, layoutDirection()));
-    const QString send = i18n().t(QStringLiteral("marketplaceShop.send"), QStringLiteral("Envoyer"));
+    const QString send =
+        i18n().t(QStringLiteral("marketplaceShop.send"), QStringLiteral("Envoyer"));
     m_send->setToolTip(send);
     m_send->setAccessibleName(send);
-    m_send->setIcon(symbols::icon(symbols::Symbol::Send, ui::theme::Primary, 18, layoutDirection()));
+    m_send->setIcon(
+        symbols::icon(symbols::Symbol::Send, ui::theme::Primary, 18, layoutDirection()));
 }
 
 void MarketplaceMessagesPage::changeEvent(QEvent* event) {
@@ -551,7 +570,7 @@ void MarketplaceMessagesPage::loadThread(bool markRead) {
                 }
             }
             m_thread->setRecords(list);
-            scrollThreadToEnd();
+            scrollThreadToEnd(!markRead);
             emit threadLoaded();
         },
         [this, generation](const api::HttpError& error) {
@@ -565,17 +584,27 @@ void MarketplaceMessagesPage::loadThread(bool markRead) {
         });
 }
 
-void MarketplaceMessagesPage::scrollThreadToEnd() {
-    // After the view has laid out the new rows, glide to the end.
-    QTimer::singleShot(0, m_threadView, [view = m_threadView] {
-        QScrollBar* bar = view->verticalScrollBar();
-        auto* glide = new QPropertyAnimation(bar, "value", bar);
-        glide->setDuration(250);
-        glide->setStartValue(bar->value());
-        glide->setEndValue(bar->maximum());
-        glide->setEasingCurve(QEasingCurve::OutCubic);
-        glide->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+void MarketplaceMessagesPage::scrollThreadToEnd(bool glide) {
+    m_stickToEnd = true;
+    QScrollBar* bar = m_threadView->verticalScrollBar();
+    if (!glide) {
+        bar->setValue(bar->maximum()); // and kept there while the rows are laid out
+        return;
+    }
+    // A thread already on screen glides to its new end, wherever the end moves meanwhile.
+    auto* animation = new QVariantAnimation(bar);
+    animation->setDuration(250);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    const int start = bar->value();
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+            [this, bar, start](const QVariant& t) {
+                if (m_stickToEnd) {
+                    bar->setValue(start + int((bar->maximum() - start) * t.toDouble()));
+                }
+            });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void MarketplaceMessagesPage::updateSendButton() {
@@ -589,9 +618,7 @@ void MarketplaceMessagesPage::reply() {
         return;
     }
     const QString lastSubject =
-        m_thread->totalCount() > 0
-            ? text(m_thread->records().last(), "subject")
-            : QString();
+        m_thread->totalCount() > 0 ? text(m_thread->records().last(), "subject") : QString();
     m_sending = true;
     updateSendButton();
     whenAnswered(

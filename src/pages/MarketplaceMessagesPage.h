@@ -42,6 +42,8 @@ public:
     ui::RecordListModel* thread() const { return m_thread; }
     QListView* threadView() const { return m_threadView; }
     bool isLoadingThread() const { return m_loadingThread; }
+    // The thread's view is at its end (and stays there while rows are laid out).
+    bool keepsToEnd() const { return m_stickToEnd; }
 
 signals:
     void conversationsLoaded();
@@ -56,7 +58,7 @@ private:
     void fetchConversations();
     void loadThread(bool markRead);
     void arrangePanes();
-    void scrollThreadToEnd();
+    void scrollThreadToEnd(bool glide);
     void updateSendButton();
     void retranslateUi();
 
@@ -82,6 +84,7 @@ private:
     QString m_partnerId;
     QJsonObject m_partner;
     bool m_sending = false;
+    bool m_stickToEnd = true;
     bool m_loadingThread = false;
     quint64 m_listGeneration = 0;
     quint64 m_threadGeneration = 0;

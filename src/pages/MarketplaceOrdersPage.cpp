@@ -197,8 +197,8 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
     titleRow->addStretch(1);
     headText->addLayout(titleRow);
     const QString date = frenchLongDate(createdAt);
-    headText->addWidget(plain(date.isEmpty() ? QStringLiteral("Date inconnue") : date, card,
-                              ui::TextRole::Muted));
+    headText->addWidget(
+        plain(date.isEmpty() ? QStringLiteral("Date inconnue") : date, card, ui::TextRole::Muted));
     head->addLayout(headText, 1);
     const QJsonArray items = order.value(QStringLiteral("items")).toArray();
     auto* totals = new QVBoxLayout;
@@ -228,8 +228,8 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
         vendorRow->addLayout(vendorText, 1);
         const QJsonObject user = vendor.value(QStringLiteral("user")).toObject();
         if (!user.value(QStringLiteral("email")).toString().isEmpty()) {
-            auto* write = iconButton(symbols::Symbol::Message, QStringLiteral("Envoyer un message"),
-                                     card);
+            auto* write =
+                iconButton(symbols::Symbol::Message, QStringLiteral("Envoyer un message"), card);
             write->setObjectName(QStringLiteral("messageVendorButton"));
             connect(write, &QToolButton::clicked, this,
                     [this, order] { writeToVendor(order, false); });
@@ -267,12 +267,11 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
         itemName->setObjectName(QStringLiteral("orderItemName"));
         itemsGrid->addWidget(itemName, row, 1);
         const int quantity = item.value(QStringLiteral("quantity")).toInt();
-        itemsGrid->addWidget(plain(QStringLiteral("Qté: %1").arg(quantity), card,
-                                   ui::TextRole::Muted),
-                             row, 2);
-        auto* amount = plain(api::formatPrice(QJsonValue(
-                                 item.value(QStringLiteral("price")).toDouble() * quantity)),
-                             card, ui::TextRole::Amount);
+        itemsGrid->addWidget(
+            plain(QStringLiteral("Qté: %1").arg(quantity), card, ui::TextRole::Muted), row, 2);
+        auto* amount = plain(
+            api::formatPrice(QJsonValue(item.value(QStringLiteral("price")).toDouble() * quantity)),
+            card, ui::TextRole::Amount);
         amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         itemsGrid->addWidget(amount, row, 3);
         ++row;
@@ -315,9 +314,10 @@ void MarketplaceOrdersPage::writeToVendor(const QJsonObject& order, bool reminde
         const QString date = frenchLongDate(order.value(QStringLiteral("createdAt")).toString());
         draft.subject = QStringLiteral("Relance Commande ") + orderLabel(id);
         draft.type = QStringLiteral("DELIVERY_REMINDER");
-        draft.body = QStringLiteral("Bonjour,\n\nJe souhaiterais avoir des nouvelles concernant ma "
-                                    "commande %1 passée le %2.\n\nMerci")
-                         .arg(orderLabel(id), date.isEmpty() ? QStringLiteral("Date inconnue") : date);
+        draft.body =
+            QStringLiteral("Bonjour,\n\nJe souhaiterais avoir des nouvelles concernant ma "
+                           "commande %1 passée le %2.\n\nMerci")
+                .arg(orderLabel(id), date.isEmpty() ? QStringLiteral("Date inconnue") : date);
     } else {
         draft.subject = QStringLiteral("Commande %1 - Demande d'information").arg(orderLabel(id));
         draft.type = QStringLiteral("ORDER_INQUIRY");

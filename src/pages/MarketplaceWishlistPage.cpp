@@ -45,8 +45,7 @@ QToolButton* iconButton(symbols::Symbol symbol, const QString& hint, const QColo
 
 } // namespace
 
-MarketplaceWishlistPage::MarketplaceWishlistPage(const MarketplaceContext& context,
-                                                 QWidget* parent)
+MarketplaceWishlistPage::MarketplaceWishlistPage(const MarketplaceContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_scroll(new QScrollArea(this)) {

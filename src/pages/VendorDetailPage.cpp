@@ -65,10 +65,9 @@ QStringList distinct(const QJsonArray& offers, bool category) {
     QStringList out;
     for (const QJsonValue& v : offers) {
         const QJsonObject o = v.toObject();
-        const QString value = category
-                                  ? text(o.value(QStringLiteral("canonicalPart")).toObject(),
-                                         "category")
-                                  : text(o, "quality");
+        const QString value =
+            category ? text(o.value(QStringLiteral("canonicalPart")).toObject(), "category")
+                     : text(o, "quality");
         if (!value.isEmpty() && !out.contains(value)) {
             out.append(value);
         }
@@ -306,8 +305,8 @@ void VendorDetailPage::showVendor() {
         }
     }
     m_products->setDisplay([](const QJsonObject& o) {
-        return partName(o) + QStringLiteral(", ") +
-               api::formatPrice(o.value(QStringLiteral("price")));
+        return QStringLiteral("%1, %2").arg(partName(o),
+                                            api::formatPrice(o.value(QStringLiteral("price"))));
     });
     m_products->setRecords(records);
     m_productView = new QListView(page);
@@ -324,8 +323,8 @@ void VendorDetailPage::showVendor() {
     m_productView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_productView->viewport()->setAutoFillBackground(false);
     m_productView->setMouseTracking(true);
-    auto* delegate =
-        new OfferCardDelegate(m_context.imageCache(), OfferCardDelegate::Mode::Vendor, m_productView);
+    auto* delegate = new OfferCardDelegate(m_context.imageCache(), OfferCardDelegate::Mode::Vendor,
+                                           m_productView);
     m_productView->setItemDelegate(delegate);
     m_productView->setGridSize(OfferCardDelegate::cardSize(OfferCardDelegate::Mode::Vendor, false));
     m_productView->setModel(m_products);
@@ -366,7 +365,8 @@ void VendorDetailPage::showVendor() {
 
     const QJsonArray reviews = m_vendor.value(QStringLiteral("reviews")).toArray();
     if (!reviews.isEmpty()) {
-        auto* reviewCard = new ui::Card(QStringLiteral("Avis clients (%1)").arg(reviews.size()), page);
+        auto* reviewCard =
+            new ui::Card(QStringLiteral("Avis clients (%1)").arg(reviews.size()), page);
         reviewCard->setObjectName(QStringLiteral("vendorReviews"));
         for (const QJsonValue& v : reviews) {
             const QJsonObject review = v.toObject();
@@ -380,11 +380,13 @@ void VendorDetailPage::showVendor() {
             initial->setFixedSize(32, 32);
             rowLayout->addWidget(initial, 0, Qt::AlignTop);
             auto* reviewText = new QVBoxLayout;
-            reviewText->addWidget(plain(QString(first + QLatin1Char(' ') + text(user, "lastName")).trimmed(),
-                                        row, ui::TextRole::Strong));
+            reviewText->addWidget(
+                plain(QString(first + QLatin1Char(' ') + text(user, "lastName")).trimmed(), row,
+                      ui::TextRole::Strong));
             const int stars = std::clamp(review.value(QStringLiteral("rating")).toInt(), 0, 5);
-            auto* starLine = plain(QString(stars, QChar(0x2605)) + QString(5 - stars, QChar(0x2606)),
-                                   row, ui::TextRole::Body);
+            auto* starLine =
+                plain(QString(stars, QChar(0x2605)) + QString(5 - stars, QChar(0x2606)), row,
+                      ui::TextRole::Body);
             starLine->setObjectName(QStringLiteral("reviewStars"));
             starLine->setAccessibleName(QStringLiteral("%1/5").arg(stars));
             reviewText->addWidget(starLine);

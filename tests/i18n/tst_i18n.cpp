@@ -179,13 +179,16 @@ private slots:
         QTest::addColumn<QList<int>>("sizes"); // en, fr, ar
 
         const QList<std::pair<const char*, QList<int>>> table{
-            {"common", {30, 30, 30}},    {"nav", {14, 15, 11}},      {"auth", {7, 7, 7}},
-            {"dashboard", {21, 21, 21}}, {"repairs", {22, 22, 22}},  {"newRepair", {94, 94, 94}},
-            {"customers", {10, 10, 10}}, {"devices", {22, 22, 22}},  {"pos", {21, 21, 21}},
-            {"ticket", {21, 21, 21}},    {"status", {10, 10, 10}},   {"payment", {3, 3, 3}},
-            {"priority", {3, 3, 3}},     {"language", {4, 4, 4}},    {"pagination", {4, 4, 4}},
-            {"offline", {5, 5, 5}},      {"localAuth", {57, 57, 0}}, {"marketplace", {8, 8, 0}},
-            {"insights", {16, 16, 16}}, {"marketplaceShop", {11, 11, 11}},
+            {"common", {30, 30, 30}},    {"nav", {14, 15, 11}},
+            {"auth", {7, 7, 7}},         {"dashboard", {21, 21, 21}},
+            {"repairs", {22, 22, 22}},   {"newRepair", {94, 94, 94}},
+            {"customers", {10, 10, 10}}, {"devices", {22, 22, 22}},
+            {"pos", {21, 21, 21}},       {"ticket", {21, 21, 21}},
+            {"status", {10, 10, 10}},    {"payment", {3, 3, 3}},
+            {"priority", {3, 3, 3}},     {"language", {4, 4, 4}},
+            {"pagination", {4, 4, 4}},   {"offline", {5, 5, 5}},
+            {"localAuth", {57, 57, 0}},  {"marketplace", {8, 8, 0}},
+            {"insights", {16, 16, 16}},  {"marketplaceShop", {11, 11, 11}},
         };
         for (const auto& [section, sizes] : table) {
             QTest::newRow(section) << QString::fromLatin1(section) << sizes;

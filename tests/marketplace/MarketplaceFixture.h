@@ -100,13 +100,14 @@ struct MarketplaceFixture {
                 vendor.remove(QStringLiteral("reviews"));
                 QJsonObject out = o;
                 out.insert(QStringLiteral("vendor"), vendor);
-                out.insert(QStringLiteral("canonicalPart"),
-                           QJsonObject{{QStringLiteral("name"), QStringLiteral("Pièce %1").arg(seen)},
-                                       {QStringLiteral("device"),
-                                        QJsonObject{{QStringLiteral("name"), QStringLiteral("iPhone 13")},
-                                                    {QStringLiteral("brand"),
-                                                     QJsonObject{{QStringLiteral("name"),
-                                                                  QStringLiteral("Apple")}}}}}});
+                out.insert(
+                    QStringLiteral("canonicalPart"),
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("Pièce %1").arg(seen)},
+                                {QStringLiteral("device"),
+                                 QJsonObject{{QStringLiteral("name"), QStringLiteral("iPhone 13")},
+                                             {QStringLiteral("brand"),
+                                              QJsonObject{{QStringLiteral("name"),
+                                                           QStringLiteral("Apple")}}}}}});
                 return out;
             }
         }

@@ -88,9 +88,11 @@ private slots:
         QCOMPARE(cart.items()[0].toObject().value(QStringLiteral("quantity")).toInt(), 1);
         QCOMPARE(wishlist.items().size(), 1);
         QVERIFY(!wishlist.items()[0].toObject().contains(QStringLiteral("quantity")));
-        const QJsonObject stored = QJsonDocument::fromJson(
-                                       m_fx->settings->value(QStringLiteral("repair-app-cart")).value_or(QString()).toUtf8())
-                                       .object();
+        const QJsonObject stored =
+            QJsonDocument::fromJson(m_fx->settings->value(QStringLiteral("repair-app-cart"))
+                                        .value_or(QString())
+                                        .toUtf8())
+                .object();
         QCOMPARE(stored.value(QStringLiteral("version")).toInt(-1), 0);
         QVERIFY(stored.value(QStringLiteral("state")).toObject().contains(QStringLiteral("items")));
     }
@@ -155,7 +157,8 @@ private slots:
         QSignalSpy notices(&Notices::instance(), &Notices::posted);
         confirm();
         QTRY_COMPARE(notices.size(), 1);
-        const QString id = m_fx->server->orders()[0].toObject().value(QStringLiteral("id")).toString();
+        const QString id =
+            m_fx->server->orders()[0].toObject().value(QStringLiteral("id")).toString();
         QCOMPARE(test::noticeTexts(notices).first(),
                  QStringLiteral("Commande #%1 envoyée avec succès !").arg(id.right(6).toUpper()));
     }
@@ -178,7 +181,8 @@ private slots:
         QVERIFY(m_drawer->isOpen());
         const QString text = test::noticeTexts(notices).value(0);
         QVERIFY2(text.contains(QStringLiteral("TechParts Tunis (Commande #")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Sfax Mobile Pièces (Stock insuffisant)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Sfax Mobile Pièces (Stock insuffisant)")),
+                 qPrintable(text));
         // Confirming again sends only the order that failed.
         m_fx->server->clearRequests();
         m_fx->server->refuseOrdersFor(vendorId(1), 0, {});
@@ -194,11 +198,13 @@ private slots:
             << Fault::withStatus(500, R"({"message":"<b>Service</b> indisponible"})")
             << QStringLiteral("<b>Service</b> indisponible");
         QTest::newRow("500 without body")
-            << Fault::withStatus(500) << QStringLiteral("Erreur lors de la création de la commande");
+            << Fault::withStatus(500)
+            << QStringLiteral("Erreur lors de la création de la commande");
         QTest::newRow("html") << Fault::withStatus(502, "<html>Bad gateway</html>")
                               << QStringLiteral("Erreur lors de la création de la commande");
-        QTest::newRow("malformed json") << Fault::malformedBody()
-                                        << QStringLiteral("Erreur lors de la création de la commande");
+        QTest::newRow("malformed json")
+            << Fault::malformedBody()
+            << QStringLiteral("Erreur lors de la création de la commande");
         QTest::newRow("dropped") << Fault::droppedConnection()
                                  << QStringLiteral("Erreur lors de la création de la commande");
         QTest::newRow("timeout") << Fault::delay(3000)
@@ -218,8 +224,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_drawer->isSending(), 5000);
         QCOMPARE(m_fx->cart->items(), before);
         QCOMPARE(test::noticeTexts(notices), QStringList{notice});
-        QVERIFY(m_drawer->findChild<QPushButton*>(QStringLiteral("confirmOrderButton"))->isEnabled());
-        QVERIFY(!m_drawer->findChild<ui::LoadingSpinner*>(QStringLiteral("confirmSpinner"))->isVisible());
+        QVERIFY(
+            m_drawer->findChild<QPushButton*>(QStringLiteral("confirmOrderButton"))->isEnabled());
+        QVERIFY(!m_drawer->findChild<ui::LoadingSpinner*>(QStringLiteral("confirmSpinner"))
+                     ->isVisible());
     }
 };
 

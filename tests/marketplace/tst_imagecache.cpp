@@ -64,8 +64,8 @@ private slots:
     void tokenGoesOnlyUnderTheMarketplaceAddress() {
         const QString base = m_fx->server->address();
         QVERIFY(m_fx->images->sendsToken(QUrl(base + QStringLiteral("/images/a.png"))));
-        QVERIFY(!m_fx->images->sendsToken(QUrl(QStringLiteral("http://localhost:%1/images/a.png")
-                                                    .arg(m_fx->server->port()))));
+        QVERIFY(!m_fx->images->sendsToken(
+            QUrl(QStringLiteral("http://localhost:%1/images/a.png").arg(m_fx->server->port()))));
         QVERIFY(!m_fx->images->sendsToken(
             QUrl(QStringLiteral("http://127.0.0.1:%1/a.png").arg(m_fx->server->port() + 1))));
         QVERIFY(!m_fx->images->sendsToken(
@@ -80,8 +80,9 @@ private slots:
         // On the wire: the header only where it belongs.
         QVERIFY(fetch(*m_fx->images, picture(QStringLiteral("own.png"))));
         QVERIFY(m_fx->server->lastRequest().header("authorization").startsWith("Bearer "));
-        QVERIFY(fetch(*m_fx->images, QStringLiteral("http://localhost:%1/images/other.png")
-                                         .arg(m_fx->server->port())));
+        QVERIFY(fetch(
+            *m_fx->images,
+            QStringLiteral("http://localhost:%1/images/other.png").arg(m_fx->server->port())));
         QVERIFY(m_fx->server->lastRequest().header("authorization").isEmpty());
     }
 

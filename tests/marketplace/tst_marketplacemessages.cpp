@@ -32,8 +32,10 @@ class TestMarketplaceMessages : public QObject {
 
     QJsonObject conversationWith(const QString& userId) const {
         for (const QJsonObject& c : m_page->conversations()->records()) {
-            if (c.value(QStringLiteral("partner")).toObject().value(QStringLiteral("id")).toString() ==
-                userId) {
+            if (c.value(QStringLiteral("partner"))
+                    .toObject()
+                    .value(QStringLiteral("id"))
+                    .toString() == userId) {
                 return c;
             }
         }
@@ -81,13 +83,15 @@ private slots:
         QCOMPARE(conversationWith(partner).value(QStringLiteral("unreadCount")).toInt(), 2);
         m_fx->server->clearRequests();
         open(partner);
-        QTRY_COMPARE(m_fx->server->countRequests("PATCH", QStringLiteral("/api/messages/:id/read")), 2);
+        QTRY_COMPARE(m_fx->server->countRequests("PATCH", QStringLiteral("/api/messages/:id/read")),
+                     2);
         for (const test::RecordedRequest& r : m_fx->server->requests()) {
             if (r.method == "PATCH") {
                 const QString id = r.path.section(QLatin1Char('/'), 3, 3);
                 for (const QJsonValue& v : m_fx->server->messages()) {
                     if (v.toObject().value(QStringLiteral("id")).toString() == id) {
-                        QCOMPARE(v.toObject().value(QStringLiteral("senderId")).toString(), partner);
+                        QCOMPARE(v.toObject().value(QStringLiteral("senderId")).toString(),
+                                 partner);
                     }
                 }
             }
@@ -100,7 +104,8 @@ private slots:
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("sent");
         QTest::newRow("plain") << QStringLiteral("Commande X") << QStringLiteral("Re: Commande X");
-        QTest::newRow("one Re") << QStringLiteral("Re: Commande X") << QStringLiteral("Re: Commande X");
+        QTest::newRow("one Re") << QStringLiteral("Re: Commande X")
+                                << QStringLiteral("Re: Commande X");
         QTest::newRow("two Re") << QStringLiteral("Re: Re: Commande X")
                                 << QStringLiteral("Re: Re: Commande X");
         QTest::newRow("no subject") << QString() << QStringLiteral("Re:");
@@ -178,7 +183,8 @@ private slots:
         QCOMPARE(page.findChild<ui::Badge*>(QStringLiteral("unreadBadge"))->text(), badge);
         // Opening the "Messages" tab loads the conversations.
         page.tabs()->setCurrentWidget(page.messages());
-        QTRY_VERIFY(m_fx->server->countRequests("GET", QStringLiteral("/api/messages/conversations")) == 1);
+        QTRY_VERIFY(
+            m_fx->server->countRequests("GET", QStringLiteral("/api/messages/conversations")) == 1);
     }
 
     void badAnswersShowTheErrorText() {

@@ -132,7 +132,8 @@ private slots:
         for (ui::Badge* badge : m_page->findChildren<ui::Badge*>(QStringLiteral("statusBadge"))) {
             statuses << badge->text();
         }
-        for (const char* label : {"En attente", "Confirmé", "Expédié", "Livré", "Annulé", "RETURNED"}) {
+        for (const char* label :
+             {"En attente", "Confirmé", "Expédié", "Livré", "Annulé", "RETURNED"}) {
             QVERIFY2(statuses.contains(QString::fromUtf8(label)), label);
         }
     }
@@ -155,16 +156,20 @@ private slots:
                           Qt::LeftButton);
         QCOMPARE(modal->findChild<QLineEdit*>(QStringLiteral("subjectInput"))->text(),
                  QStringLiteral("Relance Commande #A1B2C3"));
-        const QString body = modal->findChild<QPlainTextEdit*>(QStringLiteral("bodyInput"))->toPlainText();
+        const QString body =
+            modal->findChild<QPlainTextEdit*>(QStringLiteral("bodyInput"))->toPlainText();
         QVERIFY(body.startsWith(QStringLiteral("Bonjour,\n\nJe souhaiterais avoir des nouvelles "
                                                "concernant ma commande #A1B2C3 passée le ")));
         QVERIFY(body.endsWith(QStringLiteral(".\n\nMerci")));
         QSignalSpy notices(&Notices::instance(), &Notices::posted);
-        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("sendButton")), Qt::LeftButton);
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("sendButton")),
+                          Qt::LeftButton);
         QTRY_VERIFY(!modal->isOpen());
-        QCOMPARE(test::noticeTexts(notices), QStringList{QStringLiteral("Message envoyé avec succès")});
+        QCOMPARE(test::noticeTexts(notices),
+                 QStringList{QStringLiteral("Message envoyé avec succès")});
         const QJsonObject sent = m_fx->server->lastRequest().json().toObject();
-        QCOMPARE(sent.value(QStringLiteral("type")).toString(), QStringLiteral("DELIVERY_REMINDER"));
+        QCOMPARE(sent.value(QStringLiteral("type")).toString(),
+                 QStringLiteral("DELIVERY_REMINDER"));
         QCOMPARE(sent.value(QStringLiteral("orderId")).toString(), id);
         QCOMPARE(sent.value(QStringLiteral("recipientId")).toString(),
                  m_fx->server->vendors()[0].toObject().value(QStringLiteral("userId")).toString());
@@ -173,11 +178,17 @@ private slots:
     void messageDialogKeepsTheTextOnFailureAndBlanksDisableSending() {
         loadPage();
         MessageModal* modal = m_page->messageModal();
-        modal->openWith({QStringLiteral("usr-x"), QStringLiteral("X"), {}, {}, QStringLiteral("   "),
-                         QStringLiteral("Bonjour"), {}});
+        modal->openWith({QStringLiteral("usr-x"),
+                         QStringLiteral("X"),
+                         {},
+                         {},
+                         QStringLiteral("   "),
+                         QStringLiteral("Bonjour"),
+                         {}});
         auto* send = modal->findChild<QPushButton*>(QStringLiteral("sendButton"));
         QVERIFY(!send->isEnabled());
-        modal->findChild<QLineEdit*>(QStringLiteral("subjectInput"))->setText(QStringLiteral("Objet"));
+        modal->findChild<QLineEdit*>(QStringLiteral("subjectInput"))
+            ->setText(QStringLiteral("Objet"));
         QVERIFY(send->isEnabled());
         QSignalSpy notices(&Notices::instance(), &Notices::posted);
         QTest::mouseClick(send, Qt::LeftButton); // unknown recipient: the server refuses

@@ -44,7 +44,9 @@ class TestMarketplaceSearch : public QObject {
         return m_search;
     }
 
-    int searches() const { return m_fx->server->countRequests("GET", QStringLiteral("/api/search")); }
+    int searches() const {
+        return m_fx->server->countRequests("GET", QStringLiteral("/api/search"));
+    }
 
     void waitForResults() {
         QTRY_VERIFY(!m_search->isLoading());
@@ -78,8 +80,9 @@ private slots:
         makeSearch();
         auto* stack = m_search->findChild<QStackedWidget*>();
         QVERIFY(stack->currentWidget()->findChild<QWidget*>(QStringLiteral("signInPrompt")));
-        QTest::mouseClick(m_search->findChild<QPushButton*>(QStringLiteral("configureAccessButton")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            m_search->findChild<QPushButton*>(QStringLiteral("configureAccessButton")),
+            Qt::LeftButton);
         QCOMPARE(m_fx->router.address(), QStringLiteral("/settings?tab=profile"));
         QTest::qWait(MarketplaceSearch::DebounceMs + 100); // a debounced search would be sent now
         QCOMPARE(searches(), 0);
@@ -93,10 +96,14 @@ private slots:
         QTest::addColumn<QueryPairs>("expected");
         QTest::addColumn<QStringList>("absent");
         using Q = QList<std::pair<QString, QString>>;
-        QTest::newRow("defaults")
-            << SearchFilters{} << Q{{"q", ""}, {"page", "1"}, {"pageSize", "12"},
-                                    {"sortBy", "price"}, {"sortOrder", "asc"}}
-            << QStringList{"category", "quality", "minPrice", "maxPrice", "inStock", "brandId"};
+        QTest::newRow("defaults") << SearchFilters{}
+                                  << Q{{"q", ""},
+                                       {"page", "1"},
+                                       {"pageSize", "12"},
+                                       {"sortBy", "price"},
+                                       {"sortOrder", "asc"}}
+                                  << QStringList{"category", "quality", "minPrice",
+                                                 "maxPrice", "inStock", "brandId"};
         SearchFilters all;
         all.text = QStringLiteral("écran 13");
         all.category = QStringLiteral("SCREEN");
@@ -106,10 +113,9 @@ private slots:
         all.inStock = true;
         all.sort = QStringLiteral("createdAt-desc");
         QTest::newRow("every filter")
-            << all
-            << Q{{"q", "écran 13"}, {"category", "SCREEN"}, {"quality", "OEM"}, {"minPrice", "10"},
-                 {"maxPrice", "500"}, {"inStock", "true"}, {"sortBy", "createdAt"},
-                 {"sortOrder", "desc"}}
+            << all << Q{{"q", "écran 13"},       {"category", "SCREEN"}, {"quality", "OEM"},
+                        {"minPrice", "10"},      {"maxPrice", "500"},    {"inStock", "true"},
+                        {"sortBy", "createdAt"}, {"sortOrder", "desc"}}
             << QStringList{"brandId"};
     }
 
@@ -134,9 +140,10 @@ private slots:
     }
 
     void aListValueRepeatsItsKey() {
-        const auto out = test::await(m_fx->api->search(
-            {{QStringLiteral("q"), QString()},
-             {QStringLiteral("quality"), QStringList{QStringLiteral("OEM"), QStringLiteral("PREMIUM")}}}));
+        const auto out = test::await(
+            m_fx->api->search({{QStringLiteral("q"), QString()},
+                               {QStringLiteral("quality"),
+                                QStringList{QStringLiteral("OEM"), QStringLiteral("PREMIUM")}}}));
         QVERIFY(out.ok());
         QCOMPARE(m_fx->server->lastRequest().queryValues(QStringLiteral("quality")),
                  (QStringList{QStringLiteral("OEM"), QStringLiteral("PREMIUM")}));
@@ -152,8 +159,10 @@ private slots:
         auto* text = m_search->findChild<ui::SearchInput*>(QStringLiteral("searchText"));
         QTest::keyClicks(text, QStringLiteral("ecran"));
         QTRY_COMPARE(searches(), 1);
-        QCOMPARE(m_fx->server->lastRequest().queryValue(QStringLiteral("q")), QStringLiteral("ecran"));
-        QCOMPARE(m_fx->server->lastRequest().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(m_fx->server->lastRequest().queryValue(QStringLiteral("q")),
+                 QStringLiteral("ecran"));
+        QCOMPARE(m_fx->server->lastRequest().queryValue(QStringLiteral("page")),
+                 QStringLiteral("1"));
     }
 
     void aLateAnswerToAnOlderSearchIsDropped() {
@@ -175,7 +184,8 @@ private slots:
         QTest::qWait(800); // the slow answer arrives and must change nothing
         QCOMPARE(shown.size(), 1);
         for (const QJsonObject& offer : m_search->results()) {
-            QVERIFY2(partName(offer).contains(QStringLiteral("iPhone 11")), qPrintable(partName(offer)));
+            QVERIFY2(partName(offer).contains(QStringLiteral("iPhone 11")),
+                     qPrintable(partName(offer)));
         }
     }
 
@@ -218,10 +228,11 @@ private slots:
                  QStringLiteral("1"));
         clickCard(1, OfferCardDelegate::Part::Wishlist);
         clickCard(1, OfferCardDelegate::Part::Wishlist);
-        QCOMPARE(test::noticeTexts(notices),
-                 (QStringList{QStringLiteral("Ajouté au panier"), QStringLiteral("Ajouté au panier"),
-                              QStringLiteral("Ajouté à votre liste"),
-                              QStringLiteral("Retiré de votre liste")}));
+        QCOMPARE(
+            test::noticeTexts(notices),
+            (QStringList{QStringLiteral("Ajouté au panier"), QStringLiteral("Ajouté au panier"),
+                         QStringLiteral("Ajouté à votre liste"),
+                         QStringLiteral("Retiré de votre liste")}));
         QVERIFY(m_fx->wishlist->items().isEmpty());
         // The vendor block opens the vendor page.
         clickCard(0, OfferCardDelegate::Part::Vendor);
@@ -284,7 +295,8 @@ private slots:
         QSignalSpy notices(&Notices::instance(), &Notices::posted);
         m_search->fetchPage(2);
         QTRY_VERIFY_WITH_TIMEOUT(!m_search->isLoading(), 5000);
-        QCOMPARE(test::noticeTexts(notices), QStringList{QStringLiteral("Erreur lors de la recherche")});
+        QCOMPARE(test::noticeTexts(notices),
+                 QStringList{QStringLiteral("Erreur lors de la recherche")});
         QCOMPARE(m_search->results(), before);
         QCOMPARE(m_search->resultView()->model()->rowCount(), before.size()); // no placeholders
         QCOMPARE(m_fx->cart->lineCount(), 1);

@@ -61,7 +61,9 @@ private slots:
         QCOMPARE(child<QLabel>("vendorLocation")->text(), QStringLiteral("Tunis, Tunisie"));
         const int all = m_page->products()->totalCount();
         QVERIFY(all > 3);
-        QVERIFY(child<QLabel>("vendorFigures")->text().endsWith(QStringLiteral("%1 produits").arg(all)));
+        QVERIFY(child<QLabel>("vendorFigures")
+                    ->text()
+                    .endsWith(QStringLiteral("%1 produits").arg(all)));
         QCOMPARE(child<QLabel>("productCount")->text(), QStringLiteral("Produits (%1)").arg(all));
         // Text matches part, device or brand names, ignoring case.
         child<ui::SearchInput>("vendorSearch")->setValue(QStringLiteral("APPLE"));
@@ -71,7 +73,8 @@ private slots:
         auto* category = child<QComboBox>("vendorCategory");
         category->setCurrentIndex(category->findData(QStringLiteral("SPEAKER")));
         child<ui::SearchInput>("vendorSearch")->setValue(QStringLiteral("nothing like this"));
-        emit child<ui::SearchInput>("vendorSearch")->valueChanged(QStringLiteral("nothing like this"));
+        emit child<ui::SearchInput>("vendorSearch")
+            ->valueChanged(QStringLiteral("nothing like this"));
         QCOMPARE(m_page->products()->rowCount(), 0);
         QVERIFY(child<QLabel>("noVendorProducts")->isVisible());
         QTest::mouseClick(child<QPushButton>("resetVendorFilters"), Qt::LeftButton);
@@ -80,9 +83,10 @@ private slots:
         QListView* view = m_page->productView();
         auto* delegate = static_cast<OfferCardDelegate*>(view->itemDelegate());
         const QRect cell = view->visualRect(view->model()->index(0, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          delegate->partRect(cell, OfferCardDelegate::Part::Cart, view->layoutDirection())
-                              .center());
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {},
+            delegate->partRect(cell, OfferCardDelegate::Part::Cart, view->layoutDirection())
+                .center());
         QCOMPARE(m_fx->cart->lineCount(), 1);
         const QJsonObject vendor =
             m_fx->cart->items()[0].toObject().value(QStringLiteral("vendor")).toObject();
@@ -99,8 +103,10 @@ private slots:
     void failuresShowTheirText_data() {
         QTest::addColumn<QString>("slug");
         QTest::addColumn<QString>("text");
-        QTest::newRow("unknown vendor") << QStringLiteral("nobody") << QStringLiteral("Vendor not found");
-        QTest::newRow("slash in slug") << QStringLiteral("a/b") << QStringLiteral("Vendor not found");
+        QTest::newRow("unknown vendor")
+            << QStringLiteral("nobody") << QStringLiteral("Vendor not found");
+        QTest::newRow("slash in slug")
+            << QStringLiteral("a/b") << QStringLiteral("Vendor not found");
     }
 
     void failuresShowTheirText() {

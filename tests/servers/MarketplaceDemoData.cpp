@@ -403,27 +403,29 @@ void MarketplaceTestServer::seedMarketplaceScreens(const QString& shopId) {
         bool rated;
         const char* first;
         const char* last;
-    } newcomers[] = {{"Gabès Pièces Express", "gabes-pieces-express", "Gabès", true, "Walid", "Ferchichi"},
-                     {"Kairouan Phone Parts", "kairouan-phone-parts", "", false, "Sonia", "Mejri"}};
+    } newcomers[] = {
+        {"Gabès Pièces Express", "gabes-pieces-express", "Gabès", true, "Walid", "Ferchichi"},
+        {"Kairouan Phone Parts", "kairouan-phone-parts", "", false, "Sonia", "Mejri"}};
     for (const auto& n : newcomers) {
-        const QJsonObject owner = addUser(
-            QString(QString::fromUtf8(n.slug) + QStringLiteral("@vendors.kelvaro.test")),
-            demoPassword(), QString::fromUtf8(n.first), QString::fromUtf8(n.last));
-        QJsonObject vendor{{QStringLiteral("id"), nextId(QStringLiteral("ven"))},
-                           {QStringLiteral("userId"), owner.value(QStringLiteral("id"))},
-                           {QStringLiteral("companyName"), QString::fromUtf8(n.company)},
-                           {QStringLiteral("slug"), QString::fromUtf8(n.slug)},
-                           {QStringLiteral("country"), QStringLiteral("Tunisie")},
-                           {QStringLiteral("email"), owner.value(QStringLiteral("email"))},
-                           {QStringLiteral("totalSales"), 0},
-                           {QStringLiteral("reviews"),
-                            QJsonArray{QJsonObject{
-                                {QStringLiteral("id"), nextId(QStringLiteral("rev"))},
-                                {QStringLiteral("rating"), n.rated ? 0 : 3},
-                                {QStringLiteral("user"),
-                                 QJsonObject{{QStringLiteral("firstName"), QStringLiteral("Imed")},
-                                             {QStringLiteral("lastName"), QStringLiteral("Sassi")}}},
-                                {QStringLiteral("createdAt"), stamp(4)}}}}};
+        const QJsonObject owner =
+            addUser(QString(QString::fromUtf8(n.slug) + QStringLiteral("@vendors.kelvaro.test")),
+                    demoPassword(), QString::fromUtf8(n.first), QString::fromUtf8(n.last));
+        QJsonObject vendor{
+            {QStringLiteral("id"), nextId(QStringLiteral("ven"))},
+            {QStringLiteral("userId"), owner.value(QStringLiteral("id"))},
+            {QStringLiteral("companyName"), QString::fromUtf8(n.company)},
+            {QStringLiteral("slug"), QString::fromUtf8(n.slug)},
+            {QStringLiteral("country"), QStringLiteral("Tunisie")},
+            {QStringLiteral("email"), owner.value(QStringLiteral("email"))},
+            {QStringLiteral("totalSales"), 0},
+            {QStringLiteral("reviews"),
+             QJsonArray{
+                 QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("rev"))},
+                             {QStringLiteral("rating"), n.rated ? 0 : 3},
+                             {QStringLiteral("user"),
+                              QJsonObject{{QStringLiteral("firstName"), QStringLiteral("Imed")},
+                                          {QStringLiteral("lastName"), QStringLiteral("Sassi")}}},
+                             {QStringLiteral("createdAt"), stamp(4)}}}}};
         if (n.rated) {
             vendor.insert(QStringLiteral("rating"), 0);
         }
@@ -433,16 +435,18 @@ void MarketplaceTestServer::seedMarketplaceScreens(const QString& shopId) {
         }
         m_vendors.append(vendor);
         for (int k = 0; k < 3; ++k) {
-            const QJsonObject part = m_parts[(k * 11 + (n.rated ? 2 : 7)) % m_parts.size()].toObject();
-            m_offers.append(QJsonObject{
-                {QStringLiteral("id"), nextId(QStringLiteral("off"))},
-                {QStringLiteral("canonicalPartId"), part.value(QStringLiteral("id"))},
-                {QStringLiteral("vendorId"), vendor.value(QStringLiteral("id"))},
-                {QStringLiteral("price"), 19.5 + 7 * k},
-                {QStringLiteral("quality"), k == 0 ? QStringLiteral("ECONOMY") : QStringLiteral("STANDARD")},
-                {QStringLiteral("warrantyDays"), k == 2 ? 0 : 30},
-                {QStringLiteral("stock"), k == 1 ? 0 : 6},
-                {QStringLiteral("createdAt"), stamp(k)}});
+            const QJsonObject part =
+                m_parts[(k * 11 + (n.rated ? 2 : 7)) % m_parts.size()].toObject();
+            m_offers.append(
+                QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("off"))},
+                            {QStringLiteral("canonicalPartId"), part.value(QStringLiteral("id"))},
+                            {QStringLiteral("vendorId"), vendor.value(QStringLiteral("id"))},
+                            {QStringLiteral("price"), 19.5 + 7 * k},
+                            {QStringLiteral("quality"),
+                             k == 0 ? QStringLiteral("ECONOMY") : QStringLiteral("STANDARD")},
+                            {QStringLiteral("warrantyDays"), k == 2 ? 0 : 30},
+                            {QStringLiteral("stock"), k == 1 ? 0 : 6},
+                            {QStringLiteral("createdAt"), stamp(k)}});
         }
     }
 
@@ -460,23 +464,26 @@ void MarketplaceTestServer::seedMarketplaceScreens(const QString& shopId) {
     for (const auto& o : orderSeeds) {
         const QJsonObject offer = m_offers[o.offer].toObject();
         const double price = offer.value(QStringLiteral("price")).toDouble();
-        QJsonArray items{QJsonObject{{QStringLiteral("quantity"), o.qty},
-                                     {QStringLiteral("price"), price},
-                                     {QStringLiteral("vendorPartId"), offer.value(QStringLiteral("id"))}}};
+        QJsonArray items{
+            QJsonObject{{QStringLiteral("quantity"), o.qty},
+                        {QStringLiteral("price"), price},
+                        {QStringLiteral("vendorPartId"), offer.value(QStringLiteral("id"))}}};
         double total = price * o.qty;
         if (o.missingPart) {
-            items.append(QJsonObject{{QStringLiteral("quantity"), 1},
-                                     {QStringLiteral("price"), 12.0},
-                                     {QStringLiteral("vendorPartId"), QStringLiteral("off-retired")}});
+            items.append(
+                QJsonObject{{QStringLiteral("quantity"), 1},
+                            {QStringLiteral("price"), 12.0},
+                            {QStringLiteral("vendorPartId"), QStringLiteral("off-retired")}});
             total += 12.0;
         }
-        m_orders.append(QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("ord"))},
-                                    {QStringLiteral("buyerId"), shopId},
-                                    {QStringLiteral("vendorId"), offer.value(QStringLiteral("vendorId"))},
-                                    {QStringLiteral("status"), QString::fromUtf8(o.status)},
-                                    {QStringLiteral("createdAt"), stamp(o.days, 9)},
-                                    {QStringLiteral("totalAmount"), total},
-                                    {QStringLiteral("items"), items}});
+        m_orders.append(
+            QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("ord"))},
+                        {QStringLiteral("buyerId"), shopId},
+                        {QStringLiteral("vendorId"), offer.value(QStringLiteral("vendorId"))},
+                        {QStringLiteral("status"), QString::fromUtf8(o.status)},
+                        {QStringLiteral("createdAt"), stamp(o.days, 9)},
+                        {QStringLiteral("totalAmount"), total},
+                        {QStringLiteral("items"), items}});
     }
 
     // Two more conversations: one with unread messages (and the shop's own unread one), one
@@ -491,21 +498,25 @@ void MarketplaceTestServer::seedMarketplaceScreens(const QString& shopId) {
         int days;
         bool read;
     } messageSeeds[] = {
-        {second, true, "Batterie Galaxy A52", "Bonjour,\nAvez-vous 5 batteries en stock ?", 3, false},
+        {second, true, "Batterie Galaxy A52", "Bonjour,\nAvez-vous 5 batteries en stock ?", 3,
+         false},
         {second, false, "Re: Batterie Galaxy A52", "Oui, 5 pièces disponibles.", 2, false},
-        {second, false, "Re: Batterie Galaxy A52", "Je peux aussi vous proposer la version Premium.", 2, false},
-        {third, true, "Port de charge", "Le port de charge du Redmi 9A est-il compatible 9C ?", 20, true},
+        {second, false, "Re: Batterie Galaxy A52",
+         "Je peux aussi vous proposer la version Premium.", 2, false},
+        {third, true, "Port de charge", "Le port de charge du Redmi 9A est-il compatible 9C ?", 20,
+         true},
         {third, false, "Re: Port de charge", "Non, la nappe est différente.", 19, true},
     };
     for (const auto& m : messageSeeds) {
-        m_messages.append(QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("msg"))},
-                                      {QStringLiteral("senderId"), m.fromShop ? shopId : m.partner},
-                                      {QStringLiteral("recipientId"), m.fromShop ? m.partner : shopId},
-                                      {QStringLiteral("subject"), QString::fromUtf8(m.subject)},
-                                      {QStringLiteral("body"), QString::fromUtf8(m.body)},
-                                      {QStringLiteral("type"), QStringLiteral("GENERAL")},
-                                      {QStringLiteral("isRead"), m.read},
-                                      {QStringLiteral("createdAt"), stamp(m.days, m.fromShop ? 9 : 15)}});
+        m_messages.append(
+            QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("msg"))},
+                        {QStringLiteral("senderId"), m.fromShop ? shopId : m.partner},
+                        {QStringLiteral("recipientId"), m.fromShop ? m.partner : shopId},
+                        {QStringLiteral("subject"), QString::fromUtf8(m.subject)},
+                        {QStringLiteral("body"), QString::fromUtf8(m.body)},
+                        {QStringLiteral("type"), QStringLiteral("GENERAL")},
+                        {QStringLiteral("isRead"), m.read},
+                        {QStringLiteral("createdAt"), stamp(m.days, m.fromShop ? 9 : 15)}});
     }
 }
 

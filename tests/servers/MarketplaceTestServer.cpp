@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <QColor>
 #include <QCryptographicHash>
-#include <QImage>
 #include <QDateTime>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -122,8 +122,8 @@ void MarketplaceTestServer::refuseOrdersFor(const QString& vendorId, int status,
     m_orderRefusals.insert(vendorId, {status, message});
 }
 
-void MarketplaceTestServer::addConversation(const QString& shopUserId,
-                                            const QString& partnerUserId, int count, int unread) {
+void MarketplaceTestServer::addConversation(const QString& shopUserId, const QString& partnerUserId,
+                                            int count, int unread) {
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60LL * count);
     for (int i = 0; i < count; ++i) {
         const bool fromPartner = i % 2 == 1;
@@ -139,8 +139,8 @@ void MarketplaceTestServer::addConversation(const QString& shopUserId,
             {QStringLiteral("id"), nextId(QStringLiteral("msg"))},
             {QStringLiteral("senderId"), fromPartner ? partnerUserId : shopUserId},
             {QStringLiteral("recipientId"), fromPartner ? shopUserId : partnerUserId},
-            {QStringLiteral("subject"), i == 0 ? QStringLiteral("Commande en gros")
-                                               : QStringLiteral("Re: Commande en gros")},
+            {QStringLiteral("subject"),
+             i == 0 ? QStringLiteral("Commande en gros") : QStringLiteral("Re: Commande en gros")},
             {QStringLiteral("body"), body},
             {QStringLiteral("type"), QStringLiteral("GENERAL")},
             {QStringLiteral("isRead"), !isUnread},
@@ -219,8 +219,8 @@ void MarketplaceTestServer::addRoutes() {
         const QColor mark = QColor::fromHsv(int(hash % 360), 160, 170);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                const bool inside = x > 24 && x < 72 && y > 16 && y < 80 &&
-                                    !(x > 30 && x < 66 && y > 22 && y < 70);
+                const bool inside =
+                    x > 24 && x < 72 && y > 16 && y < 80 && !(x > 30 && x < 66 && y > 22 && y < 70);
                 image.setPixel(x, y, (inside ? mark : base).rgb());
             }
         }
@@ -423,8 +423,8 @@ void MarketplaceTestServer::addRoutes() {
                                           intQuery(call, QStringLiteral("pageSize"), 20), "total"));
              }));
     addRoute("GET", QStringLiteral("/api/vendors/:slug"), authed([this](const Call& call) {
-                 QJsonObject vendor =
-                     absolutePictures(findBy(m_vendors, "slug", call.param(QStringLiteral("slug"))));
+                 QJsonObject vendor = absolutePictures(
+                     findBy(m_vendors, "slug", call.param(QStringLiteral("slug"))));
                  if (vendor.isEmpty()) {
                      return Reply::error(404, QStringLiteral("Vendor not found"));
                  }

@@ -2,9 +2,9 @@
 
 #include "TestHttpServer.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QHash>
 
 namespace kelvaro::test {
 

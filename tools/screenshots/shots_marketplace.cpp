@@ -114,7 +114,8 @@ struct Market {
     }
 
     QJsonObject offer(int vendorIndex, int nth = 0) {
-        const QString id = server->vendors()[vendorIndex].toObject().value(QStringLiteral("id")).toString();
+        const QString id =
+            server->vendors()[vendorIndex].toObject().value(QStringLiteral("id")).toString();
         int seen = 0;
         QJsonObject found;
         for (const QJsonValue& v : server->offers()) {
@@ -123,9 +124,11 @@ struct Market {
             }
         }
         // As the search answers it.
-        const auto answer = api->search({{QStringLiteral("q"), QString()}, {QStringLiteral("pageSize"), 200}});
+        const auto answer =
+            api->search({{QStringLiteral("q"), QString()}, {QStringLiteral("pageSize"), 200}});
         pumpUntil([&] { return answer.isFinished(); });
-        for (const QJsonValue& v : answer.result().toObject().value(QStringLiteral("data")).toArray()) {
+        for (const QJsonValue& v :
+             answer.result().toObject().value(QStringLiteral("data")).toArray()) {
             if (v.toObject().value(QStringLiteral("id")) == found.value(QStringLiteral("id"))) {
                 return v.toObject();
             }
@@ -167,137 +170,149 @@ pages::MarketplacePage* marketplacePage(ShotContext& c, QWidget* holder, Market&
 }
 
 const Registration search{"marketplace-search", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    market.cart->addItem(marketplace::lineFromOffer(market.offer(0)));
-    market.wishlist->addItem(marketplace::lineFromOffer(market.offer(1)));
-    marketplacePage(c, holder, market);
-    return nullptr;
-}};
+                              auto* holder = placedHolder(c);
+                              Market market(c, holder);
+                              market.cart->addItem(marketplace::lineFromOffer(market.offer(0)));
+                              market.wishlist->addItem(marketplace::lineFromOffer(market.offer(1)));
+                              marketplacePage(c, holder, market);
+                              return nullptr;
+                          }};
 
-const Registration compare{"marketplace-compare", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    auto* page = marketplacePage(c, holder, market);
-    for (int i = 0; i < 3; ++i) {
-        page->search()->toggleCompare(
-            page->search()->results()[i].value(QStringLiteral("id")).toString());
-    }
-    page->search()->openComparison();
-    pumpFor(200);
-    return nullptr;
-}};
+const Registration compare{
+    "marketplace-compare", [](ShotContext& c) -> QWidget* {
+        auto* holder = placedHolder(c);
+        Market market(c, holder);
+        auto* page = marketplacePage(c, holder, market);
+        for (int i = 0; i < 3; ++i) {
+            page->search()->toggleCompare(
+                page->search()->results()[i].value(QStringLiteral("id")).toString());
+        }
+        page->search()->openComparison();
+        pumpFor(200);
+        return nullptr;
+    }};
 
 const Registration detail{"marketplace-product-detail", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    auto* page = marketplacePage(c, holder, market);
-    page->search()->openDetail(market.offer(0, 0));
-    loadPictures(c.window);
-    return nullptr;
-}};
+                              auto* holder = placedHolder(c);
+                              Market market(c, holder);
+                              auto* page = marketplacePage(c, holder, market);
+                              page->search()->openDetail(market.offer(0, 0));
+                              loadPictures(c.window);
+                              return nullptr;
+                          }};
 
 const Registration cart{"marketplace-cart", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    for (int vendor : {0, 0, 5, 6}) {
-        market.cart->addItem(marketplace::lineFromOffer(market.offer(vendor, vendor == 0 ? 1 : 0)));
-    }
-    market.cart->addItem(marketplace::lineFromOffer(market.offer(0, 0)));
-    market.cart->addItem(marketplace::lineFromOffer(market.offer(0, 0)));
-    auto* page = marketplacePage(c, holder, market);
-    page->search()->openCart();
-    pumpFor(100);
-    return nullptr;
-}};
+                            auto* holder = placedHolder(c);
+                            Market market(c, holder);
+                            for (int vendor : {0, 0, 5, 6}) {
+                                market.cart->addItem(marketplace::lineFromOffer(
+                                    market.offer(vendor, vendor == 0 ? 1 : 0)));
+                            }
+                            market.cart->addItem(marketplace::lineFromOffer(market.offer(0, 0)));
+                            market.cart->addItem(marketplace::lineFromOffer(market.offer(0, 0)));
+                            auto* page = marketplacePage(c, holder, market);
+                            page->search()->openCart();
+                            pumpFor(100);
+                            return nullptr;
+                        }};
 
-const Registration selectable{"marketplace-search-select", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    auto* search = new marketplace::MarketplaceSearch(market.context(),
-                                                     {.showTitle = false, .selectable = true});
-    holderWith(search, holder)->layout()->setContentsMargins(24, 24, 24, 24);
-    pumpUntil([search] { return !search->results().isEmpty(); });
-    loadPictures(c.window);
-    return nullptr;
-}};
+const Registration selectable{
+    "marketplace-search-select", [](ShotContext& c) -> QWidget* {
+        auto* holder = placedHolder(c);
+        Market market(c, holder);
+        auto* search = new marketplace::MarketplaceSearch(market.context(),
+                                                          {.showTitle = false, .selectable = true});
+        holderWith(search, holder)->layout()->setContentsMargins(24, 24, 24, 24);
+        pumpUntil([search] { return !search->results().isEmpty(); });
+        loadPictures(c.window);
+        return nullptr;
+    }};
 
-const Registration wishlist{"marketplace-wishlist", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    for (int vendor : {0, 1, 0, 5}) {
-        market.wishlist->addItem(marketplace::lineFromOffer(market.offer(vendor, vendor == 0 ? 2 : 0)));
-    }
-    market.wishlist->addItem(marketplace::lineFromOffer(market.offer(0, 3)));
-    auto* page = marketplacePage(c, holder, market);
-    page->tabs()->setCurrentIndex(1);
-    return nullptr;
-}};
+const Registration wishlist{
+    "marketplace-wishlist", [](ShotContext& c) -> QWidget* {
+        auto* holder = placedHolder(c);
+        Market market(c, holder);
+        for (int vendor : {0, 1, 0, 5}) {
+            market.wishlist->addItem(
+                marketplace::lineFromOffer(market.offer(vendor, vendor == 0 ? 2 : 0)));
+        }
+        market.wishlist->addItem(marketplace::lineFromOffer(market.offer(0, 3)));
+        auto* page = marketplacePage(c, holder, market);
+        page->tabs()->setCurrentIndex(1);
+        return nullptr;
+    }};
 
 const Registration orders{"marketplace-orders", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    auto* page = marketplacePage(c, holder, market);
-    page->tabs()->setCurrentWidget(page->orders());
-    pumpUntil([page] { return !page->orders()->isLoading(); });
-    loadPictures(c.window);
-    return nullptr;
-}};
+                              auto* holder = placedHolder(c);
+                              Market market(c, holder);
+                              auto* page = marketplacePage(c, holder, market);
+                              page->tabs()->setCurrentWidget(page->orders());
+                              pumpUntil([page] { return !page->orders()->isLoading(); });
+                              loadPictures(c.window);
+                              return nullptr;
+                          }};
 
-const Registration messages{"marketplace-messages", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    auto* page = marketplacePage(c, holder, market);
-    page->tabs()->setCurrentWidget(page->messages());
-    pumpUntil([page] { return page->messages()->conversations()->rowCount() > 0 &&
-                              !page->messages()->conversations()->record(0).contains(QStringLiteral("placeholder")); });
-    page->messages()->openConversation(page->messages()->conversations()->record(1));
-    pumpUntil([page] { return page->messages()->thread()->rowCount() > 0; });
-    loadPictures(c.window);
-    return nullptr;
-}};
+const Registration messages{
+    "marketplace-messages", [](ShotContext& c) -> QWidget* {
+        auto* holder = placedHolder(c);
+        Market market(c, holder);
+        auto* page = marketplacePage(c, holder, market);
+        page->tabs()->setCurrentWidget(page->messages());
+        pumpUntil([page] {
+            return page->messages()->conversations()->rowCount() > 0 &&
+                   !page->messages()->conversations()->record(0).contains(
+                       QStringLiteral("placeholder"));
+        });
+        page->messages()->openConversation(page->messages()->conversations()->record(1));
+        pumpUntil([page] { return page->messages()->thread()->rowCount() > 0; });
+        loadPictures(c.window);
+        return nullptr;
+    }};
 
 const Registration messageModal{"marketplace-message-dialog", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    auto* page = marketplacePage(c, holder, market);
-    page->tabs()->setCurrentWidget(page->orders());
-    pumpUntil([page] { return !page->orders()->isLoading(); });
-    auto* reminder = page->orders()->findChild<QPushButton*>(QStringLiteral("reminderButton"));
-    if (reminder != nullptr) {
-        reminder->click();
-    }
-    pumpFor(100);
-    return nullptr;
-}};
+                                    auto* holder = placedHolder(c);
+                                    Market market(c, holder);
+                                    auto* page = marketplacePage(c, holder, market);
+                                    page->tabs()->setCurrentWidget(page->orders());
+                                    pumpUntil([page] { return !page->orders()->isLoading(); });
+                                    auto* reminder = page->orders()->findChild<QPushButton*>(
+                                        QStringLiteral("reminderButton"));
+                                    if (reminder != nullptr) {
+                                        reminder->click();
+                                    }
+                                    pumpFor(100);
+                                    return nullptr;
+                                }};
 
 const Registration vendor{"marketplace-vendor", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    auto* page = new pages::VendorDetailPage(market.context(), QStringLiteral("techparts-tunis"));
-    holderWith(page, holder);
-    pumpUntil([page] { return !page->isLoading(); });
-    loadPictures(c.window);
-    return nullptr;
-}};
+                              auto* holder = placedHolder(c);
+                              Market market(c, holder);
+                              auto* page = new pages::VendorDetailPage(
+                                  market.context(), QStringLiteral("techparts-tunis"));
+                              holderWith(page, holder);
+                              pumpUntil([page] { return !page->isLoading(); });
+                              loadPictures(c.window);
+                              return nullptr;
+                          }};
 
 const Registration signInPrompt{"marketplace-signin-prompt", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder, false);
-    holderWith(new pages::MarketplacePage(market.context()), holder);
-    return nullptr;
-}};
+                                    auto* holder = placedHolder(c);
+                                    Market market(c, holder, false);
+                                    holderWith(new pages::MarketplacePage(market.context()),
+                                               holder);
+                                    return nullptr;
+                                }};
 
 const Registration expired{"marketplace-session-expired", [](ShotContext& c) -> QWidget* {
-    auto* holder = placedHolder(c);
-    Market market(c, holder);
-    market.localAuth->clearMarketplaceSession();
-    auto* page = new pages::MarketplacePage(market.context());
-    holderWith(page, holder);
-    pumpUntil([page] { return !page->search()->results().isEmpty(); });
-    page->tabs()->setCurrentWidget(page->orders());
-    return nullptr;
-}};
+                               auto* holder = placedHolder(c);
+                               Market market(c, holder);
+                               market.localAuth->clearMarketplaceSession();
+                               auto* page = new pages::MarketplacePage(market.context());
+                               holderWith(page, holder);
+                               pumpUntil([page] { return !page->search()->results().isEmpty(); });
+                               page->tabs()->setCurrentWidget(page->orders());
+                               return nullptr;
+                           }};
 
 } // namespace
 

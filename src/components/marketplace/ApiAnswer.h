@@ -16,32 +16,32 @@ template <typename OnAnswer, typename OnError>
 void whenAnswered(QObject* context, QFuture<QJsonValue> future, OnAnswer onAnswer,
                   OnError onError) {
     auto* watcher = new QFutureWatcher<QJsonValue>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, onAnswer = std::move(onAnswer),
-                      onError = std::move(onError)]() mutable {
-                         watcher->deleteLater();
-                         QFuture<QJsonValue> done = watcher->future();
-                         try {
-                             done.waitForFinished();
-                             if (done.isCanceled() || done.resultCount() == 0) {
-                                 onError(api::HttpError(api::HttpError::Kind::Network, 0,
-                                                        QStringLiteral("Cancelled")));
-                                 return;
-                             }
-                         } catch (const api::HttpError& error) {
-                             onError(error);
-                             return;
-                         } catch (const std::exception& error) {
-                             onError(api::HttpError(api::HttpError::Kind::Network, 0,
-                                                    QString::fromUtf8(error.what())));
-                             return;
-                         } catch (...) {
-                             onError(api::HttpError(api::HttpError::Kind::Network, 0,
-                                                    QStringLiteral("Unknown error")));
-                             return;
-                         }
-                         onAnswer(done.result());
-                     });
+    QObject::connect(
+        watcher, &QFutureWatcherBase::finished, context,
+        [watcher, onAnswer = std::move(onAnswer), onError = std::move(onError)]() mutable {
+            watcher->deleteLater();
+            QFuture<QJsonValue> done = watcher->future();
+            try {
+                done.waitForFinished();
+                if (done.isCanceled() || done.resultCount() == 0) {
+                    onError(api::HttpError(api::HttpError::Kind::Network, 0,
+                                           QStringLiteral("Cancelled")));
+                    return;
+                }
+            } catch (const api::HttpError& error) {
+                onError(error);
+                return;
+            } catch (const std::exception& error) {
+                onError(api::HttpError(api::HttpError::Kind::Network, 0,
+                                       QString::fromUtf8(error.what())));
+                return;
+            } catch (...) {
+                onError(api::HttpError(api::HttpError::Kind::Network, 0,
+                                       QStringLiteral("Unknown error")));
+                return;
+            }
+            onAnswer(done.result());
+        });
     watcher->setFuture(future);
 }
 

@@ -198,7 +198,8 @@ void CartDrawer::rebuild() {
         column->addStretch(1);
         column->addWidget(empty);
     }
-    const QString remove = i18n().t(QStringLiteral("marketplaceShop.remove"), QStringLiteral("Retirer"));
+    const QString remove =
+        i18n().t(QStringLiteral("marketplaceShop.remove"), QStringLiteral("Retirer"));
     const QString less = i18n().t(QStringLiteral("marketplaceShop.decrease"),
                                   QStringLiteral("Diminuer la quantité"));
     const QString more = i18n().t(QStringLiteral("marketplaceShop.increase"),
@@ -208,20 +209,18 @@ void CartDrawer::rebuild() {
         card->setObjectName(QStringLiteral("cartGroup"));
         auto* head = new QHBoxLayout;
         auto* vendorColumn = new QVBoxLayout;
-        vendorColumn->addWidget(
-            plain(group.vendor.value(QStringLiteral("companyName")).toString(), card,
-                  ui::TextRole::Strong));
+        vendorColumn->addWidget(plain(group.vendor.value(QStringLiteral("companyName")).toString(),
+                                      card, ui::TextRole::Strong));
         const QString city = group.vendor.value(QStringLiteral("city")).toString();
-        auto* details = plain(ratingText(group.vendor.value(QStringLiteral("rating")),
-                                         QStringLiteral("N/A")) +
-                                  QStringLiteral(" · ") +
-                                  (city.isEmpty() ? QStringLiteral("Ville inconnue") : city),
-                              card, ui::TextRole::Muted);
+        auto* details = plain(
+            ratingText(group.vendor.value(QStringLiteral("rating")), QStringLiteral("N/A")) +
+                QStringLiteral(" · ") + (city.isEmpty() ? QStringLiteral("Ville inconnue") : city),
+            card, ui::TextRole::Muted);
         details->setObjectName(QStringLiteral("cartGroupDetails"));
         vendorColumn->addWidget(details);
         head->addLayout(vendorColumn, 1);
-        head->addWidget(plain(articleCount(int(group.lines.size())), card, ui::TextRole::Muted),
-                        0, Qt::AlignTop);
+        head->addWidget(plain(articleCount(int(group.lines.size())), card, ui::TextRole::Muted), 0,
+                        Qt::AlignTop);
         card->body()->addLayout(head);
         for (const QJsonValue& v : group.lines) {
             const QJsonObject line = v.toObject();
@@ -233,20 +232,20 @@ void CartDrawer::rebuild() {
             auto* grid = new QGridLayout(row);
             grid->setContentsMargins(0, 4, 0, 0);
             auto* symbol = new QLabel(row);
-            symbol->setPixmap(symbols::icon(symbols::Symbol::Package, ui::theme::Muted, 20)
-                                  .pixmap(20, 20));
+            symbol->setPixmap(
+                symbols::icon(symbols::Symbol::Package, ui::theme::Muted, 20).pixmap(20, 20));
             grid->addWidget(symbol, 0, 0, 2, 1, Qt::AlignTop);
-            grid->addWidget(plain(line.value(QStringLiteral("name")).toString(), row,
-                                  ui::TextRole::Strong),
-                            0, 1);
+            grid->addWidget(
+                plain(line.value(QStringLiteral("name")).toString(), row, ui::TextRole::Strong), 0,
+                1);
             auto* removeButton = iconButton(symbols::Symbol::Trash, remove, row, ui::theme::Danger);
             removeButton->setObjectName(QStringLiteral("removeLineButton"));
             grid->addWidget(removeButton, 0, 2, Qt::AlignRight);
-            grid->addWidget(plain(line.value(QStringLiteral("device")).toString() +
-                                      QStringLiteral(" • ") +
-                                      api::qualityLabel(line.value(QStringLiteral("quality")).toString()),
-                                  row, ui::TextRole::Muted),
-                            1, 1, 1, 2);
+            grid->addWidget(
+                plain(line.value(QStringLiteral("device")).toString() + QStringLiteral(" • ") +
+                          api::qualityLabel(line.value(QStringLiteral("quality")).toString()),
+                      row, ui::TextRole::Muted),
+                1, 1, 1, 2);
             auto* quantityRow = new QHBoxLayout;
             auto* minus = iconButton(symbols::Symbol::Minus, less, row);
             minus->setObjectName(QStringLiteral("decreaseButton"));
@@ -260,15 +259,17 @@ void CartDrawer::rebuild() {
             quantityRow->addWidget(count);
             quantityRow->addWidget(plus);
             quantityRow->addStretch(1);
-            auto* lineTotal = plain(price(line.value(QStringLiteral("price")).toDouble() * quantity),
-                                    row, ui::TextRole::Amount);
+            auto* lineTotal =
+                plain(price(line.value(QStringLiteral("price")).toDouble() * quantity), row,
+                      ui::TextRole::Amount);
             lineTotal->setObjectName(QStringLiteral("lineTotal"));
             quantityRow->addWidget(lineTotal);
             grid->addLayout(quantityRow, 2, 1, 1, 2);
             grid->setColumnStretch(1, 1);
             card->body()->addWidget(row);
             CartStore* cart = m_context.cart;
-            connect(removeButton, &QToolButton::clicked, this, [cart, id] { cart->removeItem(id); });
+            connect(removeButton, &QToolButton::clicked, this,
+                    [cart, id] { cart->removeItem(id); });
             connect(minus, &QToolButton::clicked, this,
                     [cart, id, quantity] { cart->updateQuantity(id, quantity - 1); });
             connect(plus, &QToolButton::clicked, this,
@@ -309,8 +310,8 @@ void CartDrawer::confirm() {
                 {QStringLiteral("quantity"), line.value(QStringLiteral("quantity")).toInt(1)}});
         }
         const qsizetype slot = m_sent.size();
-        m_sent.append({group.vendorId,
-                       group.vendor.value(QStringLiteral("companyName")).toString(), {}, {}});
+        m_sent.append(
+            {group.vendorId, group.vendor.value(QStringLiteral("companyName")).toString(), {}, {}});
         whenAnswered(
             this,
             m_context.api->createOrder(
@@ -328,9 +329,9 @@ void CartDrawer::confirm() {
                 const QString message = error.kind() == api::HttpError::Kind::Status
                                             ? error.serverMessage()
                                             : QString();
-                m_sent[slot].failure = message.isEmpty()
-                                           ? QStringLiteral("Erreur lors de la création de la commande")
-                                           : message;
+                m_sent[slot].failure =
+                    message.isEmpty() ? QStringLiteral("Erreur lors de la création de la commande")
+                                      : message;
                 finishOrders();
             });
     }
@@ -350,8 +351,8 @@ void CartDrawer::finishOrders() {
     for (const Sent& sent : std::as_const(m_sent)) {
         if (sent.failure.isEmpty()) {
             createdVendors.append(sent.vendorId);
-            created.append(QStringLiteral("%1 (Commande %2)")
-                               .arg(sent.vendorName, orderLabel(sent.orderId)));
+            created.append(
+                QStringLiteral("%1 (Commande %2)").arg(sent.vendorName, orderLabel(sent.orderId)));
             onlyOrder = sent.orderId;
         } else {
             failed.append(QStringLiteral("%1 (%2)").arg(sent.vendorName, sent.failure));
@@ -361,11 +362,10 @@ void CartDrawer::finishOrders() {
         }
     }
     if (failed.isEmpty()) {
-        notify::success(created.size() == 1
-                            ? QStringLiteral("Commande %1 envoyée avec succès !")
-                                  .arg(orderLabel(onlyOrder))
-                            : QStringLiteral("%1 commandes envoyées avec succès !")
-                                  .arg(created.size()));
+        notify::success(
+            created.size() == 1
+                ? QStringLiteral("Commande %1 envoyée avec succès !").arg(orderLabel(onlyOrder))
+                : QStringLiteral("%1 commandes envoyées avec succès !").arg(created.size()));
         m_context.cart->clearCart();
         close();
         return;

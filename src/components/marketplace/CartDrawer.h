@@ -54,8 +54,8 @@ private:
     struct Sent {
         QString vendorId;
         QString vendorName;
-        QString orderId;  // empty when it failed
-        QString failure;  // the shown message of a failure
+        QString orderId; // empty when it failed
+        QString failure; // the shown message of a failure
     };
 
     MarketplaceContext m_context;

@@ -66,10 +66,10 @@ ComparisonModal::ComparisonModal(const MarketplaceContext& context, const QStrin
                              ui::TextRole::Amount),
                         1, column);
         grid->addWidget(
-            cell(api::qualityLabel(offer.value(QStringLiteral("quality")).toString()), content),
-            2, column);
-        grid->addWidget(cell(QStringLiteral("%1 jours").arg(
-                                 offer.value(QStringLiteral("warrantyDays")).toInt(0)),
+            cell(api::qualityLabel(offer.value(QStringLiteral("quality")).toString()), content), 2,
+            column);
+        grid->addWidget(cell(QStringLiteral("%1 jours")
+                                 .arg(offer.value(QStringLiteral("warrantyDays")).toInt(0)),
                              content),
                         3, column);
         const QJsonObject vendor = offer.value(QStringLiteral("vendor")).toObject();

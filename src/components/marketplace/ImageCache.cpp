@@ -4,6 +4,7 @@
 #include "api/RemoteServices.h"
 #include "store/AuthStore.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QCoreApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -76,8 +76,8 @@ ImageCache::~ImageCache() {
 ImageCache& ImageCache::shared() {
     static ImageCache* cache = [] {
         Options options;
-        options.folder =
-            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+        options.folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                         QStringLiteral("/images");
         options.marketplaceAddress = api::builtInMarketplaceAddress();
         options.token = [] {
             api::RemoteServices* remote = api::RemoteServices::instance();
@@ -196,11 +196,12 @@ void ImageCache::startNetwork(const QString& url) {
     }
     QNetworkReply* reply = m_network->get(request);
     const qint64 limit = m_options.maxDownloadBytes;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64) {
-        if (received > limit) {
-            reply->abort();
-        }
-    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, limit](qint64 received, qint64) {
+                if (received > limit) {
+                    reply->abort();
+                }
+            });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, url] { finishNetwork(reply, url); });
 }
@@ -230,8 +231,7 @@ void ImageCache::finishNetwork(QNetworkReply* reply, const QString& url) {
             prune(folder, diskLimit);
         }
         QMetaObject::invokeMethod(
-            self, [self, url, image] { self->deliver(url, image); },
-            Qt::QueuedConnection);
+            self, [self, url, image] { self->deliver(url, image); }, Qt::QueuedConnection);
     });
 }
 

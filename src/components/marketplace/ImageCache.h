@@ -39,8 +39,8 @@ public:
         qint64 maxDownloadBytes = 8LL << 20; // a bigger answer is dropped
         int maxEdge = 480;                   // pictures are scaled down to this edge
         int timeoutMs = 30000;
-        QString marketplaceAddress;          // e.g. "https://market.example" (no "/api")
-        std::function<QString()> token;      // the current bearer token, or empty
+        QString marketplaceAddress;     // e.g. "https://market.example" (no "/api")
+        std::function<QString()> token; // the current bearer token, or empty
     };
 
     enum class State { Unknown, Loading, Ready, Failed };

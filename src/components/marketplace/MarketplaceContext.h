@@ -31,8 +31,8 @@ struct MarketplaceContext {
     api::MessagesApi* messages = nullptr;
     CartStore* cart = nullptr;
     WishlistStore* wishlist = nullptr;
-    ImageCache* images = nullptr; // null: the shared cache
-    Router* router = nullptr;     // where vendor pages and settings are opened
+    ImageCache* images = nullptr;     // null: the shared cache
+    Router* router = nullptr;         // where vendor pages and settings are opened
     std::function<QDateTime()> clock; // empty: the current time
 
     // A marketplace token is stored (the search panel and the vendor page ask only this).

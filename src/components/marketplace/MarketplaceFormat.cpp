@@ -43,8 +43,8 @@ QDateTime parseTime(const QString& isoTime) {
 }
 
 QString frenchLongDate(const QString& isoTime) {
-    static const char* const months[] = {"janvier", "février", "mars",      "avril",
-                                         "mai",     "juin",    "juillet",   "août",
+    static const char* const months[] = {"janvier",   "février", "mars",     "avril",
+                                         "mai",       "juin",    "juillet",  "août",
                                          "septembre", "octobre", "novembre", "décembre"};
     const QDateTime t = parseTime(isoTime);
     if (!t.isValid()) {

@@ -98,8 +98,8 @@ void MarketplaceSearch::build() {
     auto* promptColumn = new QVBoxLayout(m_prompt);
     promptColumn->setContentsMargins(0, 0, 0, 0);
     if (m_options.showTitle) {
-        promptColumn->addWidget(plain(QStringLiteral("Marketplace B2B"), m_prompt,
-                                      ui::TextRole::PageTitle));
+        promptColumn->addWidget(
+            plain(QStringLiteral("Marketplace B2B"), m_prompt, ui::TextRole::PageTitle));
     }
     auto* prompt = new SignInPrompt(m_prompt);
     connect(prompt, &SignInPrompt::configureRequested, this,
@@ -243,16 +243,17 @@ void MarketplaceSearch::build() {
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->viewport()->setAutoFillBackground(false);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_delegate = new OfferCardDelegate(m_context.imageCache(), OfferCardDelegate::Mode::Search,
-                                       m_view);
+    m_delegate =
+        new OfferCardDelegate(m_context.imageCache(), OfferCardDelegate::Mode::Search, m_view);
     m_delegate->setSelectable(m_options.selectable);
     WishlistStore* wishlist = m_context.wishlist;
-    m_delegate->setWishlistTest(
-        [wishlist](const QString& id) { return wishlist != nullptr && wishlist->isInWishlist(id); });
+    m_delegate->setWishlistTest([wishlist](const QString& id) {
+        return wishlist != nullptr && wishlist->isInWishlist(id);
+    });
     m_delegate->setCompareTest([this](const QString& id) { return m_compared.contains(id); });
     m_view->setItemDelegate(m_delegate);
-    m_view->setGridSize(OfferCardDelegate::cardSize(OfferCardDelegate::Mode::Search,
-                                                    m_options.selectable));
+    m_view->setGridSize(
+        OfferCardDelegate::cardSize(OfferCardDelegate::Mode::Search, m_options.selectable));
     m_view->setModel(m_model);
     m_view->installEventFilter(this);
     connect(m_delegate, &OfferCardDelegate::pressed, this, &MarketplaceSearch::onCardPressed);
@@ -276,9 +277,8 @@ void MarketplaceSearch::build() {
         button->setFocusPolicy(Qt::StrongFocus);
         m_pageButtons.append(button);
         pagerRow->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, button] {
-            fetchPage(button->property("page").toInt());
-        });
+        connect(button, &QToolButton::clicked, this,
+                [this, button] { fetchPage(button->property("page").toInt()); });
     }
     m_next = new QToolButton(m_pager);
     m_next->setObjectName(QStringLiteral("nextPage"));
@@ -329,8 +329,8 @@ void MarketplaceSearch::retranslateUi() {
         m_cartButton->setToolTip(cart);
         m_cartButton->setAccessibleName(cart);
     }
-    const QString previous = i18n().t(QStringLiteral("marketplaceShop.previousPage"),
-                                      QStringLiteral("Page précédente"));
+    const QString previous =
+        i18n().t(QStringLiteral("marketplaceShop.previousPage"), QStringLiteral("Page précédente"));
     const QString next =
         i18n().t(QStringLiteral("marketplaceShop.nextPage"), QStringLiteral("Page suivante"));
     m_previous->setToolTip(previous);
@@ -356,8 +356,8 @@ void MarketplaceSearch::changeEvent(QEvent* event) {
 }
 
 void MarketplaceSearch::applyToken() {
-    const QString token = m_context.hasToken() ? *m_context.auth->state().marketplaceToken
-                                               : QString();
+    const QString token =
+        m_context.hasToken() ? *m_context.auth->state().marketplaceToken : QString();
     m_stack->setCurrentWidget(token.isEmpty() ? m_prompt : m_content);
     if (token == m_lastToken) {
         return;
@@ -498,9 +498,8 @@ void MarketplaceSearch::showResults() {
     m_view->scrollToTop();
     m_empty->setVisible(m_results.isEmpty() && !m_loading);
     m_count->setVisible(!m_results.isEmpty());
-    m_count->setText(QStringLiteral("Affichage de %1 offres sur %2")
-                         .arg(m_results.size())
-                         .arg(m_total));
+    m_count->setText(
+        QStringLiteral("Affichage de %1 offres sur %2").arg(m_results.size()).arg(m_total));
     updatePages();
     updateTray();
 }
@@ -519,9 +518,9 @@ void MarketplaceSearch::updatePages() {
         }
         button->setProperty("page", pages[i]);
         button->setText(QString::number(pages[i]));
-        const QString name = i18n().t(QStringLiteral("marketplaceShop.page"),
-                                      {{QStringLiteral("n"), pages[i]}},
-                                      QStringLiteral("Page {{n}}"));
+        const QString name =
+            i18n().t(QStringLiteral("marketplaceShop.page"), {{QStringLiteral("n"), pages[i]}},
+                     QStringLiteral("Page {{n}}"));
         button->setAccessibleName(name);
         button->setChecked(pages[i] == m_page);
         button->setEnabled(!m_loading);
@@ -534,9 +533,10 @@ void MarketplaceSearch::updateTray() {
         delete item;
     }
     for (const QString& id : std::as_const(m_compared)) {
-        const bool shown = std::any_of(m_results.begin(), m_results.end(), [&](const QJsonObject& o) {
-            return o.value(QStringLiteral("id")).toString() == id;
-        });
+        const bool shown =
+            std::any_of(m_results.begin(), m_results.end(), [&](const QJsonObject& o) {
+                return o.value(QStringLiteral("id")).toString() == id;
+            });
         if (!shown) {
             continue;
         }
@@ -641,7 +641,8 @@ void MarketplaceSearch::showContextMenu(const QPoint& pos) {
     }
     // Every button of a card, for the keyboard (Menu key) and for assistive technology.
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Détails du produit"), this, [this, offer] { openDetail(offer); });
+    menu.addAction(QStringLiteral("Détails du produit"), this,
+                   [this, offer] { openDetail(offer); });
     menu.addAction(OfferCardDelegate::partHint(OfferCardDelegate::Part::Cart), this,
                    [this, offer] { addToCart(offer); });
     menu.addAction(OfferCardDelegate::partHint(OfferCardDelegate::Part::Wishlist), this,
@@ -653,9 +654,8 @@ void MarketplaceSearch::showContextMenu(const QPoint& pos) {
                                .value(QStringLiteral("companyName"))
                                .toString();
     if (!vendor.isEmpty()) {
-        menu.addAction(QStringLiteral("Vendu par ") + vendor, this, [this, offer] {
-            onCardPressed(OfferCardDelegate::Part::Vendor, offer);
-        });
+        menu.addAction(QStringLiteral("Vendu par ") + vendor, this,
+                       [this, offer] { onCardPressed(OfferCardDelegate::Part::Vendor, offer); });
     }
     if (m_options.selectable) {
         menu.addAction(QStringLiteral("Sélectionner"), this,

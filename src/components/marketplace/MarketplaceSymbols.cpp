@@ -66,8 +66,8 @@ void paint(QPainter& painter, const QRectF& rect, Symbol symbol, const QColor& c
     }
     switch (symbol) {
     case Symbol::Package:
-        painter.drawPolygon(QPolygonF{g.p(12, 2.5), g.p(21, 7), g.p(21, 17), g.p(12, 21.5),
-                                      g.p(3, 17), g.p(3, 7)});
+        painter.drawPolygon(
+            QPolygonF{g.p(12, 2.5), g.p(21, 7), g.p(21, 17), g.p(12, 21.5), g.p(3, 17), g.p(3, 7)});
         painter.drawPolyline(QPolygonF{g.p(3, 7), g.p(12, 11.5), g.p(21, 7)});
         painter.drawLine(g.p(12, 11.5), g.p(12, 21.5));
         painter.drawLine(g.p(7.5, 4.8), g.p(16.5, 9.3));
@@ -80,8 +80,8 @@ void paint(QPainter& painter, const QRectF& rect, Symbol symbol, const QColor& c
         painter.drawPath(heartPath(g));
         break;
     case Symbol::Cart:
-        painter.drawPolyline(QPolygonF{g.p(2, 3), g.p(5, 3), g.p(7.5, 15), g.p(19, 15),
-                                       g.p(21, 6.5), g.p(6, 6.5)});
+        painter.drawPolyline(
+            QPolygonF{g.p(2, 3), g.p(5, 3), g.p(7.5, 15), g.p(19, 15), g.p(21, 6.5), g.p(6, 6.5)});
         painter.drawEllipse(g.p(9, 19.5), g.s(1.5), g.s(1.5));
         painter.drawEllipse(g.p(17, 19.5), g.s(1.5), g.s(1.5));
         break;

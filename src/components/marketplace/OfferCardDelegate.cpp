@@ -163,8 +163,8 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->fillPath(frame, Qt::white);
     const bool focused = option.state & QStyle::State_HasFocus;
     const bool hovered = option.state & QStyle::State_MouseOver;
-    p->setPen(QPen(focused ? ui::theme::Primary : (hovered ? QColor(0xcb, 0xd5, 0xe1)
-                                                           : ui::theme::Border),
+    p->setPen(QPen(focused ? ui::theme::Primary
+                           : (hovered ? QColor(0xcb, 0xd5, 0xe1) : ui::theme::Border),
                    focused ? 2 : 1));
     p->drawPath(frame);
 
@@ -174,9 +174,9 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const int inner = card.width() - 2 * Pad;
     if (offer.value(QStringLiteral("placeholder")).toBool()) {
         const QColor grey = ui::theme::MutedBackground;
-        for (const QRect& r : {at(Pad, Pad, inner, PictureHeight), at(Pad, Pad + 124, inner, 16),
-                               at(Pad, Pad + 148, inner * 2 / 3, 12),
-                               at(Pad, Pad + 176, inner / 2, 20)}) {
+        for (const QRect& r :
+             {at(Pad, Pad, inner, PictureHeight), at(Pad, Pad + 124, inner, 16),
+              at(Pad, Pad + 148, inner * 2 / 3, 12), at(Pad, Pad + 176, inner / 2, 20)}) {
             QPainterPath block;
             block.addRoundedRect(r, 6, 6);
             p->fillPath(block, grey);
@@ -204,8 +204,8 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setFont(bold);
     p->setPen(ui::theme::Text);
     const QRect nameRect = at(Pad, y, inner, fmBold.height() * 2);
-    p->drawText(nameRect, QStyle::visualAlignment(dir, Qt::AlignLeading | Qt::AlignTop) |
-                              Qt::TextWordWrap,
+    p->drawText(nameRect,
+                QStyle::visualAlignment(dir, Qt::AlignLeading | Qt::AlignTop) | Qt::TextWordWrap,
                 fmBold.elidedText(partName(offer), Qt::ElideRight, inner * 2 - 20));
     y += fmBold.height() * 2 + 2;
     p->setFont(small);
@@ -221,9 +221,8 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                    QColor(0xdb, 0xea, 0xfe), small, dir, card) +
          6;
     if (m_mode == Mode::Vendor) {
-        const QString category =
-            api::categoryLabel(text(offer.value(QStringLiteral("canonicalPart")).toObject(),
-                                    "category"));
+        const QString category = api::categoryLabel(
+            text(offer.value(QStringLiteral("canonicalPart")).toObject(), "category"));
         if (!category.isEmpty()) {
             x += paintPill(*p, QPoint(card.left() + x, card.top() + y), category, ui::theme::Text,
                            ui::theme::MutedBackground, small, dir, card) +
@@ -232,9 +231,8 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     }
     const int warranty = offer.value(QStringLiteral("warrantyDays")).toInt();
     if (warranty > 0 && x < inner - 40) {
-        const QString label = m_mode == Mode::Search
-                                  ? QStringLiteral("%1j Garantie").arg(warranty)
-                                  : QStringLiteral("%1j garantie").arg(warranty);
+        const QString label = m_mode == Mode::Search ? QStringLiteral("%1j Garantie").arg(warranty)
+                                                     : QStringLiteral("%1j garantie").arg(warranty);
         paintPill(*p, QPoint(card.left() + x, card.top() + y), label, QColor(0x15, 0x80, 0x3d),
                   QColor(0xdc, 0xfc, 0xe7), small, dir, card);
     }
@@ -279,16 +277,16 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     priceFont.setPointSizeF(base.pointSizeF() * 1.2);
     p->setFont(priceFont);
     p->setPen(ui::theme::Text);
-    const QRect priceRect = QStyle::visualRect(
-        dir, card, QRect(card.left() + Pad, QStyle::visualRect(dir, card, cart).top(),
-                         inner - IconButton - 8, IconButton));
+    const QRect priceRect =
+        QStyle::visualRect(dir, card,
+                           QRect(card.left() + Pad, QStyle::visualRect(dir, card, cart).top(),
+                                 inner - IconButton - 8, IconButton));
     p->drawText(priceRect, align, api::formatPrice(offer.value(QStringLiteral("price"))));
     if (m_mode == Mode::Vendor && offer.value(QStringLiteral("stock")).toDouble() > 0) {
         p->setFont(small);
         p->setPen(ui::theme::Success);
         p->drawText(at(Pad, QStyle::visualRect(dir, card, cart).top() - card.top() - 20, inner, 18),
-                    align,
-                    QStringLiteral("En stock (%1)").arg(text(offer, "stock")));
+                    align, QStringLiteral("En stock (%1)").arg(text(offer, "stock")));
     }
     paintIconButton(*p, cart, symbols::Symbol::Cart, ui::theme::Primary, false);
     if (m_mode == Mode::Search) {

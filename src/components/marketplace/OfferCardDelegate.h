@@ -28,7 +28,9 @@ public:
 
     void setSelectable(bool selectable) { m_selectable = selectable; }
     bool selectable() const { return m_selectable; }
-    void setWishlistTest(std::function<bool(const QString&)> test) { m_inWishlist = std::move(test); }
+    void setWishlistTest(std::function<bool(const QString&)> test) {
+        m_inWishlist = std::move(test);
+    }
     void setCompareTest(std::function<bool(const QString&)> test) { m_inCompare = std::move(test); }
 
     static QSize cardSize(Mode mode, bool selectable);

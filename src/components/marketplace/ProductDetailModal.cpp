@@ -65,9 +65,9 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     facts->addWidget(plain(deviceLine(offer), content, ui::TextRole::Muted));
     auto* badges = new QHBoxLayout;
     badges->setSpacing(6);
-    badges->addWidget(new ui::Badge(
-        api::qualityLabel(offer.value(QStringLiteral("quality")).toString()), ui::Tone::Info,
-        content));
+    badges->addWidget(
+        new ui::Badge(api::qualityLabel(offer.value(QStringLiteral("quality")).toString()),
+                      ui::Tone::Info, content));
     const QString category = offer.value(QStringLiteral("canonicalPart"))
                                  .toObject()
                                  .value(QStringLiteral("category"))
@@ -124,8 +124,8 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     if (!city.isEmpty()) {
         details << city;
     }
-    vendorText->addWidget(plain(details.join(QStringLiteral(" · ")), vendorCard,
-                                ui::TextRole::Muted));
+    vendorText->addWidget(
+        plain(details.join(QStringLiteral(" · ")), vendorCard, ui::TextRole::Muted));
     vendorRow->addLayout(vendorText, 1);
     vendorCard->body()->addLayout(vendorRow);
     column->addWidget(vendorCard);
@@ -161,8 +161,8 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     auto* buttons = new QDialogButtonBox(content);
     auto* closeButton = buttons->addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    auto* add = buttons->addButton(QStringLiteral("Ajouter au panier"),
-                                   QDialogButtonBox::AcceptRole);
+    auto* add =
+        buttons->addButton(QStringLiteral("Ajouter au panier"), QDialogButtonBox::AcceptRole);
     add->setObjectName(QStringLiteral("addToCartButton"));
     ui::setButtonKind(add, ui::ButtonKind::Primary);
     add->setEnabled(!(stockKnown && stock == 0));

@@ -15,8 +15,7 @@ namespace kelvaro::marketplace {
 class ProductDetailModal : public ui::Modal {
     Q_OBJECT
 public:
-    ProductDetailModal(const MarketplaceContext& context, const QJsonObject& offer,
-                       QWidget* owner);
+    ProductDetailModal(const MarketplaceContext& context, const QJsonObject& offer, QWidget* owner);
 
     const QJsonObject& offer() const { return m_offer; }
 
