@@ -1,12 +1,48 @@
 #pragma once
 
+#include "SqliteShell.h"
+
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QList>
+#include <QString>
+#include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <sys/resource.h>
+#include <type_traits>
 
 namespace kelvaro::bench {
+
+// One measured read: what the program calls, beside the main statement it runs (parameters
+// written in) for the sqlite3 shell. `run` returns the number of records, so nothing is
+// optimised away.
+struct Case {
+    const char* name;
+    QString sql;
+    std::function<qsizetype()> run;
+};
+
+// The shell's median of each case's statement on the image at `imagePath`.
+inline QList<double> shellTimings(const QString& imagePath, const QList<Case>& cases, int runs) {
+    QStringList statements;
+    for (const Case& c : cases) {
+        statements.append(c.sql);
+    }
+    return sqliteShellTimings(imagePath, statements, runs);
+}
+
+// Waits (processing events, so continuations run) for `future` and returns its result.
+template <typename T>
+T settle(QFuture<T> future) {
+    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 600000);
+    if constexpr (std::is_void_v<T>) {
+        future.waitForFinished();
+    } else {
+        return future.result();
+    }
+}
 
 inline double msSince(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;

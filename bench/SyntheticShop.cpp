@@ -76,6 +76,9 @@ ShopShape shapeForSize(int megabytes) {
 
 void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
     QRandomGenerator random(seed);
+    // The status history draws from its own generator, so every other row stays as it was
+    // before the history was added.
+    QRandomGenerator historyRandom(seed + 1);
     db::Transaction transaction(db);
 
     for (int i = 0; i < shape.customers; ++i) {
@@ -160,6 +163,15 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
                 pick(random, statuses), QStringLiteral("Normal"), total,
                 random.bounded(2) ? total : 0.0, QStringLiteral("Client signale une chute."),
                 created, created});
+        // A repair's history: its birth, then one row per status change that led to where it is.
+        const int changes = int(historyRandom.bounded(4));
+        for (int h = 0; h <= changes; ++h) {
+            db.run(QStringLiteral("INSERT INTO repair_status_history (id, repair_id, old_status, "
+                                  "new_status, notes, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {idFor("hist", i * 4 + h), repairId,
+                    h == 0 ? db::sqlNull() : QVariant(statuses.at(h - 1)), statuses.at(h),
+                    h == 0 ? QVariant(QStringLiteral("Repair created")) : db::sqlNull(), created});
+        }
         const int devices = 1 + int(random.bounded(2));
         for (int d = 0; d < devices; ++d) {
             const QString deviceId = idFor("rdev", i * 2 + d);
@@ -239,6 +251,12 @@ QString storeShop(const ShopShape& shape, const QString& imagePath) {
     auto db = db::Database::openEmpty();
     db::runMigrations(*db, 0);
     fillShop(*db, shape);
+    // Statements to try on the shop before it is stored, such as an index the schema lacks:
+    // the program and the sqlite3 shell then both see them.
+    const QString extra = qEnvironmentVariable("KELVARO_BENCH_SQL");
+    if (!extra.isEmpty()) {
+        db->run(extra);
+    }
     return writeFileAtomically(imagePath, db->exportImage());
 }
 

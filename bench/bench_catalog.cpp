@@ -32,20 +32,6 @@ using namespace kelvaro::bench;
 
 namespace {
 
-struct Case {
-    const char* name;
-    QString sql; // the statement the repository runs, with the parameters written in
-    std::function<qsizetype()> run; // returns the number of records, so nothing is optimised out
-};
-
-QList<double> shellTimings(const QString& imagePath, const QList<Case>& cases, int runs) {
-    QStringList statements;
-    for (const Case& c : cases) {
-        statements.append(c.sql);
-    }
-    return sqliteShellTimings(imagePath, statements, runs);
-}
-
 QString quoted(const QString& text) {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
@@ -74,9 +60,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     db::LocalDatabase local(nullptr, root);
-    auto opened = local.initDatabase();
-    (void)QTest::qWaitFor([&] { return opened.isFinished(); }, 600000);
-    opened.waitForFinished();
+    settle(local.initDatabase());
     std::printf("%d customers, %d products (pictures of %d bytes), image %.1f MB, %d runs each\n",
                 shape.customers, shape.products, shape.pictureBytes,
                 double(imageSize(local.getDatabase())) / 1e6, runs);

@@ -31,16 +31,6 @@ using namespace kelvaro::bench;
 
 namespace {
 
-template <typename T>
-T await(QFuture<T> future) {
-    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 600000);
-    if constexpr (std::is_void_v<T>) {
-        future.waitForFinished();
-    } else {
-        return future.result();
-    }
-}
-
 double writeWithFsync(const QString& path, const QByteArray& data) {
     QElapsedTimer timer;
     timer.start();
@@ -95,7 +85,7 @@ int main(int argc, char* argv[]) {
     SettingsStore settings(dir.filePath(QStringLiteral("settings.json")));
     db::LocalDatabase database(&settings, root);
     timer.restart();
-    await(database.initDatabase());
+    settle(database.initDatabase());
     const double loadMs = msSince(timer);
 
     // Saves as the counter makes them: one sale with two lines and a repair status change.
@@ -118,7 +108,7 @@ int main(int argc, char* argv[]) {
                {QStringLiteral("In Progress"), 1 + i});
         QFuture<void> saved = database.persistDatabase();
         uiMs << msSince(timer);
-        await(saved);
+        settle(saved);
         durableMs << msSince(timer);
     }
 
@@ -126,13 +116,13 @@ int main(int argc, char* argv[]) {
     timer.restart();
     QFuture<void> binary = database.downloadDatabase(dir.filePath(QStringLiteral("backup.db")));
     const double exportUiMs = msSince(timer);
-    await(binary);
+    settle(binary);
     const double exportMs = msSince(timer);
 
     timer.restart();
     QFuture<QByteArray> jsonFuture = database.exportDatabaseAsJSON();
     const double jsonUiMs = msSince(timer);
-    const QByteArray json = await(jsonFuture);
+    const QByteArray json = settle(jsonFuture);
     const double jsonMs = msSince(timer);
 
     // For comparison: copying the whole image out of memory on the interface thread.

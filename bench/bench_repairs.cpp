@@ -29,35 +29,6 @@
 using namespace kelvaro;
 using namespace kelvaro::bench;
 
-namespace {
-
-struct Case {
-    const char* name;
-    QString sql; // the main statement the repository runs, parameters written in
-    std::function<qsizetype()> run;
-};
-
-QList<double> shellTimings(const QString& imagePath, const QList<Case>& cases, int runs) {
-    QStringList statements;
-    for (const Case& c : cases) {
-        statements.append(c.sql);
-    }
-    return sqliteShellTimings(imagePath, statements, runs);
-}
-
-template <typename T>
-T settle(QFuture<T> future) {
-    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 60000);
-    return future.result();
-}
-
-void settle(QFuture<void> future) {
-    (void)QTest::qWaitFor([&] { return future.isFinished(); }, 60000);
-    future.waitForFinished();
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -82,13 +53,6 @@ int main(int argc, char** argv) {
     std::printf("%d repairs, %d sales, %d customers, image %.1f MB, %d runs each\n", shape.repairs,
                 shape.sales, shape.customers, double(imageSize(db)) / 1e6, runs);
 
-    // The schema has no index on repair_inspection_items(repair_id); this shows what one buys.
-    if (qEnvironmentVariableIntValue("KELVARO_BENCH_INSPECTION_INDEX") == 1) {
-        db.run(QStringLiteral("CREATE INDEX IF NOT EXISTS bench_inspection_repair ON "
-                              "repair_inspection_items(repair_id)"));
-        std::printf("with an index on repair_inspection_items(repair_id)\n");
-    }
-
     LoyaltyRepository loyalty(local);
     settle(loyalty.setLoyaltyEnabled(true));
     RepairRepository repairs(local, loyalty);
@@ -96,6 +60,10 @@ int main(int argc, char** argv) {
 
     const QString someId =
         db.scalar(QStringLiteral("SELECT id FROM repairs WHERE rowid = ?"), {shape.repairs / 2})
+            .toString();
+    const QString someCustomer =
+        db.scalar(QStringLiteral("SELECT customer_id FROM repairs WHERE rowid = ?"),
+                  {shape.repairs / 3})
             .toString();
     const QString someDay = db.scalar(QStringLiteral("SELECT substr(created_at, 1, 10) FROM sales "
                                                      "WHERE rowid = ?"),
@@ -110,6 +78,18 @@ int main(int argc, char** argv) {
     };
     const QString list = QStringLiteral("SELECT * FROM repairs ORDER BY created_at DESC LIMIT 50 "
                                         "OFFSET 0");
+    const QString filtered = QStringLiteral(
+        "SELECT * FROM repairs WHERE %1 = '%2' ORDER BY created_at DESC LIMIT 50 OFFSET 0");
+    const auto withStatus = [](const QString& status) {
+        RepairFilters filters;
+        filters.status = status;
+        return filters;
+    };
+    const auto ofCustomer = [](const QString& id) {
+        RepairFilters filters;
+        filters.customerId = id;
+        return filters;
+    };
     const QString searchSql = QStringLiteral(
         "SELECT * FROM repairs WHERE (tracking_id LIKE '%%1%' OR customer_name LIKE '%%1%' OR "
         "contact_number LIKE '%%1%') ORDER BY +created_at DESC LIMIT 50 OFFSET 0");
@@ -129,6 +109,12 @@ int main(int argc, char** argv) {
          [&] { return repairs.findAll(search(QStringLiteral("rep-2601"))).size(); }},
         {"findAll, search no match", searchSql.arg(QStringLiteral("zzqx")),
          [&] { return repairs.findAll(search(QStringLiteral("zzqx"))).size(); }},
+        {"findAll, status 'Completed'",
+         filtered.arg(QStringLiteral("status"), QStringLiteral("Completed")),
+         [&] { return repairs.findAll(withStatus(QStringLiteral("Completed"))).size(); }},
+        {"findAll, repairs of one customer",
+         filtered.arg(QStringLiteral("customer_id"), someCustomer),
+         [&] { return repairs.findAll(ofCustomer(someCustomer)).size(); }},
         {"findById with related lists",
          QStringLiteral("SELECT * FROM repair_inspection_items WHERE repair_id IN ('%1')")
              .arg(someId),
@@ -194,6 +180,7 @@ int main(int argc, char** argv) {
         settle(sales.create(sale));
     });
     QString lastRepair;
+    QStringList intakes;
     durable("repair intake with 20 inspection items", [&] {
         CreateRepairData data;
         data.customer_name = QStringLiteral("Bench");
@@ -206,6 +193,7 @@ int main(int argc, char** argv) {
         }
         data.advance_payment = 20;
         lastRepair = settle(repairs.create(data)).id;
+        intakes.append(lastRepair);
     });
     durable("repair payment (recorded as a sale)", [&] {
         RepairPayment payment;
@@ -213,6 +201,8 @@ int main(int argc, char** argv) {
         payment.amount = 1;
         (void)settle(repairs.processPayment(lastRepair, payment));
     });
+    durable("repair removal with its child rows",
+            [&] { (void)settle(repairs.remove(intakes.takeLast())); });
     std::printf("peak memory %.0f MB\n", peakMemoryMb());
     return 0;
 }

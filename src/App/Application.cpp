@@ -3,6 +3,7 @@
 #include "api/MarketplaceClient.h"
 #include "api/NetworkStatus.h"
 #include "api/RemoteServices.h"
+#include "App/GateScreens.h"
 #include "App/RouteView.h"
 #include "components/auth/RequireLocalAuth.h"
 #include "components/layout/Layout.h"
@@ -12,9 +13,9 @@
 #include "components/ui/Style.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
-#include "db/repositories/SessionRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useLogout.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
 #include "store/CartStore.h"
@@ -43,6 +44,9 @@ Application::Application(QObject* parent)
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
     new ui::NoticeArea(m_window);
+    // The whole window reads the way its language does, setup and login included.
+    connect(m_i18n.get(), &I18n::languageChanged, m_window,
+            [this] { m_window->setLayoutDirection(m_i18n->layoutDirection()); });
     connect(&ReloadRequests::instance(), &ReloadRequests::requested, this, &Application::reload,
             Qt::QueuedConnection);
 }
@@ -61,6 +65,7 @@ void Application::start() {
     m_wishlist = std::make_unique<WishlistStore>(*m_settings);
     // 2. Localisation.
     m_i18n->init();
+    m_window->setLayoutDirection(m_i18n->layoutDirection());
     // 3. The remote side: stored credentials and the offline replay (a reload only repeats the
     // replay's online check).
     m_remote->start();
@@ -115,15 +120,14 @@ void Application::start() {
         context.router = services.router;
         context.remoteAuth = services.remoteAuth;
         context.messages = &remote->messagesApi();
-        context.deleteLocalSession = [database = services.database](const QString& id) {
-            return SessionRepository(*database).deleteLocalSession(id);
-        };
+        context.logout = [services] { hooks::useLogout(services); };
         context.banner =
             new OfflineBanner(*services.offline, *services.remoteAuth, *services.network);
         return new layout::Layout(context, screens);
     };
-    auto* gate = new auth::RequireLocalAuth(
-        services, [services, frame] { return new RouteView(services, frame); });
+    auto* gate = new auth::RequireLocalAuth(services, gateScreens(services), [services, frame] {
+        return new RouteView(services, frame);
+    });
     m_window->setCentralWidget(gate);
     m_window->show();
 }

@@ -109,7 +109,12 @@ void BlobStore::applyChangeset(const QByteArray& changeset, quint64 generation) 
                                           abortOnConflict, nullptr);
     if (rc != SQLITE_OK) {
         m_diverged = true;
-        const QString error = QString::fromUtf8(sqlite3_errmsg(m_file));
+        // A failed write (a full disk) can make the engine roll the transaction back itself;
+        // the apply's clean-up then fails as well and leaves its own message ("no such
+        // savepoint") on the connection. The result code names the cause.
+        const bool sameCause = (sqlite3_errcode(m_file) & 0xff) == (rc & 0xff);
+        const QString error =
+            QString::fromUtf8(sameCause ? sqlite3_errmsg(m_file) : sqlite3_errstr(rc));
         closeFile();
         throw DbError(error);
     }

@@ -369,6 +369,25 @@ QMap<int, QStringList> buildMigrations() {
         QStringLiteral("ALTER TABLE users ADD COLUMN whatsapp_number TEXT"),
         setVersion(11),
     };
+    // Indexes only: the tables, their columns and rows stay as they are, so releases that
+    // stop at version 11 still read the file.
+    m[12] = {
+        // A repair read with its related lists, and every write that returns it (a payment,
+        // a status change), looked the inspection items up by a scan of the whole table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repair_inspection_items_repair ON "
+                       "repair_inspection_items(repair_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repair_status_history_repair ON "
+                       "repair_status_history(repair_id)"),
+        // The repair list filtered by status, newest first, stops after one page.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repairs_status_created ON "
+                       "repairs(status, created_at)"),
+        // The customer list, newest first, stops after one page.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_customers_created ON customers(created_at)"),
+        // The revenue of a day or a month is summed from the index alone.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_status_created ON "
+                       "sales(status, created_at, total)"),
+        setVersion(12),
+    };
     return m;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Notices.h"
+#include "utils/Futures.h"
 
 #include <QFuture>
 #include <QString>
@@ -9,9 +10,6 @@
 #include <type_traits>
 
 namespace kelvaro::hooks {
-
-// The message a failure notice shows: the error's own, else `fallback`.
-QString failureMessage(const std::exception_ptr& failure, const QString& fallback);
 
 inline void showSuccess(const QString& text) {
     if (!text.isEmpty()) {

@@ -61,7 +61,7 @@ QFuture<QJsonArray> remoteOrCached(QObject* context,
                   return list;
               })
         .onFailed(context, [fallback, what]() {
-            const QString reason = failureMessage(std::current_exception(), QString());
+            const QString reason = failureMessage(std::current_exception());
             qWarning("%s: %s", what, qPrintable(reason));
             return fallback();
         });

@@ -21,8 +21,7 @@ constexpr auto BusySpinnerName = "busySpinner";
 constexpr auto LabelProperty = "kelvaroIdleLabel";
 
 // An eye, open or struck through, drawn so it needs no image file.
-QIcon eyeIcon(bool struck)
-{
+QIcon eyeIcon(bool struck) {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -43,8 +42,7 @@ QIcon eyeIcon(bool struck)
 
 } // namespace
 
-QString invalidEmailMessage()
-{
+QString invalidEmailMessage() {
     const QString language = i18n().displayLanguage();
     if (language == QLatin1String("fr")) {
         return QStringLiteral("Veuillez saisir une adresse e-mail valide.");
@@ -55,8 +53,7 @@ QString invalidEmailMessage()
     return QStringLiteral("Please enter a valid email address.");
 }
 
-bool takeEmail(const QLineEdit* field, QString& email)
-{
+bool takeEmail(const QLineEdit* field, QString& email) {
     email = field->text().trimmed();
     if (!email.isEmpty() && !isValidEmail(email)) {
         notify::error(invalidEmailMessage());
@@ -65,8 +62,7 @@ bool takeEmail(const QLineEdit* field, QString& email)
     return true;
 }
 
-void setButtonBusy(QPushButton* button, bool busy)
-{
+void setButtonBusy(QPushButton* button, bool busy) {
     auto* spinner = button->findChild<ui::LoadingSpinner*>(QLatin1String(BusySpinnerName));
     if (busy) {
         if (spinner == nullptr) {
@@ -88,26 +84,15 @@ void setButtonBusy(QPushButton* button, bool busy)
     button->setEnabled(!busy);
 }
 
-void retranslatePasswordToggle(QToolButton* toggle)
-{
-    const bool shown = toggle->isChecked();
-    const QString language = i18n().displayLanguage();
-    QString text;
-    if (language == QLatin1String("fr")) {
-        text = shown ? QStringLiteral("Masquer le mot de passe")
-                     : QStringLiteral("Afficher le mot de passe");
-    } else if (language == QLatin1String("ar")) {
-        text = shown ? QStringLiteral("إخفاء كلمة المرور") : QStringLiteral("إظهار كلمة المرور");
-    } else {
-        text = shown ? QStringLiteral("Hide password") : QStringLiteral("Show password");
-    }
+void retranslatePasswordToggle(QToolButton* toggle) {
+    const QString text = i18n().t(toggle->isChecked() ? QStringLiteral("common.hidePassword")
+                                                      : QStringLiteral("common.showPassword"));
     toggle->setToolTip(text);
     toggle->setAccessibleName(text);
-    toggle->setIcon(eyeIcon(shown));
+    toggle->setIcon(eyeIcon(toggle->isChecked()));
 }
 
-QToolButton* passwordToggle(const QList<QLineEdit*>& fields, QWidget* parent)
-{
+QToolButton* passwordToggle(const QList<QLineEdit*>& fields, QWidget* parent) {
     auto* toggle = new QToolButton(parent);
     toggle->setObjectName(QStringLiteral("showPasswordButton"));
     toggle->setCheckable(true);
@@ -123,8 +108,7 @@ QToolButton* passwordToggle(const QList<QLineEdit*>& fields, QWidget* parent)
     return toggle;
 }
 
-void nameField(QLabel* label, QLineEdit* field, const QString& text)
-{
+void nameField(QLabel* label, QLineEdit* field, const QString& text) {
     label->setText(text);
     label->setTextFormat(Qt::PlainText);
     label->setBuddy(field);
@@ -133,8 +117,7 @@ void nameField(QLabel* label, QLineEdit* field, const QString& text)
     field->setAccessibleName(name.trimmed());
 }
 
-QIcon shieldIcon(const QColor& colour, int size)
-{
+QIcon shieldIcon(const QColor& colour, int size) {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -156,8 +139,7 @@ QIcon shieldIcon(const QColor& colour, int size)
     return QIcon(pixmap);
 }
 
-QLabel* productTitle(QWidget* parent)
-{
+QLabel* productTitle(QWidget* parent) {
     auto* title = new QLabel(QStringLiteral("Kelvaro"), parent);
     title->setObjectName(QStringLiteral("productTitle"));
     title->setTextFormat(Qt::PlainText);

@@ -23,8 +23,7 @@ namespace kelvaro::pages {
 
 namespace {
 
-QLabel* plainLabel(const QString& objectName, QWidget* parent)
-{
+QLabel* plainLabel(const QString& objectName, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
@@ -37,11 +36,8 @@ QLabel* plainLabel(const QString& objectName, QWidget* parent)
 
 LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
-{
+    , m_services(services) {
     setObjectName(QStringLiteral("localLoginPage"));
-    // Outside the main layout: this screen stays left to right in every language.
-    setLayoutDirection(Qt::LeftToRight);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
@@ -108,16 +104,14 @@ LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
     m_email->setFocus();
 }
 
-void LocalLoginPage::changeEvent(QEvent* event)
-{
+void LocalLoginPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
     }
     QWidget::changeEvent(event);
 }
 
-void LocalLoginPage::retranslateUi()
-{
+void LocalLoginPage::retranslateUi() {
     const I18n& t = i18n();
     m_subtitle->setText(
         t.t(QStringLiteral("localAuth.subtitle"), QStringLiteral("Gestion des réparations")));
@@ -127,8 +121,8 @@ void LocalLoginPage::retranslateUi()
     nameField(m_emailLabel, m_email, t.t(QStringLiteral("auth.email"), QStringLiteral("Email")));
     nameField(m_passwordLabel, m_password,
               t.t(QStringLiteral("auth.password"), QStringLiteral("Mot de passe")));
-    m_email->setPlaceholderText(t.t(QStringLiteral("localAuth.emailPlaceholder"),
-                                    QStringLiteral("Entrez votre email")));
+    m_email->setPlaceholderText(
+        t.t(QStringLiteral("localAuth.emailPlaceholder"), QStringLiteral("Entrez votre email")));
     m_password->setPlaceholderText(t.t(QStringLiteral("localAuth.passwordPlaceholder"),
                                        QStringLiteral("Entrez votre mot de passe")));
     retranslatePasswordToggle(m_toggle);
@@ -138,12 +132,11 @@ void LocalLoginPage::retranslateUi()
         m_login->setText(login);
     }
     m_login->setAccessibleName(login);
-    m_footer->setText(
-        t.t(QStringLiteral("localAuth.footer"), QStringLiteral("Système de gestion des réparations")));
+    m_footer->setText(t.t(QStringLiteral("localAuth.footer"),
+                          QStringLiteral("Système de gestion des réparations")));
 }
 
-void LocalLoginPage::setBusy(bool busy)
-{
+void LocalLoginPage::setBusy(bool busy) {
     m_busy = busy;
     m_email->setEnabled(!busy);
     m_password->setEnabled(!busy);
@@ -151,14 +144,12 @@ void LocalLoginPage::setBusy(bool busy)
     setButtonBusy(m_login, busy);
 }
 
-void LocalLoginPage::finishWith(const QString& errorKey, const QString& errorDefault)
-{
+void LocalLoginPage::finishWith(const QString& errorKey, const QString& errorDefault) {
     notify::error(i18n().t(errorKey, errorDefault));
     setBusy(false);
 }
 
-void LocalLoginPage::submit()
-{
+void LocalLoginPage::submit() {
     if (m_busy) {
         return;
     }
@@ -218,10 +209,10 @@ void LocalLoginPage::submit()
                         this, UserRepository(*m_services.database).updateLastLogin(user.id),
                         [this, user, session] {
                             setBusy(false);
-                            const QString welcome = i18n().t(
-                                QStringLiteral("localAuth.welcomeBack"),
-                                QVariantMap{{QStringLiteral("fullName"), user.fullName}},
-                                QStringLiteral("Bienvenue, {{fullName}} !"));
+                            const QString welcome =
+                                i18n().t(QStringLiteral("localAuth.welcomeBack"),
+                                         QVariantMap{{QStringLiteral("fullName"), user.fullName}},
+                                         QStringLiteral("Bienvenue, {{fullName}} !"));
                             // Last: logging in replaces this screen.
                             m_services.localAuth->setLocalUser(user, session.id);
                             notify::success(welcome);

@@ -58,8 +58,6 @@ SetupPage::SetupPage(const Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services) {
     setObjectName(QStringLiteral("setupPage"));
-    // Outside the main layout: these screens stay left to right in every language.
-    setLayoutDirection(Qt::LeftToRight);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);

@@ -4,10 +4,22 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace kelvaro {
+
+namespace {
+std::atomic<bool> writesFail{false};
+} // namespace
+
+void testing::setAtomicWritesFail(bool fail) {
+    writesFail = fail;
+}
 
 bool syncDirectory(const QString& dirPath) {
     const int fd = ::open(QFile::encodeName(dirPath).constData(), O_RDONLY | O_DIRECTORY);
@@ -28,6 +40,10 @@ QString writeFileAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return file.errorString();
+    }
+    if (writesFail) {
+        file.cancelWriting();
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
     }
     if (file.write(data) != data.size()) {
         const QString error = file.errorString();

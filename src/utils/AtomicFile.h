@@ -13,4 +13,10 @@ QString writeFileAtomically(const QString& path, const QByteArray& data);
 // fsync() on a folder so a rename inside it survives power loss.
 bool syncDirectory(const QString& dirPath);
 
+namespace testing {
+// Tests only: while set, every atomic write fails after creating its temporary file, as on a
+// full disk ("No space left on device"), and leaves the previous content in place.
+void setAtomicWritesFail(bool fail);
+} // namespace testing
+
 } // namespace kelvaro

@@ -2,14 +2,14 @@
 
 namespace kelvaro {
 
-QString failureMessage(const std::exception_ptr& failure) {
+QString failureMessage(const std::exception_ptr& failure, const QString& fallback) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
-        return message.isEmpty() ? QStringLiteral("Unknown error") : message;
+        return message.isEmpty() ? fallback : message;
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return fallback;
     }
 }
 

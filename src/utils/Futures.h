@@ -10,9 +10,9 @@
 
 namespace kelvaro {
 
-// The text of a failure: what() of any std::exception (DbError included), else
-// "Unknown error".
-QString failureMessage(const std::exception_ptr& failure);
+// The text of a failure: what() of any std::exception (DbError included), else `fallback`.
+QString failureMessage(const std::exception_ptr& failure,
+                       const QString& fallback = QStringLiteral("Unknown error"));
 
 // Calls `onSuccess(result)` (or `onSuccess()` for QFuture<void>) or `onFailure(message)` on
 // the interface thread once `future` finishes, unless `context` is gone by then. The watcher

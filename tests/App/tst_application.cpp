@@ -1,6 +1,7 @@
 #include "App/Application.h"
 #include "db/Database.h"
 #include "db/LocalDatabase.h"
+#include "i18n/I18n.h"
 #include "pages/SetupPage.h"
 #include "utils/SettingsStore.h"
 
@@ -52,7 +53,26 @@ private slots:
             QVariant(QStringLiteral("Rania")));
     }
 
+    // A shop that chose Arabic sets up and signs in in Arabic, right to left; the window
+    // follows a later change of language too.
+    void setupReadsTheChosenLanguage() {
+        storeLanguage(QStringLiteral("ar-TN"));
+        Application application;
+        application.start();
+        QTRY_VERIFY(application.window()->findChild<pages::SetupPage*>());
+        auto* setup = application.window()->findChild<pages::SetupPage*>();
+        auto* start = setup->findChild<QPushButton*>(QStringLiteral("startSetupButton"));
+        QCOMPARE(start->text(), QStringLiteral("بدء الإعداد"));
+        QCOMPARE(application.window()->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(setup->layoutDirection(), Qt::RightToLeft);
+
+        i18n().setLanguage(QStringLiteral("fr"));
+        QCOMPARE(setup->layoutDirection(), Qt::LeftToRight);
+        QTRY_COMPARE(start->text(), QStringLiteral("Commencer la configuration"));
+    }
+
     void unreadableStoredImageIsReportedPlainly() {
+        storeLanguage(QStringLiteral("ar")); // the error's fixed English texts stay left to right
         const QString path = db::LocalDatabase::defaultStoreRoot() + QStringLiteral("/database/db");
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -66,6 +86,8 @@ private slots:
         auto* title = application.window()->findChild<QLabel*>(QStringLiteral("startupErrorTitle"));
         QCOMPARE(title->text(), QStringLiteral("System Error"));
         QCOMPARE(title->textFormat(), Qt::PlainText);
+        QCOMPARE(application.window()->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(title->layoutDirection(), Qt::LeftToRight);
         QVERIFY(!application.database().isOpen());
     }
 
@@ -100,6 +122,12 @@ private slots:
 
 private:
     QTemporaryDir m_home;
+
+    static void storeLanguage(const QString& code) {
+        SettingsStore settings(SettingsStore::defaultPath());
+        settings.setValue(QString::fromLatin1(I18n::ChoiceKey), QLatin1Char('"') + code + '"');
+        QVERIFY(settings.flush());
+    }
 
     static void wipeData() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../repositories/ScratchDatabase.h"
+#include "../repositories/RepositoryFixture.h"
 
 #include "db/Database.h"
 #include "db/repositories/SessionRepository.h"
@@ -74,7 +74,7 @@ struct AuthFixture {
         return false;
     }
 
-    ScratchDatabase scratch;
+    RepositoryFixture scratch{RepositoryFixture::Open::Later};
     I18n i18n;
     LocalAuthStore auth;
     hooks::QueryCache cache;

@@ -1,5 +1,6 @@
 #include "AuthFixture.h"
 
+#include "App/GateScreens.h"
 #include "App/RouteView.h"
 #include "components/auth/AccessDeniedPanel.h"
 #include "components/auth/RequireLocalAuth.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 using namespace kelvaro;
@@ -20,8 +22,8 @@ namespace {
 
 auth::RequireLocalAuth* makeGate(AuthFixture& f) {
     const Services services = f.services;
-    auto* gate =
-        new auth::RequireLocalAuth(services, [services] { return new RouteView(services); });
+    auto* gate = new auth::RequireLocalAuth(services, gateScreens(services),
+                                            [services] { return new RouteView(services); });
     gate->resize(1200, 800);
     gate->show();
     return gate;
@@ -235,8 +237,9 @@ private slots:
         QVERIFY(f.scratch.open());
         f.logIn(f.addUser(QStringLiteral("a@shop.tn"), UserRole::Admin));
         f.scratch.database.getDatabase().run(QStringLiteral("DROP TABLE local_sessions"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Logout error: ")));
         hooks::useLogout(f.services);
-        QVERIFY(!f.auth.isLocallyAuthenticated());
+        QTRY_VERIFY(!f.auth.isLocallyAuthenticated());
         QVERIFY(!f.auth.localSessionId());
     }
 

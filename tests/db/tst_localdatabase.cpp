@@ -1,4 +1,4 @@
-#include "DbTestSupport.h"
+#include "../repositories/RepositoryFixture.h"
 
 #include "db/Database.h"
 #include "db/JsonExport.h"
@@ -44,15 +44,6 @@ QByteArray imageAtVersion(int upTo) {
     return db->exportImage();
 }
 
-// One program run: a settings store and a database on the same folders.
-struct Run {
-    explicit Run(const QTemporaryDir& dir)
-        : settings(dir.filePath(QStringLiteral("settings.json")))
-        , db(&settings, dir.filePath(QStringLiteral("kelvaro-local-db"))) {}
-    SettingsStore settings;
-    LocalDatabase db;
-};
-
 int customerCount(LocalDatabase& db) {
     return db.getDatabase().scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt();
 }
@@ -66,18 +57,19 @@ private slots:
 
     void operationsBeforeInitFail() {
         QTemporaryDir dir;
-        Run run(dir);
+        test::RepositoryFixture run(dir.path());
         try {
-            run.db.getDatabase();
+            run.database.getDatabase();
             QFAIL("no error");
         } catch (const DbError& e) {
             QCOMPARE(e.message(),
                      QStringLiteral("Database not initialized. Call initDatabase() first."));
         }
-        QCOMPARE(test::settle(run.db.persistDatabase()).value_or(QString()),
+        QCOMPARE(test::settle(run.database.persistDatabase()).value_or(QString()),
                  QStringLiteral("Database not initialized"));
-        QVERIFY_THROWS_EXCEPTION(DbError, run.db.exportDatabase());
-        QCOMPARE(test::settle(run.db.importDatabase(dir.filePath(QStringLiteral("x")))).has_value(),
+        QVERIFY_THROWS_EXCEPTION(DbError, run.database.exportDatabase());
+        QCOMPARE(test::settle(run.database.importDatabase(dir.filePath(QStringLiteral("x"))))
+                     .has_value(),
                  true);
     }
 
@@ -85,20 +77,20 @@ private slots:
         QTemporaryDir dir;
         QString imagePath;
         {
-            Run run(dir);
-            KVERIFY_OK(run.db.initDatabase());
-            QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
-            imagePath = run.db.storeRoot() + QStringLiteral("/database/db");
+            test::RepositoryFixture run(dir.path());
+            KVERIFY_OK(run.database.initDatabase());
+            QCOMPARE(run.database.getDatabase().schemaVersion(), SCHEMA_VERSION);
+            imagePath = run.database.storeRoot() + QStringLiteral("/database/db");
             QVERIFY(QFile::exists(imagePath));
-            run.db.getDatabase().run(
+            run.database.getDatabase().run(
                 QStringLiteral("INSERT INTO customers (id, customer_name) VALUES (?, ?)"),
                 {QStringLiteral("c1"), QStringLiteral("Sami")});
-            KVERIFY_OK(run.db.persistDatabase());
+            KVERIFY_OK(run.database.persistDatabase());
         }
         const QByteArray before = readFile(imagePath);
-        Run again(dir);
-        KVERIFY_OK(again.db.initDatabase());
-        QCOMPARE(customerCount(again.db), 1);
+        test::RepositoryFixture again(dir.path());
+        KVERIFY_OK(again.database.initDatabase());
+        QCOMPARE(customerCount(again.database), 1);
         // Nothing to migrate: the stored image is left as it was.
         QCOMPARE(readFile(imagePath), before);
     }
@@ -106,27 +98,27 @@ private slots:
     void everyKindOfChangeIsSaved() {
         QTemporaryDir dir;
         {
-            Run run(dir);
-            KVERIFY_OK(run.db.initDatabase());
-            Database& db = run.db.getDatabase();
+            test::RepositoryFixture run(dir.path());
+            KVERIFY_OK(run.database.initDatabase());
+            Database& db = run.database.getDatabase();
             db.run(QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('a', 'A'), "
                                   "('b', 'B'), ('c', 'C')"));
-            KVERIFY_OK(run.db.persistDatabase());
+            KVERIFY_OK(run.database.persistDatabase());
             db.run(QStringLiteral("UPDATE customers SET customer_name = 'B2' WHERE id = 'b'"));
             db.run(QStringLiteral("DELETE FROM customers WHERE id = 'c'"));
             db.run(QStringLiteral("BEGIN"));
             db.run(QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('r', 'R')"));
             db.run(QStringLiteral("ROLLBACK"));
             // Two saves in flight at once still land in order.
-            auto first = run.db.persistDatabase();
+            auto first = run.database.persistDatabase();
             db.run(QStringLiteral("UPDATE customers SET notes = 'n' WHERE id = 'a'"));
-            auto second = run.db.persistDatabase();
+            auto second = run.database.persistDatabase();
             KVERIFY_OK(first);
             KVERIFY_OK(second);
         }
-        Run again(dir);
-        KVERIFY_OK(again.db.initDatabase());
-        const auto rows = again.db.getDatabase().select(
+        test::RepositoryFixture again(dir.path());
+        KVERIFY_OK(again.database.initDatabase());
+        const auto rows = again.database.getDatabase().select(
             QStringLiteral("SELECT id, customer_name, notes FROM customers ORDER BY id"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).value(QStringLiteral("notes")).toString(), QStringLiteral("n"));
@@ -137,46 +129,58 @@ private slots:
     void closeTimeSaveKeepsDirtyChanges() {
         QTemporaryDir dir;
         {
-            Run run(dir);
-            KVERIFY_OK(run.db.initDatabase());
-            run.db.getDatabase().run(
+            test::RepositoryFixture run(dir.path());
+            KVERIFY_OK(run.database.initDatabase());
+            run.database.getDatabase().run(
                 QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('d', 'D')"));
-            run.db.markDirty();
-            QVERIFY(run.db.isDirty());
-            run.db.saveBeforeClose();
+            run.database.markDirty();
+            QVERIFY(run.database.isDirty());
+            run.database.saveBeforeClose();
             QCOMPARE(run.settings.value(QLatin1String(LocalDatabase::PendingSaveKey)).value(),
                      QStringLiteral("true"));
-            QVERIFY(run.db.waitForPendingSaves());
+            QVERIFY(run.database.waitForPendingSaves());
         }
-        Run again(dir);
-        KVERIFY_OK(again.db.initDatabase());
-        QCOMPARE(customerCount(again.db), 1);
+        test::RepositoryFixture again(dir.path());
+        KVERIFY_OK(again.database.initDatabase());
+        QCOMPARE(customerCount(again.database), 1);
     }
 
     void autoSaveActsOnlyWhenDirty() {
         QTemporaryDir dir;
-        Run run(dir);
-        run.db.setAutoSaveInterval(50);
-        KVERIFY_OK(run.db.initDatabase());
-        run.db.getDatabase().run(
+        test::RepositoryFixture run(dir.path());
+        run.database.setAutoSaveInterval(50);
+        KVERIFY_OK(run.database.initDatabase());
+        run.database.getDatabase().run(
             QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('e', 'E')"));
-        run.db.markDirty();
-        QTRY_VERIFY(!run.db.isDirty());
-        QVERIFY(run.db.waitForPendingSaves());
-        auto stored = Database::openImage(readFile(run.db.storeRoot() + "/database/db"));
+        run.database.markDirty();
+        QTRY_VERIFY(!run.database.isDirty());
+        QVERIFY(run.database.waitForPendingSaves());
+        auto stored = Database::openImage(readFile(run.database.storeRoot() + "/database/db"));
         QCOMPARE(stored->scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt(), 1);
     }
 
+    void storedOlderImageIsMigrated_data() {
+        QTest::addColumn<int>("from");
+        QTest::newRow("version 7") << 7;
+        QTest::newRow("version 11") << 11;
+    }
     void storedOlderImageIsMigrated() {
+        QFETCH(int, from);
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("kelvaro-local-db/database/db")), imageAtVersion(7));
-        Run run(dir);
-        KVERIFY_OK(run.db.initDatabase());
-        QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
-        auto stored = Database::openImage(readFile(run.db.storeRoot() + "/database/db"));
-        QCOMPARE(stored->schemaVersion(), 11);
+        writeFile(dir.filePath(QStringLiteral("kelvaro-local-db/database/db")),
+                  imageAtVersion(from));
+        test::RepositoryFixture run(dir.path());
+        KVERIFY_OK(run.database.initDatabase());
+        QCOMPARE(run.database.getDatabase().schemaVersion(), SCHEMA_VERSION);
+        auto stored = Database::openImage(readFile(run.database.storeRoot() + "/database/db"));
+        QCOMPARE(stored->schemaVersion(), SCHEMA_VERSION);
         QCOMPARE(stored->scalar(QStringLiteral("SELECT customer_name FROM customers")).toString(),
                  QStringLiteral("Old"));
+        QCOMPARE(stored
+                     ->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = "
+                                             "'idx_repair_inspection_items_repair'"))
+                     .toInt(),
+                 1);
     }
 
     void unreadableStoredImageFailsStartWithoutTouchingIt() {
@@ -184,21 +188,21 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("kelvaro-local-db/database/db"));
         const QByteArray garbage(8192, '\x5a');
         writeFile(path, garbage);
-        Run run(dir);
-        QVERIFY(test::settle(run.db.initDatabase()).has_value());
-        QVERIFY(!run.db.isOpen());
+        test::RepositoryFixture run(dir.path());
+        QVERIFY(test::settle(run.database.initDatabase()).has_value());
+        QVERIFY(!run.database.isOpen());
         QCOMPARE(readFile(path), garbage);
     }
 
     void jsonExport() {
         QTemporaryDir dir;
-        Run run(dir);
-        KVERIFY_OK(run.db.initDatabase());
-        Database& db = run.db.getDatabase();
+        test::RepositoryFixture run(dir.path());
+        KVERIFY_OK(run.database.initDatabase());
+        Database& db = run.database.getDatabase();
         db.run(QStringLiteral("INSERT INTO products (id, name, price, cost_price) VALUES "
                               "('p', 'Écran \"OLED\"', 19.0, 12.5)"));
         db.run(QStringLiteral("DROP TABLE repair_inspection_items"));
-        auto future = run.db.exportDatabaseAsJSON();
+        auto future = run.database.exportDatabaseAsJSON();
         KVERIFY_OK(future);
         const QByteArray json = future.result();
         QVERIFY(json.contains("\n  \"_meta\": [\n    {\n      \"exportedAt\": \""));
@@ -212,7 +216,7 @@ private slots:
                      .at(0)
                      .toObject()
                      .value(QStringLiteral("schemaVersion")),
-                 QJsonValue(11));
+                 QJsonValue(SCHEMA_VERSION));
         QVERIFY(!root.contains(QStringLiteral("repair_inspection_items")));
         QCOMPARE(root.value(QStringLiteral("users")).toArray().size(), 0);
         QCOMPARE(root.keys().size(), 13); // _meta and twelve tables
@@ -237,12 +241,12 @@ private slots:
 
     void downloadWritesAnOrdinaryDatabaseFile() {
         QTemporaryDir dir;
-        Run run(dir);
-        KVERIFY_OK(run.db.initDatabase());
+        test::RepositoryFixture run(dir.path());
+        KVERIFY_OK(run.database.initDatabase());
         const QString target = dir.filePath(QStringLiteral("out/backup.db"));
-        KVERIFY_OK(run.db.downloadDatabase(target));
+        KVERIFY_OK(run.database.downloadDatabase(target));
         auto copy = Database::openImage(readFile(target));
-        QCOMPARE(copy->schemaVersion(), 11);
+        QCOMPARE(copy->schemaVersion(), SCHEMA_VERSION);
     }
 
     void badImportsChangeNothing_data() {
@@ -250,18 +254,18 @@ private slots:
         QTest::addColumn<QString>("error");
         QByteArray withTrigger;
         {
-            auto db = Database::openImage(imageAtVersion(11));
+            auto db = Database::openImage(imageAtVersion(SCHEMA_VERSION));
             db->run(QStringLiteral("CREATE TRIGGER t AFTER INSERT ON users BEGIN DELETE FROM "
                                    "customers; END"));
             withTrigger = db->exportImage();
         }
         QByteArray withView;
         {
-            auto db = Database::openImage(imageAtVersion(11));
+            auto db = Database::openImage(imageAtVersion(SCHEMA_VERSION));
             db->run(QStringLiteral("CREATE VIEW v AS SELECT * FROM customers"));
             withView = db->exportImage();
         }
-        const QByteArray whole = imageAtVersion(11);
+        const QByteArray whole = imageAtVersion(SCHEMA_VERSION);
         QTest::newRow("not sqlite")
             << QByteArray("name;price\nscreen;10\n").repeated(20) << "not a SQLite database";
         QTest::newRow("truncated") << whole.left(whole.size() / 2) << "";
@@ -272,40 +276,40 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, error);
         QTemporaryDir dir;
-        Run run(dir);
-        KVERIFY_OK(run.db.initDatabase());
-        run.db.getDatabase().run(
+        test::RepositoryFixture run(dir.path());
+        KVERIFY_OK(run.database.initDatabase());
+        run.database.getDatabase().run(
             QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('k', 'Kept')"));
-        KVERIFY_OK(run.db.persistDatabase());
-        const QByteArray storedBefore = readFile(run.db.storeRoot() + "/database/db");
+        KVERIFY_OK(run.database.persistDatabase());
+        const QByteArray storedBefore = readFile(run.database.storeRoot() + "/database/db");
 
         const QString file = dir.filePath(QStringLiteral("import.db"));
         writeFile(file, content);
-        const auto failure = test::settle(run.db.importDatabase(file));
+        const auto failure = test::settle(run.database.importDatabase(file));
         QVERIFY(failure.has_value());
         QVERIFY2(failure->contains(error), qPrintable(*failure));
-        QCOMPARE(customerCount(run.db), 1);
-        QCOMPARE(readFile(run.db.storeRoot() + "/database/db"), storedBefore);
+        QCOMPARE(customerCount(run.database), 1);
+        QCOMPARE(readFile(run.database.storeRoot() + "/database/db"), storedBefore);
         // The open database still saves normally afterwards.
-        run.db.getDatabase().run(
+        run.database.getDatabase().run(
             QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('l', 'Later')"));
-        KVERIFY_OK(run.db.persistDatabase());
+        KVERIFY_OK(run.database.persistDatabase());
     }
 
     void importOfAnOldBackupReplacesTheDatabase() {
         QTemporaryDir dir;
-        Run run(dir);
-        KVERIFY_OK(run.db.initDatabase());
-        run.db.getDatabase().run(
+        test::RepositoryFixture run(dir.path());
+        KVERIFY_OK(run.database.initDatabase());
+        run.database.getDatabase().run(
             QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('x', 'Gone')"));
-        KVERIFY_OK(run.db.persistDatabase());
+        KVERIFY_OK(run.database.persistDatabase());
         run.settings.setValue(QLatin1String(LocalDatabase::QueryCacheKey), QStringLiteral("{}"));
 
         const QString file = dir.filePath(QStringLiteral("backup-v5.db"));
         writeFile(file, imageAtVersion(5));
-        KVERIFY_OK(run.db.importDatabase(file));
-        QCOMPARE(run.db.getDatabase().schemaVersion(), 11);
-        QCOMPARE(run.db.getDatabase()
+        KVERIFY_OK(run.database.importDatabase(file));
+        QCOMPARE(run.database.getDatabase().schemaVersion(), SCHEMA_VERSION);
+        QCOMPARE(run.database.getDatabase()
                      .scalar(QStringLiteral("SELECT group_concat(id) FROM "
                                             "customers"))
                      .toString(),
@@ -313,31 +317,31 @@ private slots:
         QVERIFY(!run.settings.contains(QLatin1String(LocalDatabase::QueryCacheKey)));
 
         // Later changes are saved on top of the imported image.
-        run.db.getDatabase().run(
+        run.database.getDatabase().run(
             QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('n', 'New')"));
-        KVERIFY_OK(run.db.persistDatabase());
-        auto stored = Database::openImage(readFile(run.db.storeRoot() + "/database/db"));
+        KVERIFY_OK(run.database.persistDatabase());
+        auto stored = Database::openImage(readFile(run.database.storeRoot() + "/database/db"));
         QCOMPARE(stored->scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt(), 2);
-        QCOMPARE(stored->schemaVersion(), 11);
+        QCOMPARE(stored->schemaVersion(), SCHEMA_VERSION);
     }
 
     void resetDeletesEverythingAndStartsEmpty() {
         QTemporaryDir dir;
-        Run run(dir);
-        KVERIFY_OK(run.db.initDatabase());
-        run.db.getDatabase().run(
+        test::RepositoryFixture run(dir.path());
+        KVERIFY_OK(run.database.initDatabase());
+        run.database.getDatabase().run(
             QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('z', 'Z')"));
-        auto pending = run.db.persistDatabase();
+        auto pending = run.database.persistDatabase();
         run.settings.setValue(QLatin1String(LocalDatabase::QueryCacheKey), QStringLiteral("{}"));
-        KVERIFY_OK(run.db.resetDatabase());
+        KVERIFY_OK(run.database.resetDatabase());
         KVERIFY_OK(pending);
-        QVERIFY(!QFile::exists(run.db.storeRoot()));
-        QVERIFY(!run.db.isOpen());
+        QVERIFY(!QFile::exists(run.database.storeRoot()));
+        QVERIFY(!run.database.isOpen());
         QVERIFY(!run.settings.contains(QLatin1String(LocalDatabase::QueryCacheKey)));
-        QVERIFY(test::settle(run.db.importDatabase(dir.filePath(QStringLiteral("x")))));
+        QVERIFY(test::settle(run.database.importDatabase(dir.filePath(QStringLiteral("x")))));
 
-        KVERIFY_OK(run.db.initDatabase());
-        QCOMPARE(customerCount(run.db), 0);
+        KVERIFY_OK(run.database.initDatabase());
+        QCOMPARE(customerCount(run.database), 0);
     }
 };
 

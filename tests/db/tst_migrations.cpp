@@ -29,6 +29,20 @@ QStringList columnsOf(Database& db, const QString& table) {
     return names;
 }
 
+struct IndexOn {
+    const char* name;
+    const char* table;
+    const char* column;
+};
+// The indexes schema version 12 adds.
+const IndexOn version12Indexes[] = {
+    {"idx_repair_inspection_items_repair", "repair_inspection_items", "repair_id"},
+    {"idx_repair_status_history_repair", "repair_status_history", "repair_id"},
+    {"idx_repairs_status_created", "repairs", "status,created_at"},
+    {"idx_customers_created", "customers", "created_at"},
+    {"idx_sales_status_created", "sales", "status,created_at,total"},
+};
+
 QStringList words(const char* text) {
     return QString::fromLatin1(text).split(QLatin1Char(' '));
 }
@@ -48,8 +62,8 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
                                            "'index' AND name LIKE 'idx_%'"))
                      .toInt(),
-                 25);
-        QCOMPARE(db->schemaVersion(), 11);
+                 30);
+        QCOMPARE(db->schemaVersion(), 12);
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
         QCOMPARE(db->scalar(QStringLiteral("SELECT value FROM settings WHERE key = "
                                            "'loyalty_enabled'"))
@@ -157,14 +171,89 @@ private slots:
         old->run(QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('c1', 'Amel')"));
         auto db = Database::openImage(old->exportImage());
         QCOMPARE(db->schemaVersion(), from);
-        QCOMPARE(runMigrations(*db, from), 11);
-        QCOMPARE(db->schemaVersion(), 11);
+        QCOMPARE(runMigrations(*db, from), 12);
+        QCOMPARE(db->schemaVersion(), 12);
         QVERIFY(columnsOf(*db, QStringLiteral("customers"))
                     .contains(QStringLiteral("whatsapp_number")));
         QVERIFY(columnsOf(*db, QStringLiteral("repairs"))
                     .contains(QStringLiteral("loyalty_points_used")));
         QCOMPARE(db->scalar(QStringLiteral("SELECT customer_name FROM customers")).toString(),
                  QStringLiteral("Amel"));
+    }
+
+    // Version 12 only adds indexes: every table, column and row of a version-11 database stays
+    // as it was, so older releases still read the file.
+    void version12AddsIndexesAndChangesNothingElse() {
+        auto db = databaseAtVersion(11);
+        db->run(QStringLiteral(
+            "INSERT INTO customers (id, customer_name, mobile_no) VALUES ('c1', 'Amel', '22'), "
+            "('c2', 'Sami', NULL);"
+            "INSERT INTO repairs (id, tracking_id, customer_id, customer_name, status, "
+            "created_at) VALUES ('r1', 'REP-1', 'c1', 'Amel', 'In Progress', '2026-01-02');"
+            "INSERT INTO repair_inspection_items (id, repair_id, item_name, status) VALUES "
+            "('i1', 'r1', 'Screen', 'OK'), ('i2', 'r1', 'Battery', 'Faulty');"
+            "INSERT INTO repair_status_history (id, repair_id, new_status) VALUES "
+            "('h1', 'r1', 'Pending Review');"
+            "INSERT INTO sales (id, transaction_id, total, payment_method) VALUES "
+            "('s1', 'T-1', 12.5, 'cash');"));
+        const auto snapshot = [](Database& d) {
+            QStringList out;
+            for (const QVariantMap& row : d.select(QStringLiteral(
+                     "SELECT type, name, sql FROM sqlite_schema WHERE type <> 'index' "
+                     "ORDER BY name"))) {
+                out << row.value(QStringLiteral("sql")).toString();
+                if (row.value(QStringLiteral("type")).toString() == QLatin1String("table")) {
+                    for (const ResultSet& set :
+                         d.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid")
+                                    .arg(row.value(QStringLiteral("name")).toString()))) {
+                        for (const QVariantList& values : set.values) {
+                            QStringList cells;
+                            for (const QVariant& v : values) {
+                                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+                            }
+                            out << cells.join(QLatin1Char('|'));
+                        }
+                    }
+                }
+            }
+            return out;
+        };
+        const QStringList before = snapshot(*db);
+        QCOMPARE(db->schemaVersion(), 11);
+
+        QCOMPARE(runMigrations(*db, 11), 12);
+        QCOMPARE(db->schemaVersion(), 12);
+        const QStringList after = snapshot(*db);
+        // schema_version is the one row that changes.
+        QCOMPARE(after.size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (before.at(i) != QLatin1String("11")) {
+                QCOMPARE(after.at(i), before.at(i));
+            }
+        }
+        for (const auto& [name, table, column] : version12Indexes) {
+            QCOMPARE(db->scalar(QStringLiteral("SELECT tbl_name FROM sqlite_schema WHERE type = "
+                                               "'index' AND name = ?"),
+                                {QString::fromLatin1(name)})
+                         .toString(),
+                     QString::fromLatin1(table));
+            QCOMPARE(
+                db->scalar(QStringLiteral("SELECT group_concat(name) FROM pragma_index_info(?)"),
+                           {QString::fromLatin1(name)})
+                    .toString(),
+                QString::fromLatin1(column));
+        }
+        // The counter's lookups by repair use them.
+        const QString plan =
+            db->select(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM repair_inspection_items "
+                                      "WHERE repair_id IN ('r1') ORDER BY rowid"))
+                .value(0)
+                .value(QStringLiteral("detail"))
+                .toString();
+        QVERIFY2(plan.contains(QStringLiteral("idx_repair_inspection_items_repair")),
+                 qPrintable(plan));
+        QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
     }
 
     void missingVersionTableCountsAsZero() {
@@ -175,11 +264,12 @@ private slots:
     }
 
     void getMigrationsConcatenatesHigherVersions() {
-        QCOMPARE(getMigrations(11), QStringList());
         QCOMPARE(getMigrations(12), QStringList());
-        QCOMPARE(getMigrations(10), migrations().value(11));
+        QCOMPARE(getMigrations(13), QStringList());
+        QCOMPARE(getMigrations(11), migrations().value(12));
         QCOMPARE(getMigrations(7), migrations().value(8) + migrations().value(9) +
-                                       migrations().value(10) + migrations().value(11));
+                                       migrations().value(10) + migrations().value(11) +
+                                       migrations().value(12));
         QCOMPARE(getMigrations(0).first(), migrations().value(1).first());
     }
 

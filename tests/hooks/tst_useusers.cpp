@@ -1,4 +1,4 @@
-#include "../repositories/ScratchDatabase.h"
+#include "../repositories/RepositoryFixture.h"
 
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
@@ -19,7 +19,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void screenSeesTheListAndIsUpdatedAfterAWrite() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         QVERIFY(t.open());
         QueryCache cache(&t.settings);
         const Services services{&t.settings, &t.database, &cache, nullptr};
@@ -45,7 +45,7 @@ private slots:
     }
 
     void aFailedReadEndsInErrorAfterItsRetry() {
-        test::ScratchDatabase t; // never opened
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later}; // never opened
         QueryCache cache(&t.settings);
         const Services services{&t.settings, &t.database, &cache, nullptr};
         QObject screen;
@@ -55,7 +55,7 @@ private slots:
     }
 
     void persistedListReadsBackAfterARestart() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         QVERIFY(t.open());
         KVERIFY_OK(UserRepository(t.database)
                        .create({QStringLiteral("a@shop.tn"), QStringLiteral("h$h"),

@@ -29,9 +29,9 @@ private slots:
         QTest::newRow("region falls to primary subtag") << "fr-FR"
                                                         << "common.save" << none << ""
                                                         << "Enregistrer";
-        QTest::newRow("missing section falls to English") << "ar"
-                                                          << "localAuth.signIn" << none << ""
-                                                          << "Sign In";
+        QTest::newRow("Arabic with a region") << "ar-TN"
+                                              << "localAuth.signIn" << none << ""
+                                              << "تسجيل الدخول";
         QTest::newRow("unsupported language reads English") << "de-DE"
                                                             << "common.save" << none << ""
                                                             << "Save";
@@ -176,44 +176,34 @@ private slots:
 
     void catalogueSections_data() {
         QTest::addColumn<QString>("section");
-        QTest::addColumn<QList<int>>("sizes"); // en, fr, ar
+        QTest::addColumn<int>("englishAtLeast"); // screens add keys as they come
 
-        const QList<std::pair<const char*, QList<int>>> table{
-            {"common", {30, 30, 30}},    {"nav", {14, 15, 11}},
-            {"auth", {7, 7, 7}},         {"dashboard", {21, 21, 21}},
-            {"repairs", {22, 22, 22}},   {"newRepair", {94, 94, 94}},
-            {"customers", {10, 10, 10}}, {"devices", {22, 22, 22}},
-            {"pos", {21, 21, 21}},       {"ticket", {21, 21, 21}},
-            {"status", {10, 10, 10}},    {"payment", {3, 3, 3}},
-            {"priority", {3, 3, 3}},     {"language", {4, 4, 4}},
-            {"pagination", {4, 4, 4}},   {"offline", {5, 5, 5}},
-            {"localAuth", {57, 57, 0}},  {"marketplace", {8, 8, 0}},
-            {"insights", {16, 16, 16}},  {"marketplaceShop", {11, 11, 11}},
+        const QList<std::pair<const char*, int>> table{
+            {"common", 30},    {"nav", 14},        {"auth", 7},       {"dashboard", 21},
+            {"repairs", 22},   {"newRepair", 94},  {"customers", 10}, {"devices", 22},
+            {"pos", 21},       {"ticket", 21},     {"status", 10},    {"payment", 3},
+            {"priority", 3},   {"language", 4},    {"pagination", 4}, {"offline", 5},
+            {"localAuth", 57}, {"marketplace", 8}, {"insights", 16},
         };
-        for (const auto& [section, sizes] : table) {
-            QTest::newRow(section) << QString::fromLatin1(section) << sizes;
+        for (const auto& [section, size] : table) {
+            QTest::newRow(section) << QString::fromLatin1(section) << size;
         }
     }
 
+    // Every section is complete in the three languages; French alone keeps nav.catalog, which
+    // no screen uses.
     void catalogueSections() {
         QFETCH(QString, section);
-        QFETCH(QList<int>, sizes);
+        QFETCH(int, englishAtLeast);
         I18n i18n(nullptr);
-        const QStringList languages{"en", "fr", "ar"};
-        const QStringList english = i18n.keys("en");
-        for (int i = 0; i < languages.size(); ++i) {
-            const QStringList keys =
-                i18n.keys(languages.at(i)).filter(QRegularExpression("^" + section + "\\."));
-            QCOMPARE(keys.size(), sizes.at(i));
-            for (const QString& key : keys) {
-                // Nothing but nav.catalog exists outside English.
-                QVERIFY2(english.contains(key) || key == "nav.catalog", qPrintable(key));
-            }
-        }
+        const QRegularExpression inSection("^" + section + "\\.");
+        const qsizetype english = i18n.keys("en").filter(inSection).size();
+        QVERIFY(english >= englishAtLeast);
+        const qsizetype frenchExtra = section == QLatin1String("nav") ? 1 : 0;
+        QCOMPARE(i18n.keys("fr").filter(inSection).size(), english + frenchExtra);
+        QCOMPARE(i18n.keys("ar").filter(inSection).size(), english);
         QVERIFY(i18n.hasKey("fr", "nav.catalog"));
-        for (const char* missing : {"nav.users", "nav.sourcing", "nav.sales"}) {
-            QVERIFY(!i18n.hasKey("ar", missing));
-        }
+        QVERIFY(!i18n.hasKey("ar", "nav.catalog"));
     }
 
     void liveInstanceIsTheAccessor() {

@@ -2,6 +2,8 @@
 #include "api/MarketplaceClient.h"
 #include "components/layout/Layout.h"
 #include "components/layout/NavButton.h"
+#include "hooks/Services.h"
+#include "hooks/useLogout.h"
 #include "i18n/I18n.h"
 #include "store/AuthStore.h"
 #include "store/CredentialVault.h"
@@ -13,7 +15,6 @@
 
 #include <QJsonArray>
 #include <QLabel>
-#include <QPromise>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,12 +64,12 @@ struct Frame {
         c.router = &router;
         c.remoteAuth = &remoteAuth;
         c.messages = messages.get();
-        c.deleteLocalSession = [this](const QString& id) {
-            deleted << id;
-            QPromise<void> done;
-            done.start();
-            done.finish();
-            return done.future();
+        c.logout = [this] {
+            ++logouts;
+            Services services;
+            services.localAuth = &localAuth;
+            services.remoteAuth = &remoteAuth;
+            hooks::useLogout(services);
         };
         return c;
     }
@@ -82,7 +83,7 @@ struct Frame {
     Router router;
     std::unique_ptr<api::MessagesClient> client;
     std::unique_ptr<api::MessagesApi> messages;
-    QStringList deleted;
+    int logouts = 0;
 };
 
 class TestLayout : public QObject {
@@ -203,10 +204,12 @@ private slots:
         Layout layout(frame.context(), new QWidget);
         layout.resize(1200, 800);
         layout.show();
+        frame.remoteAuth.setApiCredentials(QStringLiteral("key"), QStringLiteral("secret"));
         QVERIFY(frame.localAuth.isLocallyAuthenticated());
         QTest::mouseClick(layout.findChild<QPushButton*>(QStringLiteral("logout")), Qt::LeftButton);
+        QCOMPARE(frame.logouts, 1);
         QTRY_VERIFY(!frame.localAuth.isLocallyAuthenticated());
-        QCOMPARE(frame.deleted, sessionId.isEmpty() ? QStringList() : QStringList{sessionId});
+        QVERIFY(frame.remoteAuth.erpCredential().isEmpty()); // signed out remotely too
     }
 
     void arabicPutsTheSidebarOnTheRight() {

@@ -1,5 +1,5 @@
 #include "components/layout/Navigation.h"
-#include "components/layout/Symbols.h"
+#include "components/ui/Symbols.h"
 
 #include <QTest>
 
@@ -62,7 +62,7 @@ private slots:
 
     void everySymbolIsDrawn() {
         for (const NavItem& item : navigationItems()) {
-            const QIcon icon = symbolIcon(item.symbol, Qt::black);
+            const QIcon icon = kelvaro::ui::symbols::icon(item.symbol, Qt::black);
             const QImage image = icon.pixmap(20, 20).toImage();
             bool painted = false;
             for (int y = 0; y < image.height() && !painted; ++y) {

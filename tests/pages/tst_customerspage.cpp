@@ -158,6 +158,40 @@ private slots:
         QCOMPARE(CustomerRepository(m_db->database).count(), 1);
     }
 
+    // Right after a save closes the dialog, its notice lies over "Add Customer": a click there,
+    // through the window as a person makes it, opens the dialog again at once.
+    void addCustomerAnswersRightAfterASave() {
+        QWidget window;
+        window.resize(1200, 800);
+        auto* page = new CustomersPage(m_services, &window);
+        page->resize(window.size());
+        auto* notices = new ui::NoticeArea(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* add = page->findChild<QPushButton*>(QStringLiteral("addCustomerButton"));
+        const QPoint addCentre = add->mapTo(&window, add->rect().center());
+        const auto clickAdd = [&] {
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, addCentre);
+        };
+
+        CustomerFormModal* form = page->formModal();
+        for (const QString& name : {QStringLiteral("Salma Gharbi"), QStringLiteral("Hedi Ayari")}) {
+            clickAdd();
+            QVERIFY(form->isOpen());
+            QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("customerNameField")),
+                             name);
+            auto* submit = form->findChild<QPushButton*>(QStringLiteral("customerSubmitButton"));
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                              submit->mapTo(&window, submit->rect().center()));
+            QTRY_VERIFY(!form->isOpen());
+            QVERIFY(notices->isVisible());
+            QVERIFY(notices->geometry().contains(addCentre));
+        }
+        clickAdd();
+        QVERIFY(form->isOpen());
+        QCOMPARE(CustomerRepository(m_db->database).count(), 2);
+    }
+
     void screenshots() {
         if (qEnvironmentVariableIsEmpty("KELVARO_SCREENSHOT_DIR")) {
             QSKIP("set KELVARO_SCREENSHOT_DIR to write the screenshots");

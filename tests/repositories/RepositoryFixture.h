@@ -2,27 +2,41 @@
 
 #include "../db/DbTestSupport.h"
 
+#include "db/Database.h"
 #include "db/LocalDatabase.h"
 #include "utils/SettingsStore.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 namespace kelvaro::test {
 
-// A fresh, migrated database saved into a throw-away folder, as a repository test needs.
+// The one fixture of every test that needs a database: a LocalDatabase saving for real into a
+// throw-away folder, with the settings store beside it. It opens and migrates the database at
+// once, unless asked to wait (to try what happens before it opens, or to drive the opening);
+// given a folder, it plays one run of the program on the files there, so a test can start the
+// program again on what an earlier run left.
 struct RepositoryFixture {
-    RepositoryFixture()
-        : settings(dir.filePath(QStringLiteral("settings.json")))
-        , database(&settings, dir.filePath(QStringLiteral("kelvaro-local-db"))) {
-        const auto failure = settle(database.initDatabase());
-        if (failure) {
-            qFatal("database did not open: %s", qPrintable(*failure));
+    enum class Open { Now, Later };
+
+    explicit RepositoryFixture(Open when = Open::Now)
+        : RepositoryFixture(QString(), when) {}
+    explicit RepositoryFixture(const QString& folder, Open when = Open::Later)
+        : root(folder.isEmpty() ? dir.path() : folder)
+        , settings(QDir(root).filePath(QStringLiteral("settings.json")))
+        , database(&settings, QDir(root).filePath(QStringLiteral("kelvaro-local-db"))) {
+        if (when == Open::Now) {
+            const auto failure = settle(database.initDatabase());
+            if (failure) {
+                qFatal("database did not open: %s", qPrintable(*failure));
+            }
         }
     }
     ~RepositoryFixture() { database.waitForPendingSaves(); }
+
+    // Opens and migrates the database; false when that failed.
+    bool open() { return !settle(database.initDatabase()).has_value(); }
 
     db::Database& db() { return database.getDatabase(); }
 
@@ -36,7 +50,8 @@ struct RepositoryFixture {
                  {id, QString(QStringLiteral("Customer ") + id), points});
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir; // the folder, unless one was given
+    QString root;
     SettingsStore settings;
     db::LocalDatabase database;
 };

@@ -1,4 +1,4 @@
-#include "ScratchDatabase.h"
+#include "RepositoryFixture.h"
 
 #include "db/Database.h"
 #include "db/repositories/SessionRepository.h"
@@ -30,7 +30,7 @@ struct Fixture {
             {id, expiresAt});
     }
 
-    test::ScratchDatabase t;
+    test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
     QDateTime now = Start;
     SessionRepository sessions;
 };

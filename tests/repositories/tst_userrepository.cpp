@@ -1,4 +1,4 @@
-#include "ScratchDatabase.h"
+#include "RepositoryFixture.h"
 
 #include "db/Database.h"
 #include "db/repositories/UserRepository.h"
@@ -29,7 +29,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void createdUserIsActiveAndFoundByAnyCase() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         QVERIFY(t.open());
         UserRepository users(t.database);
         QVERIFY(!users.hasAnyUser());
@@ -47,7 +47,7 @@ private slots:
     }
 
     void deactivatedUserHasNoHashButIsStillFound() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         QVERIFY(t.open());
         UserRepository users(t.database);
         const LocalUser user =
@@ -66,7 +66,7 @@ private slots:
     }
 
     void updateWritesOnlyPresentFields() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         QVERIFY(t.open());
         UserRepository users(t.database);
         const LocalUser user = createUser(users, QStringLiteral("a@shop.tn"), UserRole::Technicien);
@@ -88,7 +88,7 @@ private slots:
     }
 
     void listsAreNewestFirst() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         QVERIFY(t.open());
         UserRepository users(t.database);
         const LocalUser older = createUser(users, QStringLiteral("old@shop.tn"), UserRole::Admin);
@@ -102,7 +102,7 @@ private slots:
     }
 
     void emailExistsIgnoresCaseAndExcludedUser() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         QVERIFY(t.open());
         UserRepository users(t.database);
         const LocalUser user = createUser(users, QStringLiteral("a@shop.tn"), UserRole::Admin);
@@ -113,7 +113,7 @@ private slots:
     }
 
     void constraintFailuresSaveNothing() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         QVERIFY(t.open());
         UserRepository users(t.database);
         createUser(users, QStringLiteral("a@shop.tn"), UserRole::Admin);
@@ -127,7 +127,7 @@ private slots:
     }
 
     void removeAndLastLogin() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         QVERIFY(t.open());
         UserRepository users(t.database);
         const LocalUser user = createUser(users, QStringLiteral("a@shop.tn"), UserRole::Admin);
@@ -143,7 +143,7 @@ private slots:
     }
 
     void operationsWithoutOpenDatabaseFail() {
-        test::ScratchDatabase t;
+        test::RepositoryFixture t{test::RepositoryFixture::Open::Later};
         UserRepository users(t.database);
         QVERIFY_THROWS_EXCEPTION(db::DbError, users.hasAnyUser());
         QVERIFY(settle(users.update(QStringLiteral("x"), {})));

@@ -111,22 +111,6 @@ private slots:
         // Qt's own texts (file dialogs, context menus) follow too.
         QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Annuler"));
     }
-
-    void screensOutsideTheMainLayoutStayLeftToRight() {
-        I18n i18n(nullptr);
-        i18n.init({QStringLiteral("ar")});
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* mainLayout = new QWidget(&window);
-        new LanguageSwitcher(mainLayout);
-        layout->addWidget(mainLayout);
-        auto* login = new QWidget(&window);
-        login->setLayoutDirection(Qt::LeftToRight);
-        layout->addWidget(login);
-        window.show();
-        QCOMPARE(mainLayout->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(login->layoutDirection(), Qt::LeftToRight);
-    }
 };
 
 QTEST_MAIN(TestLanguageSwitcher)

@@ -3,6 +3,7 @@
 
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,6 +47,33 @@ private slots:
         QTest::mouseClick(&modal, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(!modal.isOpen());
         QCOMPARE(requested.count(), 1);
+    }
+
+    // Screens make their modals before they are placed in the window. Opened later, the modal
+    // still dims the whole window: a click beside the screen (on the sidebar) lands on the
+    // backdrop, not on what it covers.
+    void coversTheWholeWindowWhenItsOwnerWasBuiltApart() {
+        QWidget window;
+        window.resize(1200, 800);
+        auto* sidebar = new QPushButton(QStringLiteral("Customers"), &window);
+        sidebar->setGeometry(0, 0, 256, 800);
+        auto* screen = new QWidget; // built apart, as the route view's screens are
+        QPointer<Modal> modal = new Modal(screen);
+        screen->setParent(&window);
+        screen->setGeometry(256, 0, 944, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        modal->open();
+        QCOMPARE(modal->parentWidget(), &window);
+        QCOMPARE(modal->geometry(), window.rect());
+        QSignalSpy sidebarClicked(sidebar, &QPushButton::clicked);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(100, 400));
+        QCOMPARE(sidebarClicked.count(), 0);
+        QVERIFY(!modal->isOpen()); // it was the backdrop
+
+        delete screen; // the modal goes with its screen
+        QTRY_VERIFY(modal.isNull());
     }
 
     void closeButtonClosesUnlessDisabled() {

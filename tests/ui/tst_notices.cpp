@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -37,6 +39,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(area.texts().isEmpty(), NoticeArea::DurationMs + 2000);
         QVERIFY(shown.elapsed() >= NoticeArea::DurationMs);
         QTRY_VERIFY(!area.isVisible());
+    }
+
+    // A notice lies over the top right of the window, where screens put their main action: a
+    // click there reaches the action underneath, and the notice stays for its time.
+    void clicksPassThroughNotices() {
+        QWidget window;
+        window.resize(1200, 800);
+        auto* action = new QPushButton(QStringLiteral("Add Customer"), &window);
+        action->setGeometry(1080, 24, 100, 32);
+        NoticeArea area(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        kelvaro::notify::success(QStringLiteral("Client créé avec succès"));
+        QTRY_VERIFY(area.isVisible());
+        QVERIFY(area.geometry().contains(action->geometry().center()));
+
+        QSignalSpy clicked(action, &QPushButton::clicked);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, action->geometry().center());
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(area.texts(), QStringList{QStringLiteral("Client créé avec succès")});
     }
 
     void dialogsTakeScriptedAnswers() {

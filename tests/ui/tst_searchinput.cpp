@@ -1,9 +1,11 @@
 #include "components/ui/SearchInput.h"
+#include "i18n/I18n.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+using kelvaro::I18n;
 using kelvaro::ui::SearchInput;
 
 class TestSearchInput : public QObject {
@@ -27,6 +29,29 @@ private slots:
         QCOMPARE(values.at(2).at(0).toString(), QString());
         QCOMPARE(input.value(), QString());
         QTRY_VERIFY(!clear->isVisible());
+    }
+
+    // The clear button and the magnifier say what they are, in the current language; so does
+    // the default placeholder, until a screen sets its own.
+    void sideButtonsAndDefaultPlaceholderAreNamed() {
+        I18n i18n(nullptr);
+        SearchInput input;
+        auto* clear = input.findChild<QToolButton*>(QStringLiteral("searchClearButton"));
+        auto* symbol = input.findChild<QToolButton*>(QStringLiteral("searchSymbol"));
+        QCOMPARE(clear->accessibleName(), QStringLiteral("Clear search"));
+        QCOMPARE(clear->toolTip(), QStringLiteral("Clear search"));
+        QCOMPARE(symbol->accessibleName(), QStringLiteral("Search"));
+        QCOMPARE(input.placeholderText(), QStringLiteral("Search..."));
+
+        i18n.setLanguage(QStringLiteral("ar"));
+        QTRY_COMPARE(clear->accessibleName(), QStringLiteral("مسح البحث"));
+        QCOMPARE(symbol->accessibleName(), QStringLiteral("بحث"));
+        QCOMPARE(input.accessibleName(), QStringLiteral("بحث..."));
+
+        input.setPlaceholder(QStringLiteral("ابحث عن حريف..."));
+        i18n.setLanguage(QStringLiteral("fr"));
+        QTRY_COMPARE(clear->accessibleName(), QStringLiteral("Effacer la recherche"));
+        QCOMPARE(input.placeholderText(), QStringLiteral("ابحث عن حريف...")); // the screen's
     }
 
     void placeholderIsTheAccessibleName() {

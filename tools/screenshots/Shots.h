@@ -44,7 +44,8 @@ using ShotFactory = std::function<QWidget*(ShotContext&)>;
 struct Shot {
     QString name; // file name stem: "<area>-<what>", e.g. "ui-modal"
     ShotFactory build;
-    // Screens outside the main layout (setup, login, start-up error) stay left to right.
+    // Screens that read left to right in every language (the start-up error, whose texts are
+    // fixed English ones).
     bool leftToRightOnly = false;
 };
 

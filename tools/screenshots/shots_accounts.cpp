@@ -85,19 +85,16 @@ QWidget* setupAt(ShotContext& context, int step) {
 }
 
 const Registration setupWelcome{"accounts-setup-welcome",
-                                [](ShotContext& c) { return setupAt(c, 0); }, true};
-const Registration setupAdmin{"accounts-setup-admin", [](ShotContext& c) { return setupAt(c, 1); },
-                              true};
+                                [](ShotContext& c) { return setupAt(c, 0); }};
+const Registration setupAdmin{"accounts-setup-admin", [](ShotContext& c) { return setupAt(c, 1); }};
 
-const Registration login{"accounts-login",
-                         [](ShotContext& c) {
+const Registration login{"accounts-login", [](ShotContext& c) {
                              auto* holder = new QWidget;
                              auto* page = new pages::LocalLoginPage(servicesFor(c, holder), holder);
                              holder->setLayout(new QVBoxLayout);
                              holder->layout()->addWidget(page);
                              return holder;
-                         },
-                         true};
+                         }};
 
 const Registration startupError{"accounts-startup-error",
                                 [](ShotContext&) -> QWidget* {

@@ -5,8 +5,6 @@
 #include "db/LocalDatabase.h"
 #include "db/repositories/SessionRepository.h"
 #include "db/repositories/UserRepository.h"
-#include "pages/LocalLoginPage.h"
-#include "pages/SetupPage.h"
 #include "store/LocalAuthStore.h"
 #include "store/Reload.h"
 #include "utils/Futures.h"
@@ -31,10 +29,11 @@ QWidget* scrolling(QWidget* screen) {
 
 } // namespace
 
-RequireLocalAuth::RequireLocalAuth(const Services& services, ContentFactory content,
-                                   QWidget* parent)
+RequireLocalAuth::RequireLocalAuth(const Services& services, Screens screens,
+                                   ContentFactory content, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
+    , m_screens(std::move(screens))
     , m_content(std::move(content)) {
     setObjectName(QStringLiteral("requireLocalAuth"));
     m_stack = new QStackedLayout(this);
@@ -157,16 +156,16 @@ QWidget* RequireLocalAuth::build(Screen screen) {
         return holder;
     }
     case Screen::Setup: {
-        auto* setup = new pages::SetupPage(m_services);
-        connect(setup, &pages::SetupPage::setupComplete, this, [this] {
+        // The screen lives inside the gate, so calling back into the gate is safe.
+        const auto completed = [this] {
             m_status = SetupStatus::Ready;
             refresh();
-        });
-        connect(setup, &pages::SetupPage::accountsExist, this, [this] { checkSetup(true); });
-        return scrolling(setup);
+        };
+        const auto accountsExist = [this] { checkSetup(true); };
+        return scrolling(m_screens.setup ? m_screens.setup(completed, accountsExist) : new QWidget);
     }
     case Screen::Login:
-        return scrolling(new pages::LocalLoginPage(m_services));
+        return scrolling(m_screens.login ? m_screens.login() : new QWidget);
     case Screen::Content:
         break;
     }

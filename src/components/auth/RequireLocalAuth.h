@@ -24,8 +24,19 @@ public:
     // Builds the content (the route table) when someone has logged in; it is dropped again at
     // logout.
     using ContentFactory = std::function<QWidget*()>;
+    // The first-run setup and login screens. They are screens of src/pages, so the application
+    // makes them and hands them down: the gate depends on no screen. `setup` is given what to
+    // call once its completion step is confirmed, and once creation was refused because
+    // accounts exist already.
+    struct Screens {
+        std::function<QWidget*(std::function<void()> completed,
+                               std::function<void()> accountsExist)>
+            setup;
+        std::function<QWidget*()> login;
+    };
 
-    RequireLocalAuth(const Services& services, ContentFactory content, QWidget* parent = nullptr);
+    RequireLocalAuth(const Services& services, Screens screens, ContentFactory content,
+                     QWidget* parent = nullptr);
 
     Screen screen() const { return m_screen; }
     SetupStatus setupStatus() const { return m_status; }
@@ -45,6 +56,7 @@ private:
     QWidget* build(Screen screen);
 
     Services m_services;
+    Screens m_screens;
     ContentFactory m_content;
     QStackedLayout* m_stack;
     QPointer<QWidget> m_current;

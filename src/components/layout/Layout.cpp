@@ -3,8 +3,8 @@
 #include "api/MarketplaceApi.h"
 #include "components/layout/NavButton.h"
 #include "components/layout/Navigation.h"
-#include "components/layout/Symbols.h"
 #include "components/ui/LanguageSwitcher.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "hooks/usePermissions.h"
 #include "i18n/I18n.h"
@@ -29,7 +29,7 @@ namespace {
 QToolButton* symbolButton(const QString& symbol, const QString& objectName, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setIcon(symbolIcon(symbol, ui::theme::Text, 22));
+    button->setIcon(ui::symbols::icon(symbol, ui::theme::Text, 22));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -163,7 +163,7 @@ QWidget* Layout::buildSidebar() {
 
     m_newRepair = new QPushButton(sidebar);
     m_newRepair->setObjectName(QStringLiteral("newRepair"));
-    m_newRepair->setIcon(symbolIcon(QStringLiteral("plus"), Qt::white, 18));
+    m_newRepair->setIcon(ui::symbols::icon(QStringLiteral("plus"), Qt::white, 18));
     m_newRepair->setMinimumHeight(40);
     m_newRepair->setStyleSheet(QStringLiteral(
         "QPushButton { background: #4f46e5; color: white; border: none; border-radius: 8px; "
@@ -196,7 +196,7 @@ QWidget* Layout::buildSidebar() {
     m_userName->setFont(strong);
     m_adminShield = plainLabel(sidebar, QStringLiteral("adminShield"));
     m_adminShield->setPixmap(
-        symbolIcon(QStringLiteral("shield"), ui::theme::Primary, 16).pixmap(16));
+        ui::symbols::icon(QStringLiteral("shield"), ui::theme::Primary, 16).pixmap(16));
     nameRow->addWidget(m_userName);
     nameRow->addWidget(m_adminShield);
     nameRow->addStretch(1);
@@ -224,7 +224,7 @@ QWidget* Layout::buildSidebar() {
 
     m_logout = new QPushButton(sidebar);
     m_logout->setObjectName(QStringLiteral("logout"));
-    m_logout->setIcon(symbolIcon(QStringLiteral("logout"), ui::theme::Danger, 18));
+    m_logout->setIcon(ui::symbols::icon(QStringLiteral("logout"), ui::theme::Danger, 18));
     m_logout->setFlat(true);
     m_logout->setStyleSheet(QStringLiteral("color: #dc2626; text-align: left; padding: 6px;"));
     connect(m_logout, &QPushButton::clicked, this, &Layout::logout);
@@ -286,9 +286,10 @@ void Layout::retranslateUi() {
     m_logout->setAccessibleName(m_logout->text());
     m_plusButton->setAccessibleName(m_newRepair->text());
     m_plusButton->setToolTip(m_newRepair->text());
-    m_menuButton->setAccessibleName(texts.t(QStringLiteral("common.menu"), QStringLiteral("Menu")));
-    m_closeSidebar->setAccessibleName(
-        texts.t(QStringLiteral("common.close"), QStringLiteral("Close")));
+    m_menuButton->setAccessibleName(texts.t(QStringLiteral("common.menu")));
+    m_menuButton->setToolTip(m_menuButton->accessibleName());
+    m_closeSidebar->setAccessibleName(texts.t(QStringLiteral("common.close")));
+    m_closeSidebar->setToolTip(m_closeSidebar->accessibleName());
     refreshUser();
 }
 
@@ -368,33 +369,9 @@ void Layout::go(const QString& address) {
 
 void Layout::logout() {
     setSidebarOpen(false);
-    if (m_context.remoteAuth != nullptr) {
-        m_context.remoteAuth->logout();
+    if (m_context.logout) {
+        m_context.logout();
     }
-    LocalAuthStore* local = m_context.localAuth;
-    if (local == nullptr) {
-        return;
-    }
-    const std::optional<QString> sessionId = local->localSessionId();
-    if (!sessionId || !m_context.deleteLocalSession) {
-        local->logoutLocal();
-        return;
-    }
-    // The local login ends even when the session row cannot be deleted.
-    QPointer<LocalAuthStore> guard(local);
-    m_context.deleteLocalSession(*sessionId)
-        .then(local,
-              [guard] {
-                  if (guard) {
-                      guard->logoutLocal();
-                  }
-              })
-        .onFailed(local, [guard](const std::exception& e) {
-            qWarning("Logout error: %s", e.what());
-            if (guard) {
-                guard->logoutLocal();
-            }
-        });
 }
 
 void Layout::restartUnreadPolling() {

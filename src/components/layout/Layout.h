@@ -37,8 +37,8 @@ struct LayoutContext {
     Router* router = nullptr;
     AuthStore* remoteAuth = nullptr;
     api::MessagesApi* messages = nullptr;
-    // Deletes a local session row; the layout waits for it before ending the local login.
-    std::function<QFuture<void>(const QString& sessionId)> deleteLocalSession;
+    // Ends the login ("Sign Out": hooks::useLogout on the program's services).
+    std::function<void()> logout;
     // The offline banner shown above the screen, or null.
     QWidget* banner = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "components/layout/NavButton.h"
 
-#include "components/layout/Symbols.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 
 #include <QKeyEvent>
@@ -73,7 +73,7 @@ void NavButton::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), 8, 8);
     }
-    const QPixmap symbol = symbolIcon(m_symbol, foreground, SymbolSize).pixmap(SymbolSize);
+    const QPixmap symbol = ui::symbols::icon(m_symbol, foreground, SymbolSize).pixmap(SymbolSize);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     painter.setPen(foreground);
     QRectF badgeAnchor;

@@ -176,6 +176,7 @@ void Modal::setOpen(bool open) {
         return;
     }
     if (open) {
+        coverOwnersWindow();
         if (m_owner) {
             setLayoutDirection(m_owner->layoutDirection());
         }
@@ -207,6 +208,21 @@ void Modal::setOpen(bool open) {
         hide();
         emit closed();
     }
+}
+
+void Modal::coverOwnersWindow() {
+    // Screens make their modals in their constructor, before the route view places them in the
+    // window: the owner's window was then the screen itself, and a backdrop over the screen
+    // alone would leave the sidebar clickable beside an open dialog.
+    QWidget* host = m_owner ? m_owner->window() : nullptr;
+    if (host == nullptr || host == parentWidget()) {
+        return;
+    }
+    if (parentWidget()) {
+        parentWidget()->removeEventFilter(this);
+    }
+    setParent(host);
+    host->installEventFilter(this);
 }
 
 void Modal::requestClose() {

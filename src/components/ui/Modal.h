@@ -26,8 +26,8 @@ public:
     enum class Size { Sm, Md, Lg, Xl, Xl2, Xl3, Xl4 };
     static int maximumWidthFor(Size size);
 
-    // Drawn over `owner`'s window; its text direction follows `owner`'s, and it is deleted
-    // when `owner` is.
+    // Drawn over `owner`'s window (the one it is in when the modal opens); its text direction
+    // follows `owner`'s, and it is deleted when `owner` is.
     explicit Modal(QWidget* owner, Size size = Size::Md);
     ~Modal() override;
 
@@ -63,6 +63,7 @@ protected:
 
 private:
     void requestClose();
+    void coverOwnersWindow();
     void place();
     void retranslateUi();
     bool isTopmost() const;

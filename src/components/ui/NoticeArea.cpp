@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -79,13 +78,6 @@ public:
 
     QString text() const { return m_label->text(); }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) {
-            deleteLater();
-        }
-    }
-
 private:
     QLabel* m_label;
 };
@@ -96,6 +88,7 @@ NoticeArea::NoticeArea(QWidget* window)
     : QWidget(window)
     , m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("noticeArea"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
     m_column->setSizeConstraint(QLayout::SetFixedSize);

@@ -10,8 +10,10 @@ class QVBoxLayout;
 namespace kelvaro::ui {
 
 // The window's notice area: the notices posted through kelvaro::notify stacked at the window's
-// top right, newest at the bottom, each closing by itself after DurationMs (or when clicked).
-// Make one per window; it follows the window's size and stays above its content.
+// top right, newest at the bottom, each closing by itself after DurationMs. Make one per window;
+// it follows the window's size and stays above its content. Notices take no clicks: they sit
+// where screens put their main action ("Add Customer" right after a customer was saved), and a
+// click there must reach that action, not dismiss the notice.
 class NoticeArea : public QWidget {
     Q_OBJECT
 public:

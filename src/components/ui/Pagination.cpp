@@ -34,7 +34,11 @@ QList<int> Pagination::pageButtons(int current, int pages) {
 QString Pagination::summary(int current, int itemsPerPage, int totalItems) {
     const int first = (current - 1) * itemsPerPage + 1;
     const int last = std::min(current * itemsPerPage, totalItems);
-    return QStringLiteral("Showing %1 to %2 of %3 results").arg(first).arg(last).arg(totalItems);
+    // Plain digits in every language, as shop tills and receipts print them.
+    return i18n().t(QStringLiteral("pagination.summary"),
+                    {{QStringLiteral("first"), QString::number(first)},
+                     {QStringLiteral("last"), QString::number(last)},
+                     {QStringLiteral("total"), QString::number(totalItems)}});
 }
 
 Pagination::Pagination(QWidget* parent)
@@ -140,8 +144,8 @@ void Pagination::rebuild() {
 }
 
 void Pagination::retranslateUi() {
-    const QString previous = i18n().t(QStringLiteral("common.back"));
-    const QString next = i18n().t(QStringLiteral("common.next"));
+    const QString previous = i18n().t(QStringLiteral("pagination.previous"));
+    const QString next = i18n().t(QStringLiteral("pagination.next"));
     m_previous->setAccessibleName(previous);
     m_previous->setToolTip(previous);
     m_next->setAccessibleName(next);
@@ -149,6 +153,9 @@ void Pagination::retranslateUi() {
     m_previous->setIcon(
         symbols::icon(symbols::Symbol::ChevronStart, theme::Text, 16, layoutDirection()));
     m_next->setIcon(symbols::icon(symbols::Symbol::ChevronEnd, theme::Text, 16, layoutDirection()));
+    if (m_pages > 1 && m_totalItems > 0) {
+        m_summary->setText(summary(m_current, m_itemsPerPage, m_totalItems));
+    }
 }
 
 } // namespace kelvaro::ui

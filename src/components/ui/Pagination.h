@@ -10,15 +10,15 @@ class QToolButton;
 namespace kelvaro::ui {
 
 // Previous, page and next buttons under a list, with the line "Showing 11 to 20 of 23
-// results" (English in every language) when the number of items is known. Shows nothing at
-// all for one page or none.
+// results" (in the current language) when the number of items is known. Shows nothing at all
+// for one page or none. The arrows point the reading way: in Arabic, previous points right.
 class Pagination : public QWidget {
     Q_OBJECT
 public:
     // The page buttons for `current` of `pages`: page numbers, Ellipsis for "...".
     static constexpr int Ellipsis = 0;
     static QList<int> pageButtons(int current, int pages);
-    // "Showing {first} to {last} of {total} results".
+    // "Showing {first} to {last} of {total} results", in the current language.
     static QString summary(int current, int itemsPerPage, int totalItems);
 
     explicit Pagination(QWidget* parent = nullptr);

@@ -26,10 +26,10 @@ SearchInput::SearchInput(QWidget* parent)
             button->setObjectName(QStringLiteral("searchClearButton"));
             button->setFocusPolicy(Qt::TabFocus);
         } else if (button->defaultAction() == m_search) {
+            button->setObjectName(QStringLiteral("searchSymbol"));
             button->setFocusPolicy(Qt::NoFocus);
         }
     }
-    setPlaceholder(QStringLiteral("Search..."));
     connect(this, &QLineEdit::textEdited, this, [this](const QString& value) {
         updateClearButton();
         emit valueChanged(value);
@@ -55,6 +55,7 @@ void SearchInput::setValue(const QString& value) {
 }
 
 void SearchInput::setPlaceholder(const QString& placeholder) {
+    m_placeholderSet = true;
     setPlaceholderText(placeholder);
     setAccessibleName(placeholder);
 }
@@ -67,7 +68,16 @@ void SearchInput::changeEvent(QEvent* event) {
 }
 
 void SearchInput::retranslateUi() {
-    const QString clearText = i18n().t(QStringLiteral("common.clear"));
+    const QString search = i18n().t(QStringLiteral("common.search"));
+    if (!m_placeholderSet) {
+        setPlaceholderText(search + QStringLiteral("..."));
+        setAccessibleName(placeholderText());
+    }
+    // Screen readers list the side symbols as buttons: each says what it is.
+    if (auto* symbol = findChild<QToolButton*>(QStringLiteral("searchSymbol"))) {
+        symbol->setAccessibleName(search);
+    }
+    const QString clearText = i18n().t(QStringLiteral("common.clearSearch"));
     m_clear->setText(clearText);
     m_clear->setToolTip(clearText);
     if (auto* button = findChild<QToolButton*>(QStringLiteral("searchClearButton"))) {

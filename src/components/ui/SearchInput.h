@@ -16,7 +16,8 @@ public:
 
     QString value() const { return text(); }
     void setValue(const QString& value);
-    // The placeholder is also the field's accessible name. "Search..." unless set.
+    // The placeholder is also the field's accessible name. "Search..." in the current language
+    // unless set.
     void setPlaceholder(const QString& placeholder);
 
 signals:
@@ -31,6 +32,7 @@ private:
 
     QAction* m_search;
     QAction* m_clear;
+    bool m_placeholderSet = false;
 };
 
 } // namespace kelvaro::ui

@@ -2,7 +2,13 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <QtMath>
+
+// Resources of a static library must be registered by hand, outside any namespace.
+static void registerSymbolResources() {
+    Q_INIT_RESOURCE(symbols);
+}
 
 namespace kelvaro::ui::symbols {
 
@@ -93,75 +99,99 @@ QPixmap flag(const QString& languageCode, const QSize& size, qreal devicePixelRa
     return pixmap;
 }
 
-void paintSymbol(QPainter& p, const QRectF& rect, Symbol symbol, const QColor& colour,
-                 Qt::LayoutDirection direction) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    // Drawn on a 24-unit grid, like common line-icon sets.
-    p.translate(rect.topLeft());
-    p.scale(rect.width() / 24.0, rect.height() / 24.0);
-    QPen pen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const bool rtl = direction == Qt::RightToLeft;
-    switch (symbol) {
-    case Symbol::Globe:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawEllipse(QPointF(12, 12), 4, 9);
-        p.drawLine(QPointF(3, 12), QPointF(21, 12));
-        break;
-    case Symbol::Search:
-        p.drawEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
-        p.drawLine(QPointF(15.5, 15.5), QPointF(20.5, 20.5));
-        break;
-    case Symbol::Close:
-        p.drawLine(QPointF(6, 6), QPointF(18, 18));
-        p.drawLine(QPointF(18, 6), QPointF(6, 18));
-        break;
-    case Symbol::ChevronStart:
-    case Symbol::ChevronEnd: {
-        const bool pointsLeft = (symbol == Symbol::ChevronStart) != rtl;
-        if (pointsLeft) {
-            p.drawPolyline(QPolygonF({{15, 6}, {9, 12}, {15, 18}}));
-        } else {
-            p.drawPolyline(QPolygonF({{9, 6}, {15, 12}, {9, 18}}));
+namespace {
+
+struct Entry {
+    Symbol symbol;
+    const char* name;
+};
+
+// The name of each symbol, which is also its file's, but for the chevrons (two files each).
+constexpr Entry entries[] = {
+    {Symbol::Globe, "globe"},
+    {Symbol::Search, "search"},
+    {Symbol::Close, "close"},
+    {Symbol::ChevronStart, "chevron-start"},
+    {Symbol::ChevronEnd, "chevron-end"},
+    {Symbol::Inbox, "inbox"},
+    {Symbol::Wrench, "wrench"},
+    {Symbol::User, "user"},
+    {Symbol::Cart, "cart"},
+    {Symbol::Gear, "gear"},
+    {Symbol::House, "house"},
+    {Symbol::Logout, "logout"},
+    {Symbol::Menu, "menu"},
+    {Symbol::People, "people"},
+    {Symbol::Plus, "plus"},
+    {Symbol::Receipt, "receipt"},
+    {Symbol::Shield, "shield"},
+    {Symbol::Smartphone, "smartphone"},
+    {Symbol::Store, "store"},
+    {Symbol::Truck, "truck"},
+    {Symbol::Wallet, "wallet"},
+};
+
+QString fileOf(Symbol symbol, Qt::LayoutDirection direction) {
+    if (symbol == Symbol::ChevronStart || symbol == Symbol::ChevronEnd) {
+        const bool pointsLeft = (symbol == Symbol::ChevronStart) != (direction == Qt::RightToLeft);
+        return pointsLeft ? QStringLiteral(":/ui/symbols/chevron-left.svg")
+                          : QStringLiteral(":/ui/symbols/chevron-right.svg");
+    }
+    for (const Entry& entry : entries) {
+        if (entry.symbol == symbol) {
+            return QStringLiteral(":/ui/symbols/%1.svg").arg(QLatin1String(entry.name));
         }
-        break;
     }
-    case Symbol::Inbox:
-        p.drawPolyline(QPolygonF({{3, 13}, {8, 13}, {10, 16}, {14, 16}, {16, 13}, {21, 13}}));
-        p.drawPolygon(QPolygonF({{6, 5}, {18, 5}, {21, 13}, {21, 19}, {3, 19}, {3, 13}}));
-        break;
-    case Symbol::Wrench: {
-        QPainterPath path;
-        path.moveTo(14.5, 6);
-        path.arcTo(QRectF(12, 2, 10, 10), 200, -300);
-        path.lineTo(6, 20);
-        path.lineTo(4, 18);
-        path.closeSubpath();
-        p.drawPath(path);
-        break;
-    }
-    case Symbol::User:
-        p.drawEllipse(QPointF(12, 8), 4, 4);
-        p.drawArc(QRectF(4, 14, 16, 12), 0, 180 * 16);
-        break;
-    }
-    p.restore();
+    return {};
+}
+
+// The symbol `size` units square at `ratio` device pixels per unit, in `colour`.
+QPixmap render(Symbol symbol, const QColor& colour, const QSizeF& size, qreal ratio,
+               Qt::LayoutDirection direction) {
+    static const bool registered = (registerSymbolResources(), true);
+    Q_UNUSED(registered);
+    QPixmap pixmap((size * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer artwork(fileOf(symbol, direction));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    artwork.render(&painter, QRectF(QPointF(0, 0), size));
+    // The artwork is black strokes: paint the colour through them.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), size), colour);
+    return pixmap;
+}
+
+} // namespace
+
+void paintSymbol(QPainter& painter, const QRectF& rect, Symbol symbol, const QColor& colour,
+                 Qt::LayoutDirection direction) {
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(rect.topLeft(), render(symbol, colour, rect.size(), ratio, direction));
 }
 
 QIcon icon(Symbol symbol, const QColor& colour, int size, Qt::LayoutDirection direction) {
     QIcon result;
+    // At 1x and 2x, so the symbol stays crisp on high-density screens.
     for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintSymbol(painter, QRectF(0, 0, size, size), symbol, colour, direction);
-        painter.end();
-        result.addPixmap(pixmap);
+        result.addPixmap(render(symbol, colour, QSizeF(size, size), ratio, direction));
     }
     return result;
+}
+
+std::optional<Symbol> symbolNamed(const QString& name) {
+    for (const Entry& entry : entries) {
+        if (name == QLatin1String(entry.name)) {
+            return entry.symbol;
+        }
+    }
+    return std::nullopt;
+}
+
+QIcon icon(const QString& name, const QColor& colour, int size) {
+    const std::optional<Symbol> symbol = symbolNamed(name);
+    return symbol ? icon(*symbol, colour, size) : QIcon();
 }
 
 } // namespace kelvaro::ui::symbols

@@ -4,40 +4,74 @@
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
 #include "db/repositories/RepositorySupport.h"
-#include "db/repositories/WriteSupport.h"
 #include "db/SqlValue.h"
 
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <optional>
 #include <type_traits>
 
-// The write-then-save shape of the catalogue and customer repositories, partial updates and
-// the input checks they share; column conversions are in RepositorySupport.h.
+// The write-then-save shape every repository shares, partial updates and the input checks;
+// column conversions are in RepositorySupport.h.
 namespace kelvaro::repository {
 
 using repo::optionalText;
 using repo::textOrNull;
+
+// A future that has already failed with `error`.
+template <typename T>
+QFuture<T> failedFuture(std::exception_ptr error) {
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return promise.future();
+}
+
+// A future that already holds `value`.
+template <typename T>
+QFuture<std::decay_t<T>> readyFuture(T&& value) {
+    QPromise<std::decay_t<T>> promise;
+    promise.start();
+    promise.addResult(std::forward<T>(value));
+    promise.finish();
+    return promise.future();
+}
 
 // A finished future holding what `read` returns, or its failure: for a write that turns out to
 // have nothing to write.
 template <typename Fn>
 auto readNow(Fn&& read) -> QFuture<std::invoke_result_t<Fn>> {
     try {
-        return db::readyFuture(read());
+        return readyFuture(read());
     } catch (const db::DbError&) {
-        return db::failedFuture<std::invoke_result_t<Fn>>(std::current_exception());
+        return failedFuture<std::invoke_result_t<Fn>>(std::current_exception());
     }
 }
 
-// db::persistAfter with the open database handed to `statements`.
+// The shape of every repository write: run `statements` on the open database now, then
+// resolve with their result once the change is durable. A failing statement gives a failed
+// future (nothing is saved), so callers handle every failure in one place.
 template <typename Fn>
 auto write(db::LocalDatabase& local, Fn&& statements)
     -> QFuture<std::invoke_result_t<Fn, db::Database&>> {
-    return db::persistAfter(local, [&] { return statements(local.getDatabase()); });
+    using T = std::invoke_result_t<Fn, db::Database&>;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            statements(local.getDatabase());
+            return local.persistDatabase();
+        } else {
+            T value = statements(local.getDatabase());
+            return local.persistDatabase().then([value] { return value; });
+        }
+    } catch (const db::DbError&) {
+        return failedFuture<T>(std::current_exception());
+    }
 }
 
 inline std::optional<qint64> optionalInteger(const QVariant& value) {

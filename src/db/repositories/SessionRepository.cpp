@@ -2,7 +2,7 @@
 
 #include "db/Database.h"
 #include "db/LocalDatabase.h"
-#include "db/repositories/WriteSupport.h"
+#include "db/repositories/RepositoryHelpers.h"
 #include "db/Transaction.h"
 #include "utils/Identifiers.h"
 
@@ -51,7 +51,7 @@ QDateTime SessionRepository::parseTimestamp(const QString& text) {
 }
 
 QFuture<LocalSession> SessionRepository::createLocalSession(const QString& userId) {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         db::Database& database = m_database.getDatabase();
         const LocalSession session{newId(), userId,
                                    isoTimestamp(now().addMSecs(LocalSessionLengthMs))};
@@ -91,21 +91,21 @@ bool SessionRepository::isLocalSessionValid(const QString& sessionId) const {
 }
 
 QFuture<void> SessionRepository::deleteLocalSession(const QString& sessionId) {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         m_database.getDatabase().run(QStringLiteral("DELETE FROM local_sessions WHERE id = ?"),
                                      {sessionId});
     });
 }
 
 QFuture<void> SessionRepository::deleteUserLocalSessions(const QString& userId) {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         m_database.getDatabase().run(QStringLiteral("DELETE FROM local_sessions WHERE user_id = ?"),
                                      {userId});
     });
 }
 
 QFuture<void> SessionRepository::cleanupExpiredLocalSessions() {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         db::Database& database = m_database.getDatabase();
         const QDateTime current = now();
         const auto rows =
@@ -124,7 +124,7 @@ QFuture<void> SessionRepository::cleanupExpiredLocalSessions() {
 }
 
 QFuture<MarketplaceSession> SessionRepository::createMarketplaceSession(const QString& userId) {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         db::Database& database = m_database.getDatabase();
         const MarketplaceSession session{newId(), userId, isoTimestamp(now())};
         db::Transaction transaction(database);
@@ -164,7 +164,7 @@ bool SessionRepository::isMarketplaceSessionValid(const QString& userId) const {
 }
 
 QFuture<void> SessionRepository::updateMarketplaceActivity(const QString& userId) {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         m_database.getDatabase().run(
             QStringLiteral(
                 "UPDATE marketplace_sessions SET last_activity_at = ? WHERE user_id = ?"),
@@ -173,14 +173,14 @@ QFuture<void> SessionRepository::updateMarketplaceActivity(const QString& userId
 }
 
 QFuture<void> SessionRepository::deleteMarketplaceSession(const QString& userId) {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         m_database.getDatabase().run(
             QStringLiteral("DELETE FROM marketplace_sessions WHERE user_id = ?"), {userId});
     });
 }
 
 QFuture<void> SessionRepository::cleanupExpiredMarketplaceSessions() {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         const QString cutoff = isoTimestamp(now().addMSecs(-MarketplaceSessionTimeoutMs));
         m_database.getDatabase().run(
             QStringLiteral("DELETE FROM marketplace_sessions WHERE last_activity_at < ?"),

@@ -2,7 +2,7 @@
 
 #include "db/Database.h"
 #include "db/LocalDatabase.h"
-#include "db/repositories/WriteSupport.h"
+#include "db/repositories/RepositoryHelpers.h"
 #include "db/SqlValue.h"
 #include "utils/Identifiers.h"
 
@@ -28,7 +28,7 @@ UserRepository::UserRepository(db::LocalDatabase& database)
     : m_database(database) {}
 
 QFuture<LocalUser> UserRepository::create(const CreateUserData& data) {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         LocalUser user;
         user.id = newId();
         user.email = data.email;
@@ -105,14 +105,10 @@ QFuture<std::optional<LocalUser>> UserRepository::update(const QString& id,
         params << (*data.isActive ? 1 : 0);
     }
     if (assignments.isEmpty()) {
-        try {
-            return db::readyFuture(findById(id));
-        } catch (const db::DbError&) {
-            return db::failedFuture<std::optional<LocalUser>>(std::current_exception());
-        }
+        return repository::readNow([&] { return findById(id); });
     }
     params << id;
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         m_database.getDatabase().run(QStringLiteral("UPDATE users SET ") +
                                          assignments.join(QStringLiteral(", ")) +
                                          QStringLiteral(" WHERE id = ?"),
@@ -122,7 +118,7 @@ QFuture<std::optional<LocalUser>> UserRepository::update(const QString& id,
 }
 
 QFuture<void> UserRepository::updateLastLogin(const QString& id) {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         m_database.getDatabase().run(
             QStringLiteral("UPDATE users SET last_login_at = ? WHERE id = ?"),
             {isoTimestamp(), id});
@@ -130,7 +126,7 @@ QFuture<void> UserRepository::updateLastLogin(const QString& id) {
 }
 
 QFuture<bool> UserRepository::remove(const QString& id) {
-    return db::persistAfter(m_database, [&] {
+    return repository::write(m_database, [&](db::Database&) {
         m_database.getDatabase().run(QStringLiteral("DELETE FROM users WHERE id = ?"), {id});
         return true;
     });

@@ -246,7 +246,9 @@ QWidget* UsersPage::rowFor(const LocalUser& user, bool isSelf)
     QPalette muted = email->palette();
     muted.setColor(QPalette::WindowText, ui::theme::Muted);
     email->setPalette(muted);
-    text->addWidget(email);
+    // Sized to its text at the leading side: a label aligns Latin text by the text's own
+    // direction, which would put the address at the far left of an Arabic row.
+    text->addWidget(email, 0, Qt::AlignLeading);
     layout->addLayout(text, 1);
 
     const bool admin = user.role == UserRole::Admin;

@@ -1,0 +1,138 @@
+// Every text a screen shows in English is also written in French and Arabic: a key added to
+// the English catalogue alone would show English inside a French or Arabic program.
+
+#include "i18n/I18n.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+
+using kelvaro::I18n;
+
+namespace {
+
+const QStringList Translations{QStringLiteral("fr"), QStringLiteral("ar")};
+
+struct Lookup {
+    QString key;
+    QString where;   // file:line
+    bool onlyTheKey; // t("key") with nothing else: no default to fall back on
+};
+
+// The keys the code looks up by literal: t("a.b"), t(QStringLiteral("a.b"), ...), whatever
+// the receiver (i18n().t, tr.t, texts.t). Keys built at run time (item tables) are covered by
+// the catalogue comparison instead.
+QList<Lookup> lookupsInSources() {
+    static const QRegularExpression call(QStringLiteral(
+        R"re(\bt\(\s*(?:QStringLiteral\(\s*)?"([A-Za-z0-9_]+(?:\.[A-Za-z0-9_]+)+)"\s*\)?\s*([,)]))re"));
+    QList<Lookup> lookups;
+    const QDir root(QStringLiteral(KELVARO_SOURCE_DIR));
+    for (const char* folder : {"src", "shell", "tools"}) {
+        QDirIterator files(root.filePath(QLatin1String(folder)), {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = call.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
+                lookups.append(
+                    {match.captured(1),
+                     root.relativeFilePath(path) + QLatin1Char(':') + QString::number(line),
+                     match.captured(2) == QLatin1String(")")});
+            }
+        }
+    }
+    return lookups;
+}
+
+QSet<QString> placeholders(const QString& text) {
+    static const QRegularExpression placeholder(QStringLiteral(R"(\{\{(\w+)\}\})"));
+    QSet<QString> names;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        names.insert(it.next().captured(1));
+    }
+    return names;
+}
+
+} // namespace
+
+class TestCatalogueCoverage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // French and Arabic hold every English key, each with a text of its own that keeps the
+    // English text's placeholders (a lost "{{count}}" would drop the number).
+    void everyEnglishKeyIsTranslated() {
+        I18n i18n(nullptr);
+        QStringList missing;
+        for (const QString& key : i18n.keys(QStringLiteral("en"))) {
+            i18n.setLanguage(QStringLiteral("en"));
+            const QSet<QString> english = placeholders(i18n.t(key));
+            for (const QString& language : Translations) {
+                if (!i18n.hasKey(language, key)) {
+                    missing << language + QLatin1Char(' ') + key;
+                    continue;
+                }
+                i18n.setLanguage(language);
+                const QString text = i18n.t(key);
+                if (text.trimmed().isEmpty() || placeholders(text) != english) {
+                    missing << language + QLatin1Char(' ') + key + QStringLiteral(" (text)");
+                }
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+
+    // Translations add no keys of their own (French keeps its unused nav.catalog).
+    void translationsHoldNoKeyEnglishLacks() {
+        I18n i18n(nullptr);
+        const QStringList english = i18n.keys(QStringLiteral("en"));
+        QStringList extra;
+        for (const QString& language : Translations) {
+            for (const QString& key : i18n.keys(language)) {
+                if (!english.contains(key) && key != QLatin1String("nav.catalog")) {
+                    extra << language + QLatin1Char(' ') + key;
+                }
+            }
+        }
+        QVERIFY2(extra.isEmpty(), qPrintable(extra.join(QStringLiteral(", "))));
+    }
+
+    // What the code looks up: a key in English is in every catalogue (above); a key no
+    // catalogue has needs the caller's default, or the screen would show the bare key.
+    void everyKeyTheCodeLooksUpIsTranslated() {
+        const QList<Lookup> lookups = lookupsInSources();
+        QVERIFY2(lookups.size() > 50, "the source scan found almost no lookups");
+        I18n i18n(nullptr);
+        QStringList faults;
+        for (const Lookup& lookup : lookups) {
+            if (!i18n.hasKey(QStringLiteral("en"), lookup.key)) {
+                if (lookup.onlyTheKey) {
+                    faults << lookup.where + QStringLiteral(": ") + lookup.key +
+                                  QStringLiteral(" is in no catalogue and has no default");
+                }
+                continue;
+            }
+            for (const QString& language : Translations) {
+                if (!i18n.hasKey(language, lookup.key)) {
+                    faults << lookup.where + QStringLiteral(": ") + lookup.key +
+                                  QStringLiteral(" has no ") + language + QStringLiteral(" text");
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogueCoverage)
+#include "tst_cataloguecoverage.moc"
