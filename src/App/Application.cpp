@@ -19,10 +19,12 @@
 #include "hooks/useLogout.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
+#include "store/CartStore.h"
 #include "store/LocalAuthStore.h"
 #include "store/Reload.h"
 #include "store/RepairStore.h"
 #include "store/Router.h"
+#include "store/WishlistStore.h"
 #include "utils/Futures.h"
 #include "utils/SettingsStore.h"
 
@@ -63,6 +65,8 @@ Application::~Application() {
 void Application::start() {
     // 1. The persisted application states, each from its own key.
     m_localAuth = std::make_unique<LocalAuthStore>(*m_settings);
+    m_cart = std::make_unique<CartStore>(*m_settings);
+    m_wishlist = std::make_unique<WishlistStore>(*m_settings);
     // 2. Localisation.
     m_i18n->init();
     m_window->setLayoutDirection(m_i18n->layoutDirection());
@@ -106,6 +110,8 @@ void Application::start() {
     services.offline = &m_remote->offline();
     services.autoBackup = m_autoBackup.get();
     services.marketplace = &m_remote->marketplaceApi();
+    services.cart = m_cart.get();
+    services.wishlist = m_wishlist.get();
     // The marketplace session's last activity lives in the local auth state, which a reload
     // replaces: look it up at each call.
     m_remote->marketplaceClient().setActivityHooks(

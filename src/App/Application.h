@@ -10,11 +10,13 @@
 
 namespace kelvaro {
 
+class CartStore;
 class I18n;
 class LocalAuthStore;
 class RepairStore;
 class Router;
 class SettingsStore;
+class WishlistStore;
 
 namespace hooks {
 class AutoBackup;
@@ -72,6 +74,8 @@ private:
     // Made afresh by every start.
     std::unique_ptr<LocalAuthStore> m_localAuth;
     std::unique_ptr<hooks::QueryCache> m_queryCache;
+    std::unique_ptr<CartStore> m_cart;
+    std::unique_ptr<WishlistStore> m_wishlist;
     QPointer<MainWindow> m_window;
     // Made once: its daily timer and a backup in flight outlive reloads.
     std::unique_ptr<hooks::AutoBackup> m_autoBackup;

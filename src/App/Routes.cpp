@@ -8,10 +8,12 @@
 #include "pages/DashboardPage.h"
 #include "pages/InsightsPage.h"
 #include "pages/MarketplaceLoginPage.h"
+#include "pages/MarketplacePage.h"
 #include "pages/NewRepairPage.h"
-#include "pages/settings/SettingsPage.h"
 #include "pages/POSPage.h"
 #include "pages/SalesHistoryPage.h"
+#include "pages/settings/SettingsPage.h"
+#include "pages/VendorDetailPage.h"
 #include "store/Router.h"
 
 #include <QStringList>
@@ -62,6 +64,11 @@ QWidget* settingsPage(const Services& services, const RouteMatch& match) {
         match.query);
 }
 
+// The vendor page of the address's slug.
+QWidget* vendorPage(const Services& services, const RouteMatch& match) {
+    return new pages::VendorDetailPage(services, match.params.value(QStringLiteral("slug")));
+}
+
 } // namespace
 
 const QList<Route>& routeTable() {
@@ -80,11 +87,13 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/pos"), QStringLiteral("POSPage"), true, false, page<pages::POSPage>()},
         {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage"), true, false,
          page<pages::SalesHistoryPage>()},
-        {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage")},
+        {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage"), true, false,
+         page<pages::MarketplacePage>()},
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage"), true, false,
          page<pages::InsightsPage>()},
-        {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage")},
+        {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage"), true,
+         false, vendorPage},
         {QStringLiteral("/settings"), QStringLiteral("SettingsPage"), true, false, settingsPage},
         {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},
         {QStringLiteral("/wallet"), QStringLiteral("WalletPage")},

@@ -8,6 +8,8 @@ class Router;
 class AuthStore;
 class OfflineStore;
 class RepairStore;
+class CartStore;
+class WishlistStore;
 
 namespace api {
 class BackendFactory;
@@ -46,6 +48,9 @@ struct Services {
     hooks::AutoBackup* autoBackup = nullptr;
     // The marketplace server's operations (vendor figures of the insights screen).
     api::MarketplaceApi* marketplace = nullptr;
+    // The marketplace cart and wish list (their screens and the cart badge).
+    CartStore* cart = nullptr;
+    WishlistStore* wishlist = nullptr;
 };
 
 } // namespace kelvaro

@@ -561,6 +561,11 @@ void setMirrored(QWidget* widget, bool rightToLeft) {
     }
 }
 
+void setFrameTone(QWidget* frame, Tone tone) {
+    frame->setProperty("edgeTone", QString::fromLatin1(toneName(tone)));
+    repolish(frame);
+}
+
 void setBusy(QAbstractButton* button, bool busy) {
     button->setProperty("busy", busy);
     button->setEnabled(!busy);

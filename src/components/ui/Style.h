@@ -39,6 +39,10 @@ const char* toneName(Tone tone);
 // Colours a toned widget: a badge, an alert panel, an avatar.
 void setTone(QWidget* widget, Tone tone);
 
+// A card or frame whose edge is drawn in a tone (a late order's card in Danger); Neutral is the
+// plain edge.
+void setFrameTone(QWidget* frame, Tone tone);
+
 // What a container is, for the style sheet (the "role" property; ui::Card sets Card itself).
 enum class Surface {
     Card,      // white, bordered, rounded: ui::Card
