@@ -7,6 +7,7 @@
 #include "utils/AtomicFile.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -55,10 +56,26 @@ QString idFor(const char* prefix, int n) {
         .arg(n, 12, 10, QLatin1Char('0'));
 }
 
-QString timestampDaysAgo(QRandomGenerator& random, int maxDays) {
-    const QDateTime base(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+// The same id, scattered over the key space as random UUIDs are.
+QString scatteredId(const char* prefix, int n) {
+    const QByteArray key = QByteArray(prefix) + QByteArray::number(n);
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex();
+    const QByteArray text = hash.left(8) + '-' + hash.mid(8, 4) + "-4" + hash.mid(13, 3) + "-8" +
+                            hash.mid(17, 3) + '-' + hash.mid(20, 12);
+    return QString::fromLatin1(text);
+}
+
+// Row `i` of `count`, spread evenly over the `maxDays` days before `base`, oldest first.
+QString timestampInOrder(const QDateTime& base, int maxDays, int i, int count) {
+    const qint64 span = qint64(maxDays) * 86400;
+    return base.toUTC()
+        .addSecs(-span + span * (i + 1) / qMax(1, count))
+        .toString(Qt::ISODateWithMs);
+}
+
+QString timestampDaysAgo(QRandomGenerator& random, const QDateTime& base, int maxDays) {
     const qint64 seconds = qint64(random.bounded(quint32(maxDays) * 86400u));
-    return base.addSecs(-seconds).toString(Qt::ISODateWithMs);
+    return base.toUTC().addSecs(-seconds).toString(Qt::ISODateWithMs);
 }
 
 } // namespace
@@ -76,6 +93,9 @@ ShopShape shapeForSize(int megabytes) {
 
 void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
     QRandomGenerator random(seed);
+    const auto id = [&shape](const char* prefix, int n) {
+        return shape.chronological ? scatteredId(prefix, n) : idFor(prefix, n);
+    };
     // The status history draws from its own generator, so every other row stays as it was
     // before the history was added.
     QRandomGenerator historyRandom(seed + 1);
@@ -90,7 +110,7 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
         db.run(QStringLiteral("INSERT INTO customers (id, customer_name, mobile_no, email_id, "
                               "address, loyalty_points, total_spent, visit_count, created_at, "
                               "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {idFor("cust", i), name,
+               {id("cust", i), name,
                 QStringLiteral("+216 %1").arg(20000000 + random.bounded(79999999)),
                 QStringLiteral("client%1@example.tn").arg(i),
                 QStringLiteral("%1 rue de la République, Tunis").arg(1 + random.bounded(200)),
@@ -100,29 +120,28 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
 
     for (int i = 0; i < shape.categories; ++i) {
         db.run(QStringLiteral("INSERT INTO product_categories (id, name) VALUES (?, ?)"),
-               {idFor("pcat", i), QStringLiteral("Catégorie %1").arg(i)});
+               {id("pcat", i), QStringLiteral("Catégorie %1").arg(i)});
         db.run(QStringLiteral("INSERT INTO defect_categories (id, name) VALUES (?, ?)"),
-               {idFor("dcat", i), QStringLiteral("Service %1").arg(i)});
+               {id("dcat", i), QStringLiteral("Service %1").arg(i)});
     }
     for (int b = 0; b < shape.deviceBrands; ++b) {
         const QString brand = b < brands.size() ? brands.at(b) : QStringLiteral("Brand %1").arg(b);
         db.run(QStringLiteral("INSERT INTO device_brands (id, name) VALUES (?, ?)"),
-               {idFor("brnd", b), brand});
+               {id("brnd", b), brand});
         for (int m = 0; m < shape.modelsPerBrand; ++m) {
             db.run(QStringLiteral("INSERT INTO device_models (id, brand_id, name, device_type) "
                                   "VALUES (?, ?, ?, ?)"),
-                   {idFor("modl", b * shape.modelsPerBrand + m), idFor("brnd", b),
+                   {id("modl", b * shape.modelsPerBrand + m), id("brnd", b),
                     QStringLiteral("%1 Model %2").arg(brand).arg(m), pick(random, deviceTypes)});
         }
     }
     for (int i = 0; i < shape.defects; ++i) {
-        db.run(
-            QStringLiteral("INSERT INTO defects (id, name, description, category_id, "
-                           "estimated_time, default_price) VALUES (?, ?, ?, ?, ?, ?)"),
-            {idFor("dfct", i), QStringLiteral("%1 %2").arg(pick(random, defectNames)).arg(i),
-             QStringLiteral("Remplacement et test"),
-             shape.categories > 0 ? QVariant(idFor("dcat", i % shape.categories)) : db::sqlNull(),
-             15 + int(random.bounded(120)), double(1000 + random.bounded(30000)) / 100.0});
+        db.run(QStringLiteral("INSERT INTO defects (id, name, description, category_id, "
+                              "estimated_time, default_price) VALUES (?, ?, ?, ?, ?, ?)"),
+               {id("dfct", i), QStringLiteral("%1 %2").arg(pick(random, defectNames)).arg(i),
+                QStringLiteral("Remplacement et test"),
+                shape.categories > 0 ? QVariant(id("dcat", i % shape.categories)) : db::sqlNull(),
+                15 + int(random.bounded(120)), double(1000 + random.bounded(30000)) / 100.0});
     }
 
     QByteArray picture(shape.pictureBytes, Qt::Uninitialized);
@@ -136,20 +155,21 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
             QStringLiteral("INSERT INTO products (id, sku, name, description, price, "
                            "cost_price, stock, min_stock, is_service, image, category_id) VALUES "
                            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {idFor("prod", i), QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')),
+            {id("prod", i), QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')),
              QStringLiteral("%1 %2 %3").arg(pick(random, defectNames), pick(random, brands)).arg(i),
              QStringLiteral("Pièce de rechange d'origine"),
              double(500 + random.bounded(50000)) / 100.0,
              double(200 + random.bounded(20000)) / 100.0, int(random.bounded(50)), 2, i % 10 == 0,
              image,
-             shape.categories > 0 ? QVariant(idFor("pcat", i % shape.categories)) : db::sqlNull()});
+             shape.categories > 0 ? QVariant(id("pcat", i % shape.categories)) : db::sqlNull()});
     }
 
     for (int i = 0; i < shape.repairs; ++i) {
-        const QString repairId = idFor("repr", i);
-        const QString customer =
-            idFor("cust", int(random.bounded(quint32(qMax(1, shape.customers)))));
-        const QString created = timestampDaysAgo(random, 365);
+        const QString repairId = id("repr", i);
+        const QString customer = id("cust", int(random.bounded(quint32(qMax(1, shape.customers)))));
+        const QString created = shape.chronological
+                                    ? timestampInOrder(shape.newest, 365, i, shape.repairs)
+                                    : timestampDaysAgo(random, shape.newest, 365);
         const double total = double(2000 + random.bounded(60000)) / 100.0;
         db.run(QStringLiteral("INSERT INTO repairs (id, tracking_id, customer_id, customer_name, "
                               "contact_number, status, priority, total_amount, paid_amount, "
@@ -168,13 +188,13 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
         for (int h = 0; h <= changes; ++h) {
             db.run(QStringLiteral("INSERT INTO repair_status_history (id, repair_id, old_status, "
                                   "new_status, notes, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {idFor("hist", i * 4 + h), repairId,
+                   {id("hist", i * 4 + h), repairId,
                     h == 0 ? db::sqlNull() : QVariant(statuses.at(h - 1)), statuses.at(h),
                     h == 0 ? QVariant(QStringLiteral("Repair created")) : db::sqlNull(), created});
         }
         const int devices = 1 + int(random.bounded(2));
         for (int d = 0; d < devices; ++d) {
-            const QString deviceId = idFor("rdev", i * 2 + d);
+            const QString deviceId = id("rdev", i * 2 + d);
             db.run(QStringLiteral("INSERT INTO repair_devices (id, repair_id, brand, device_name, "
                                   "device_type, serial_number, device_password) VALUES "
                                   "(?, ?, ?, ?, ?, ?, ?)"),
@@ -187,15 +207,14 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
                     QStringLiteral("INSERT INTO repair_defects (id, repair_id, repair_device_id, "
                                    "defect_title, selling_price, cost_price) VALUES "
                                    "(?, ?, ?, ?, ?, ?)"),
-                    {idFor("rdef", i * 8 + d * 4 + f), repairId, deviceId,
-                     pick(random, defectNames), double(random.bounded(30000)) / 100.0,
-                     double(random.bounded(10000)) / 100.0});
+                    {id("rdef", i * 8 + d * 4 + f), repairId, deviceId, pick(random, defectNames),
+                     double(random.bounded(30000)) / 100.0, double(random.bounded(10000)) / 100.0});
             }
             for (int k = 0; k < shape.inspectionItemsPerRepair / devices; ++k) {
                 db.run(QStringLiteral("INSERT INTO repair_inspection_items (id, repair_id, "
                                       "repair_device_id, item_name, category, status, "
                                       "is_defective) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {idFor("insp", i * 32 + d * 16 + k), repairId, deviceId,
+                       {id("insp", i * 32 + d * 16 + k), repairId, deviceId,
                         inspectionNames.at(k % inspectionNames.size()), QStringLiteral("Hardware"),
                         QStringLiteral("OK"), 0});
             }
@@ -205,15 +224,16 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
             db.run(
                 QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, "
                                "item_name, quantity, rate, amount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {idFor("rprd", i), repairId,
-                 idFor("prod", int(random.bounded(quint32(shape.products)))),
+                {id("rprd", i), repairId, id("prod", int(random.bounded(quint32(shape.products)))),
                  QStringLiteral("Pièce"), 1, rate, rate});
         }
     }
 
     for (int i = 0; i < shape.sales; ++i) {
-        const QString saleId = idFor("sale", i);
-        const QString created = timestampDaysAgo(random, 365);
+        const QString saleId = id("sale", i);
+        const QString created = shape.chronological
+                                    ? timestampInOrder(shape.newest, 365, i, shape.sales)
+                                    : timestampDaysAgo(random, shape.newest, 365);
         const int lines = 1 + int(random.bounded(4));
         double subtotal = 0;
         for (int l = 0; l < lines; ++l) {
@@ -223,9 +243,9 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
             db.run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
                                   "item_name, sku, unit_price, quantity, total, created_at) VALUES "
                                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {idFor("line", i * 4 + l), saleId,
+                   {id("line", i * 4 + l), saleId,
                     shape.products > 0
-                        ? QVariant(idFor("prod", int(random.bounded(quint32(shape.products)))))
+                        ? QVariant(id("prod", int(random.bounded(quint32(shape.products)))))
                         : db::sqlNull(),
                     QStringLiteral("product"), pick(random, defectNames),
                     QStringLiteral("SKU-%1").arg(l), price, quantity, price * quantity, created});
@@ -239,10 +259,23 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
              QStringLiteral("TXN-%1-%2")
                  .arg(created.left(10).remove(QLatin1Char('-')))
                  .arg(i, 7, 10, QLatin1Char('0')),
-             idFor("cust", int(random.bounded(quint32(qMax(1, shape.customers))))),
+             id("cust", int(random.bounded(quint32(qMax(1, shape.customers))))),
              pick(random, firstNames), subtotal, 19, tax, subtotal + tax, subtotal + tax,
              random.bounded(2) ? QStringLiteral("cash") : QStringLiteral("card"),
              QStringLiteral("Admin"), created});
+    }
+    const QStringList orderStatuses = {QStringLiteral("Ordered"), QStringLiteral("Shipped"),
+                                       QStringLiteral("Received")};
+    for (int i = 0; i < shape.marketplaceOrders && shape.repairs > 0; ++i) {
+        const double supplier = double(1000 + random.bounded(20000)) / 100.0;
+        db.run(QStringLiteral("INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
+                              "item_name, supplier_price, selling_price, status, ordered_at) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               {id("mkto", i), id("repr", int(random.bounded(quint32(shape.repairs)))),
+                QStringLiteral("part-%1").arg(i), pick(random, defectNames), supplier,
+                supplier * 1.4,
+                i % 10 == 0 ? QStringLiteral("Cancelled") : pick(random, orderStatuses),
+                timestampDaysAgo(random, shape.newest, 365)});
     }
     transaction.commit();
 }

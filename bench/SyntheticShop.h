@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -16,7 +17,13 @@ struct ShopShape {
     int pictureBytes = 30000; // size of the raw picture before base64
     int repairs = 0;          // each with devices, defects, products and inspection items
     int inspectionItemsPerRepair = 10;
-    int sales = 0; // each with 1 to 4 lines
+    int sales = 0;             // each with 1 to 4 lines
+    int marketplaceOrders = 0; // parts ordered for random repairs, a tenth of them cancelled
+    // Repairs and sales are spread over the year before this instant.
+    QDateTime newest = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+    // As a shop writes its rows: repairs and sales inserted oldest first, ids random. Without
+    // it, times are random and ids follow the insertion order.
+    bool chronological = false;
     // The catalogue: device brands with their models, defect categories with defects, and
     // product categories (products are spread over them).
     int deviceBrands = 0;

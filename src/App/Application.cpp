@@ -13,14 +13,18 @@
 #include "components/ui/Style.h"
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
+#include "hooks/AutoBackup.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useLogout.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
+#include "store/CartStore.h"
 #include "store/LocalAuthStore.h"
 #include "store/Reload.h"
+#include "store/RepairStore.h"
 #include "store/Router.h"
+#include "store/WishlistStore.h"
 #include "utils/Futures.h"
 #include "utils/SettingsStore.h"
 
@@ -36,7 +40,9 @@ Application::Application(QObject* parent)
                                                      db::LocalDatabase::defaultStoreRoot()))
     , m_remote(std::make_unique<api::RemoteServices>(*m_settings))
     , m_router(std::make_unique<Router>())
-    , m_window(new MainWindow) {
+    , m_repairStore(std::make_unique<RepairStore>())
+    , m_window(new MainWindow)
+    , m_autoBackup(std::make_unique<hooks::AutoBackup>(*m_settings, *m_database)) {
     ui::applyApplicationFont();
     ui::applyApplicationStyle(*qApp);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
@@ -59,6 +65,8 @@ Application::~Application() {
 void Application::start() {
     // 1. The persisted application states, each from its own key.
     m_localAuth = std::make_unique<LocalAuthStore>(*m_settings);
+    m_cart = std::make_unique<CartStore>(*m_settings);
+    m_wishlist = std::make_unique<WishlistStore>(*m_settings);
     // 2. Localisation.
     m_i18n->init();
     m_window->setLayoutDirection(m_i18n->layoutDirection());
@@ -77,7 +85,11 @@ void Application::start() {
     }
     // 6. The database; a failure is only logged here: the gate retries and reports it.
     whenFinished(
-        this, m_database->initDatabase(), [] { qInfo("Local database initialized"); },
+        this, m_database->initDatabase(),
+        [this] {
+            qInfo("Local database initialized");
+            m_autoBackup->start();
+        },
         [](const QString& message) {
             qCritical("Failed to initialize database: %s", qPrintable(message));
         });
@@ -91,10 +103,15 @@ void Application::start() {
     services.queryCache = m_queryCache.get();
     services.localAuth = m_localAuth.get();
     services.router = m_router.get();
+    services.repairStore = m_repairStore.get();
     services.remoteAuth = &m_remote->auth();
     services.backends = &m_remote->backends();
     services.network = &api::networkStatus();
     services.offline = &m_remote->offline();
+    services.autoBackup = m_autoBackup.get();
+    services.marketplace = &m_remote->marketplaceApi();
+    services.cart = m_cart.get();
+    services.wishlist = m_wishlist.get();
     // The marketplace session's last activity lives in the local auth state, which a reload
     // replaces: look it up at each call.
     m_remote->marketplaceClient().setActivityHooks(

@@ -10,14 +10,18 @@
 
 namespace kelvaro {
 
+class CartStore;
 class I18n;
 class LocalAuthStore;
+class RepairStore;
 class Router;
 class SettingsStore;
+class WishlistStore;
 
 namespace hooks {
+class AutoBackup;
 class QueryCache;
-}
+} // namespace hooks
 
 namespace db {
 class LocalDatabase;
@@ -65,10 +69,16 @@ private:
     std::function<void()> m_stopFollowingNetwork;
     // The current address outlives logins and reloads.
     std::unique_ptr<Router> m_router;
+    // The intake's entries survive leaving the screen and reloads alike.
+    std::unique_ptr<RepairStore> m_repairStore;
     // Made afresh by every start.
     std::unique_ptr<LocalAuthStore> m_localAuth;
     std::unique_ptr<hooks::QueryCache> m_queryCache;
+    std::unique_ptr<CartStore> m_cart;
+    std::unique_ptr<WishlistStore> m_wishlist;
     QPointer<MainWindow> m_window;
+    // Made once: its daily timer and a backup in flight outlive reloads.
+    std::unique_ptr<hooks::AutoBackup> m_autoBackup;
 };
 
 } // namespace kelvaro

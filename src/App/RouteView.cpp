@@ -34,6 +34,14 @@ RouteView::RouteView(const Services& services, LayoutFactory layout, QWidget* pa
 }
 
 void RouteView::showAddress() {
+    const Router& current = *m_services.router;
+    // A screen that follows its query (a tab, a filter) keeps its state when only the query
+    // changes: it is told the new query instead of being built again.
+    if (m_page && m_pagePath == current.path() &&
+        m_page->metaObject()->indexOfMethod("setRouteQuery(QString)") >= 0) {
+        QMetaObject::invokeMethod(m_page, "setRouteQuery", Q_ARG(QString, current.query()));
+        return;
+    }
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
@@ -67,6 +75,7 @@ void RouteView::showAddress() {
         page->setObjectName(QStringLiteral("emptyContent"));
     }
     m_page = page;
+    m_pagePath = router.path();
     if (inLayout) {
         m_pageHostLayout->addWidget(page);
         m_stack->setCurrentWidget(m_framed);

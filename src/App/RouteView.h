@@ -42,6 +42,7 @@ private:
     QWidget* m_bareHost;
     QVBoxLayout* m_bareHostLayout;
     QPointer<QWidget> m_page;
+    QString m_pagePath; // the address, without its query, of m_page
     QString m_screen;
 };
 

@@ -6,8 +6,16 @@
 #include "pages/admin/catalog/CatalogPage.h"
 #include "pages/admin/UsersPage.h"
 #include "pages/CustomersPage.h"
+#include "pages/DashboardPage.h"
+#include "pages/InsightsPage.h"
 #include "pages/DevicesPage.h"
 #include "pages/MarketplaceLoginPage.h"
+#include "pages/MarketplacePage.h"
+#include "pages/NewRepairPage.h"
+#include "pages/POSPage.h"
+#include "pages/SalesHistoryPage.h"
+#include "pages/settings/SettingsPage.h"
+#include "pages/VendorDetailPage.h"
 #include "store/Router.h"
 
 #include <QStringList>
@@ -43,27 +51,53 @@ QWidget* marketplaceLogin(const Services& services, const RouteMatch&) {
     return login;
 }
 
+// The settings screen, which embeds the screens of other routes as its tabs.
+QWidget* settingsPage(const Services& services, const RouteMatch& match) {
+    return new pages::SettingsPage(
+        services, api::RemoteServices::instance(),
+        [services](const QString& screen) -> QWidget* {
+            for (const Route& route : routeTable()) {
+                if (route.screen == screen && route.build) {
+                    return route.build(services, RouteMatch{route.pattern, {}, {}});
+                }
+            }
+            return nullptr;
+        },
+        match.query);
+}
+
+// The vendor page of the address's slug.
+QWidget* vendorPage(const Services& services, const RouteMatch& match) {
+    return new pages::VendorDetailPage(services, match.params.value(QStringLiteral("slug")));
+}
+
 } // namespace
 
 const QList<Route>& routeTable() {
     static const QList<Route> routes{
         {QStringLiteral("/marketplace-login"), QStringLiteral("MarketplaceLoginPage"), false, false,
          marketplaceLogin},
-        {QStringLiteral("/"), QStringLiteral("DashboardPage")},
+        {QStringLiteral("/"), QStringLiteral("DashboardPage"), true, false,
+         page<pages::DashboardPage>()},
         {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
-        {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage")},
+        {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage"), true, false,
+         page<pages::NewRepairPage>()},
         {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
         {QStringLiteral("/customers"), QStringLiteral("CustomersPage"), true, false,
          page<pages::CustomersPage>()},
         {QStringLiteral("/devices"), QStringLiteral("DevicesPage"), true, false,
          page<pages::DevicesPage>()},
-        {QStringLiteral("/pos"), QStringLiteral("POSPage")},
-        {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage")},
-        {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage")},
+        {QStringLiteral("/pos"), QStringLiteral("POSPage"), true, false, page<pages::POSPage>()},
+        {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage"), true, false,
+         page<pages::SalesHistoryPage>()},
+        {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage"), true, false,
+         page<pages::MarketplacePage>()},
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
-        {QStringLiteral("/insights"), QStringLiteral("InsightsPage")},
-        {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage")},
-        {QStringLiteral("/settings"), QStringLiteral("SettingsPage")},
+        {QStringLiteral("/insights"), QStringLiteral("InsightsPage"), true, false,
+         page<pages::InsightsPage>()},
+        {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage"), true,
+         false, vendorPage},
+        {QStringLiteral("/settings"), QStringLiteral("SettingsPage"), true, false, settingsPage},
         {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},
         {QStringLiteral("/wallet"), QStringLiteral("WalletPage")},
         {QStringLiteral("/vendor"), QStringLiteral("VendorDashboard")},

@@ -63,6 +63,9 @@ public:
     virtual bool canPushToERPNext() const { return false; }
     virtual QFuture<PushResult> pushToERPNext(const QString& siteUrl, const QString& apiKey,
                                               const QString& apiSecret);
+    // Whether pushToERPNext does anything on this backend (only a standalone shop has data to
+    // move).
+    virtual bool supportsPushToERPNext() const { return false; }
 };
 
 } // namespace kelvaro::api

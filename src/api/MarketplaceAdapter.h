@@ -44,6 +44,7 @@ public:
     // Reports the numbers the site actually created; a site that takes none is no success.
     QFuture<PushResult> pushToERPNext(const QString& siteUrl, const QString& apiKey,
                                       const QString& apiSecret) override;
+    bool supportsPushToERPNext() const override { return true; }
 
     static Record customerFromWire(const QJsonValue& wire);
     static QJsonObject customerToWire(const Record& customer);

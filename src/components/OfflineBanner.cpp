@@ -1,5 +1,7 @@
 #include "components/OfflineBanner.h"
 
+#include "components/ui/Badge.h"
+#include "components/ui/Style.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
 #include "store/AuthStore.h"
@@ -16,11 +18,6 @@
 namespace kelvaro {
 
 namespace {
-
-const QColor kWarningBackground{0xfe, 0xf3, 0xc7};
-const QColor kWarningText{0x92, 0x40, 0x0e};
-const QColor kInfoBackground{0xdb, 0xea, 0xfe};
-const QColor kInfoText{0x1e, 0x40, 0xaf};
 
 // A cloud, crossed out when `offline`.
 QPixmap cloudSymbol(const QColor& colour, bool offline, qreal dpr) {
@@ -69,10 +66,12 @@ OfflineBanner::OfflineBanner(OfflineStore& offline, AuthStore& auth,
     , m_online(network.isOnline())
     , m_symbol(new QLabel(this))
     , m_text(new QLabel(this))
-    , m_badge(new QLabel(this))
+    , m_badge(new ui::Badge(this))
     , m_retry(new QToolButton(this)) {
     setObjectName(QStringLiteral("offlineBanner"));
-    setAttribute(Qt::WA_StyledBackground, true);
+    ui::setSurface(this, ui::Surface::Banner);
+    m_badge->setTone(ui::Tone::Warning);
+    m_badge->setSolid(true);
     m_text->setObjectName(QStringLiteral("offlineBannerText"));
     m_badge->setObjectName(QStringLiteral("offlineBannerBadge"));
     m_retry->setObjectName(QStringLiteral("offlineBannerRetry"));
@@ -121,25 +120,21 @@ void OfflineBanner::refresh() {
     const QString pending = i18n().t(QStringLiteral("offline.pendingSync"));
     if (m_online) {
         setVisible(erpnext && count > 0);
-        setStyleSheet(QStringLiteral("#offlineBanner { background: %1; } QLabel { color: %2; }")
-                          .arg(kInfoBackground.name(), kInfoText.name()));
-        m_symbol->setPixmap(cloudSymbol(kInfoText, false, dpr));
+        ui::setTone(this, ui::Tone::Info);
+        m_symbol->setPixmap(cloudSymbol(ui::theme::InfoText, false, dpr));
         m_text->setText(pending + QStringLiteral(" (%1)").arg(count));
         m_badge->hide();
         m_retry->hide();
         return;
     }
     show();
-    setStyleSheet(QStringLiteral("#offlineBanner { background: %1; } QLabel { color: %2; }"
-                                 " #offlineBannerBadge { background: %2; color: %1;"
-                                 " border-radius: 9px; padding: 1px 8px; }")
-                      .arg(kWarningBackground.name(), kWarningText.name()));
-    m_symbol->setPixmap(cloudSymbol(kWarningText, true, dpr));
+    ui::setTone(this, ui::Tone::Warning);
+    m_symbol->setPixmap(cloudSymbol(ui::theme::WarningText, true, dpr));
     m_text->setText(i18n().t(QStringLiteral("offline.banner")));
     m_badge->setVisible(count > 0);
     m_badge->setText(QString::number(count) + QLatin1Char(' ') + pending);
     m_retry->show();
-    m_retry->setIcon(QIcon(retrySymbol(kWarningText, dpr)));
+    m_retry->setIcon(QIcon(retrySymbol(ui::theme::WarningText, dpr)));
     m_retry->setToolTip(i18n().t(QStringLiteral("offline.retry")));
     m_retry->setAccessibleName(m_retry->toolTip());
     m_retry->setAutoRaise(true);

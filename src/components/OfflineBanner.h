@@ -11,6 +11,9 @@ namespace kelvaro {
 
 class AuthStore;
 class OfflineStore;
+namespace ui {
+class Badge;
+}
 
 // The bar at the top of the main layout: a warning while the machine is offline (with the
 // number of records waiting and a retry button), an information line while queued records
@@ -39,7 +42,7 @@ private:
     bool m_online = true;
     QLabel* m_symbol;
     QLabel* m_text;
-    QLabel* m_badge;
+    ui::Badge* m_badge;
     QToolButton* m_retry;
 };
 

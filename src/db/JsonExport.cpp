@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Migrations.h"
+#include "db/Progress.h"
 #include "utils/Identifiers.h"
 
 #include <charconv>
@@ -101,12 +102,17 @@ const QStringList& jsonExportTables() {
     return tables;
 }
 
-QByteArray exportAsJson(Database& db, const QDateTime& exportedAt) {
+QByteArray exportAsJson(Database& db, const QDateTime& exportedAt, Progress* progress) {
     QByteArray out;
     out += "{\n  \"_meta\": [\n    {\n      \"exportedAt\": ";
     appendString(out, isoTimestamp(exportedAt));
     out += ",\n      \"schemaVersion\": " + QByteArray::number(SCHEMA_VERSION) + "\n    }\n  ]";
-    for (const QString& table : jsonExportTables()) {
+    const QStringList& tables = jsonExportTables();
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        const QString& table = tables.at(t);
+        if (progress != nullptr) {
+            progress->set(double(t) / double(tables.size()));
+        }
         QList<ResultSet> results;
         QStringList columns;
         try {
@@ -125,7 +131,12 @@ QByteArray exportAsJson(Database& db, const QDateTime& exportedAt) {
         const ResultSet& set = results.first();
         out += ": [";
         bool firstRow = true;
+        qsizetype written = 0;
         for (const QVariantList& row : set.values) {
+            if (progress != nullptr && ++written % 1024 == 0) {
+                progress->set((double(t) + double(written) / double(set.values.size())) /
+                              double(tables.size()));
+            }
             out += firstRow ? "\n    {" : ",\n    {";
             firstRow = false;
             for (int i = 0; i < set.columns.size(); ++i) {
@@ -139,6 +150,9 @@ QByteArray exportAsJson(Database& db, const QDateTime& exportedAt) {
         out += "\n  ]";
     }
     out += "\n}";
+    if (progress != nullptr) {
+        progress->set(1.0);
+    }
     return out;
 }
 

@@ -55,7 +55,12 @@ void settle(QPromise<T>& promise, Fn& fn) {
 
 // Checks an outside file on its own connection and brings it to the current schema; returns
 // the image that will replace the stored one.
-QByteArray prepareImport(const QString& filePath) {
+QByteArray prepareImport(const QString& filePath, Progress* progress) {
+    auto advance = [progress](double fraction) {
+        if (progress != nullptr) {
+            progress->set(fraction);
+        }
+    };
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         throw DbError(QStringLiteral("Failed to read file"));
@@ -64,12 +69,15 @@ QByteArray prepareImport(const QString& filePath) {
     if (file.error() != QFileDevice::NoError) {
         throw DbError(QStringLiteral("Failed to read file"));
     }
+    advance(0.1);
     static const QByteArray magic("SQLite format 3\0", 16);
     if (bytes.size() < 100 || !bytes.startsWith(magic)) {
         throw DbError(QStringLiteral("The file is not a SQLite database"));
     }
     std::unique_ptr<Database> db = Database::openUntrustedImage(bytes);
+    advance(0.15);
     const QList<ResultSet> check = db->exec(QStringLiteral("PRAGMA integrity_check"));
+    advance(0.55);
     if (check.isEmpty() || check.first().values.size() != 1 ||
         check.first().values.first().value(0).toString() != QLatin1String("ok")) {
         throw DbError(QStringLiteral("The database file is damaged (integrity check failed)"));
@@ -86,7 +94,10 @@ QByteArray prepareImport(const QString& filePath) {
         qInfo("Running migrations on imported database...");
         runMigrations(*db, version);
     }
-    return db->exportImage();
+    advance(0.65);
+    QByteArray image = db->exportImage();
+    advance(0.7);
+    return image;
 }
 
 } // namespace
@@ -356,34 +367,42 @@ QFuture<QByteArray> LocalDatabase::snapshotImage() {
         });
 }
 
-QFuture<void> LocalDatabase::downloadDatabase(const QString& filePath) {
-    return snapshotImage().then(QtFuture::Launch::Async, [filePath](const QByteArray& image) {
-        const QString error = writeFileAtomically(filePath, image);
-        if (!error.isEmpty()) {
-            throw DbError(error);
-        }
-    });
+QFuture<void> LocalDatabase::downloadDatabase(const QString& filePath, ProgressPtr progress) {
+    return snapshotImage().then(QtFuture::Launch::Async,
+                                [filePath, progress](const QByteArray& image) {
+                                    if (progress) {
+                                        progress->set(0.5);
+                                    }
+                                    const QString error = writeFileAtomically(filePath, image);
+                                    if (progress) {
+                                        progress->set(1.0);
+                                    }
+                                    if (!error.isEmpty()) {
+                                        throw DbError(error);
+                                    }
+                                });
 }
 
-QFuture<QByteArray> LocalDatabase::exportDatabaseAsJSON() {
+QFuture<QByteArray> LocalDatabase::exportDatabaseAsJSON(ProgressPtr progress) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // Rows are read from a private copy on a worker thread so the interface stays responsive.
-    return snapshotImage().then(QtFuture::Launch::Async, [now](const QByteArray& image) {
+    return snapshotImage().then(QtFuture::Launch::Async, [now, progress](const QByteArray& image) {
         std::unique_ptr<Database> copy = Database::openImage(image);
-        return exportAsJson(*copy, now);
+        return exportAsJson(*copy, now, progress.get());
     });
 }
 
-QFuture<void> LocalDatabase::downloadDatabaseAsJSON(const QString& filePath) {
-    return exportDatabaseAsJSON().then(QtFuture::Launch::Async, [filePath](const QByteArray& json) {
-        const QString error = writeFileAtomically(filePath, json);
-        if (!error.isEmpty()) {
-            throw DbError(error);
-        }
-    });
+QFuture<void> LocalDatabase::downloadDatabaseAsJSON(const QString& filePath, ProgressPtr progress) {
+    return exportDatabaseAsJSON(progress).then(
+        QtFuture::Launch::Async, [filePath, progress](const QByteArray& json) {
+            const QString error = writeFileAtomically(filePath, json);
+            if (!error.isEmpty()) {
+                throw DbError(error);
+            }
+        });
 }
 
-QFuture<void> LocalDatabase::importDatabase(const QString& filePath) {
+QFuture<void> LocalDatabase::importDatabase(const QString& filePath, ProgressPtr progress) {
     if (!m_engineLoaded) {
         return failed(QStringLiteral("Database engine not initialized"));
     }
@@ -394,19 +413,19 @@ QFuture<void> LocalDatabase::importDatabase(const QString& filePath) {
         promise->setException(std::make_exception_ptr(e));
         promise->finish();
     };
-    QtConcurrent::run([filePath](QPromise<QByteArray>& p) {
-        auto prepare = [&] { return prepareImport(filePath); };
+    QtConcurrent::run([filePath, progress](QPromise<QByteArray>& p) {
+        auto prepare = [&] { return prepareImport(filePath, progress.get()); };
         settle(p, prepare);
     })
         .then(this,
-              [this, promise, fail](const QByteArray& image) {
+              [this, promise, fail, progress](const QByteArray& image) {
                   // The open database stays in place until the new image is safely stored.
                   const quint64 generation = m_generation + 1;
                   enqueue<void>([image, generation](BlobStore& store) {
                       store.writeImage(image, generation);
                   })
                       .then(this,
-                            [this, promise, image, generation] {
+                            [this, promise, image, generation, progress] {
                                 m_generation = generation;
                                 endSession();
                                 m_db = Database::openImage(image);
@@ -420,6 +439,9 @@ QFuture<void> LocalDatabase::importDatabase(const QString& filePath) {
                                 }
                                 startAutoSave();
                                 qInfo("Database imported successfully");
+                                if (progress) {
+                                    progress->set(1.0);
+                                }
                                 promise->finish();
                             })
                       .onFailed(this, fail);

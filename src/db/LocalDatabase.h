@@ -2,7 +2,9 @@
 
 #include "db/Database.h"
 
+#include "db/Progress.h"
 #include <QDateTime>
+
 #include <QFuture>
 #include <QObject>
 #include <QThreadPool>
@@ -57,10 +59,11 @@ public:
     QByteArray exportDatabase() const;
     // The backup operations read the stored image on the save thread, after every earlier
     // save, so the interface thread never copies the whole database for them.
-    QFuture<void> downloadDatabase(const QString& filePath);
-    QFuture<void> importDatabase(const QString& filePath);
-    QFuture<QByteArray> exportDatabaseAsJSON();
-    QFuture<void> downloadDatabaseAsJSON(const QString& filePath);
+    // `progress`, when given, is advanced by the worker as the operation goes.
+    QFuture<void> downloadDatabase(const QString& filePath, ProgressPtr progress = {});
+    QFuture<void> importDatabase(const QString& filePath, ProgressPtr progress = {});
+    QFuture<QByteArray> exportDatabaseAsJSON(ProgressPtr progress = {});
+    QFuture<void> downloadDatabaseAsJSON(const QString& filePath, ProgressPtr progress = {});
 
     // The close-time save: starts a last save without waiting for it.
     void saveBeforeClose();

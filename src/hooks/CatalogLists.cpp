@@ -67,8 +67,8 @@ struct Entry {
 
 // Sorted by key with the locale's collation. Sort keys are computed once per record:
 // comparing them is far cheaper than collating on every comparison of a long list.
-QJsonArray sortedRecords(const std::vector<Entry>& entries) {
-    QCollator collator;
+QJsonArray sortedRecords(const std::vector<Entry>& entries, const QLocale& locale) {
+    QCollator collator(locale);
     std::vector<std::pair<QCollatorSortKey, size_t>> order;
     order.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -85,7 +85,7 @@ QJsonArray sortedRecords(const std::vector<Entry>& entries) {
 
 // `remote` then `local`, keeping the first record of each key, sorted by key.
 QJsonArray mergeSorted(const QJsonArray& remote, std::vector<Entry> local, const QString& key,
-                       bool dropWithoutKey = false) {
+                       bool dropWithoutKey, const QLocale& locale) {
     std::vector<Entry> kept;
     kept.reserve(size_t(remote.size()) + local.size());
     QSet<QString> seen;
@@ -105,7 +105,7 @@ QJsonArray mergeSorted(const QJsonArray& remote, std::vector<Entry> local, const
     for (Entry& entry : local) {
         take(std::move(entry));
     }
-    return sortedRecords(kept);
+    return sortedRecords(kept, locale);
 }
 
 } // namespace
@@ -154,7 +154,8 @@ QJsonObject cachedItemRecord(const QJsonObject& item) {
 }
 
 QJsonArray mergeBrands(const QJsonArray& remote, const QList<DeviceBrand>& local,
-                       const std::optional<QString>& deviceType, const QJsonArray& cachedDevices) {
+                       const std::optional<QString>& deviceType, const QJsonArray& cachedDevices,
+                       const QLocale& locale) {
     QJsonArray localBrands;
     for (const DeviceBrand& brand : local) {
         localBrands.append(brandRecord(brand));
@@ -180,12 +181,13 @@ QJsonArray mergeBrands(const QJsonArray& remote, const QList<DeviceBrand>& local
         }
         merged = kept;
     }
-    sortByText(merged, QStringLiteral("brand_name"));
+    sortByText(merged, QStringLiteral("brand_name"), locale);
     return merged;
 }
 
 QJsonArray mergeDevices(const QJsonArray& remote, const QList<DeviceModel>& local,
-                        const QString& brand, const std::optional<QString>& deviceType) {
+                        const QString& brand, const std::optional<QString>& deviceType,
+                        const QLocale& locale) {
     QJsonArray remoteKept;
     const QString type = normalizeDeviceType(deviceType);
     for (const QJsonValue& value : remote) {
@@ -198,35 +200,39 @@ QJsonArray mergeDevices(const QJsonArray& remote, const QList<DeviceModel>& loca
     for (const DeviceModel& model : local) {
         localDevices.push_back({model.name, deviceRecord(model, brand)});
     }
-    return mergeSorted(remoteKept, std::move(localDevices), QStringLiteral("device_name"));
+    return mergeSorted(remoteKept, std::move(localDevices), QStringLiteral("device_name"), false,
+                       locale);
 }
 
-QJsonArray mergeDefects(const QJsonArray& remote, const QList<Defect>& local) {
+QJsonArray mergeDefects(const QJsonArray& remote, const QList<Defect>& local,
+                        const QLocale& locale) {
     std::vector<Entry> localDefects;
     localDefects.reserve(size_t(local.size()));
     for (const Defect& defect : local) {
         localDefects.push_back({defect.name, defectRecord(defect)});
     }
-    return mergeSorted(remote, std::move(localDefects), QStringLiteral("defect_title"), true);
+    return mergeSorted(remote, std::move(localDefects), QStringLiteral("defect_title"), true,
+                       locale);
 }
 
-QJsonArray mergeItems(const QJsonArray& remote, const QList<Product>& local) {
+QJsonArray mergeItems(const QJsonArray& remote, const QList<Product>& local,
+                      const QLocale& locale) {
     std::vector<Entry> localItems;
     localItems.reserve(size_t(local.size()));
     for (const Product& product : local) {
         localItems.push_back({product.name, itemRecord(product)});
     }
-    return mergeSorted(remote, std::move(localItems), QStringLiteral("item_name"));
+    return mergeSorted(remote, std::move(localItems), QStringLiteral("item_name"), false, locale);
 }
 
-void sortByText(QJsonArray& records, const QString& key) {
+void sortByText(QJsonArray& records, const QString& key, const QLocale& locale) {
     std::vector<Entry> entries;
     entries.reserve(size_t(records.size()));
     for (const QJsonValue& value : records) {
         const QJsonObject record = value.toObject();
         entries.push_back({textOf(record, key), record});
     }
-    records = sortedRecords(entries);
+    records = sortedRecords(entries, locale);
 }
 
 } // namespace kelvaro::hooks::catalog

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kelvaro::hooks {
 
@@ -40,7 +41,7 @@ QueryCache::QueryCache(SettingsStore* settings, Clock clock, QObject* parent)
     , m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentMSecsSinceEpoch)) {
     m_persistTimer.setSingleShot(true);
     m_persistTimer.setInterval(PersistThrottleMs);
-    connect(&m_persistTimer, &QTimer::timeout, this, &QueryCache::persistNow);
+    connect(&m_persistTimer, &QTimer::timeout, this, &QueryCache::persistInBackground);
     m_gcTimer.setInterval(60 * 1000);
     connect(&m_gcTimer, &QTimer::timeout, this, &QueryCache::collectGarbage);
     m_gcTimer.start();
@@ -186,6 +187,11 @@ void QueryCache::finishAttempt(const QString& hash, quint64 fetchId, int attempt
         failure = kelvaro::failureMessage(std::current_exception());
     }
     if (failure.isEmpty()) {
+        // The result replaced may be a list of tens of thousands of records: freeing it takes
+        // milliseconds, so it is let go on a worker thread (results are plain values).
+        if (entry->hasData) {
+            (void)QtConcurrent::run([previous = std::exchange(entry->data, QVariant())] {});
+        }
         entry->data = done.result();
         entry->hasData = true;
         entry->restored.reset();
@@ -321,11 +327,7 @@ void QueryCache::schedulePersist() {
     }
 }
 
-void QueryCache::persistNow() {
-    m_persistTimer.stop();
-    if (!m_persisting || m_settings == nullptr) {
-        return;
-    }
+QJsonObject QueryCache::persistedState() const {
     QJsonArray queries;
     for (const auto& [hash, entry] : m_entries) {
         if (entry->status != QueryStatus::Success) {
@@ -343,11 +345,37 @@ void QueryCache::persistNow() {
                                    {QStringLiteral("data"), data},
                                    {QStringLiteral("dataUpdatedAt"), entry->dataUpdatedAt}});
     }
-    const QJsonObject persisted{{QStringLiteral("timestamp"), now()},
-                                {QStringLiteral("queries"), queries}};
+    return {{QStringLiteral("timestamp"), now()}, {QStringLiteral("queries"), queries}};
+}
+
+void QueryCache::persistNow() {
+    m_persistTimer.stop();
+    if (!m_persisting || m_settings == nullptr) {
+        return;
+    }
+    ++m_persistGeneration; // a background write still running is now outdated
     m_settings->setValue(
         QLatin1String(SettingsKey),
-        QString::fromUtf8(QJsonDocument(persisted).toJson(QJsonDocument::Compact)));
+        QString::fromUtf8(QJsonDocument(persistedState()).toJson(QJsonDocument::Compact)));
+}
+
+void QueryCache::persistInBackground() {
+    m_persistTimer.stop();
+    if (!m_persisting || m_settings == nullptr) {
+        return;
+    }
+    // Gathering the results shares their data; only the text is made on the worker.
+    const quint64 generation = ++m_persistGeneration;
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == m_persistGeneration && m_settings != nullptr) {
+            m_settings->setValue(QLatin1String(SettingsKey), watcher->result());
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([state = persistedState()] {
+        return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+    }));
 }
 
 void QueryCache::restore() {

@@ -124,7 +124,9 @@ public:
     // Reads the persisted cache (discarded when older than a week) and from then on saves
     // after changes.
     void restore();
-    // Writes the persisted cache now (at close).
+    // Writes the persisted cache now (at close). After changes it is written on its own, at
+    // most once a second, turned into text on a worker thread: long lists would otherwise
+    // hold the interface thread for tens of milliseconds.
     void persistNow();
     // Drops results no screen has shown for a day.
     void collectGarbage();
@@ -147,6 +149,8 @@ private:
     void notify(const Entry& entry);
     void unobserve(const QString& hash, QueryObserver* observer);
     void schedulePersist();
+    void persistInBackground();
+    QJsonObject persistedState() const;
 
     SettingsStore* m_settings;
     Clock m_clock;
@@ -154,6 +158,7 @@ private:
     QTimer m_persistTimer;
     QTimer m_gcTimer;
     bool m_persisting = false;
+    quint64 m_persistGeneration = 0; // the newest write wins, whichever text is ready first
     bool m_online = true;
 };
 

@@ -7,9 +7,13 @@ class LocalAuthStore;
 class Router;
 class AuthStore;
 class OfflineStore;
+class RepairStore;
+class CartStore;
+class WishlistStore;
 
 namespace api {
 class BackendFactory;
+class MarketplaceApi;
 class NetworkStatusTracker;
 } // namespace api
 
@@ -18,8 +22,9 @@ class LocalDatabase;
 }
 
 namespace hooks {
+class AutoBackup;
 class QueryCache;
-}
+} // namespace hooks
 
 // The shared objects, made once at start-up and handed to screens and data-access modules.
 // Each area adds its member here; a test fills in only what the code under test uses.
@@ -37,6 +42,15 @@ struct Services {
     api::NetworkStatusTracker* network = nullptr;
     OfflineStore* offline = nullptr;
     Router* router = nullptr;
+    // The intake wizard's working data: one for the whole run, kept across reloads.
+    RepairStore* repairStore = nullptr;
+    // The automatic daily backup (its settings and last backup time).
+    hooks::AutoBackup* autoBackup = nullptr;
+    // The marketplace server's operations (vendor figures of the insights screen).
+    api::MarketplaceApi* marketplace = nullptr;
+    // The marketplace cart and wish list (their screens and the cart badge).
+    CartStore* cart = nullptr;
+    WishlistStore* wishlist = nullptr;
 };
 
 } // namespace kelvaro

@@ -17,7 +17,11 @@
 #include "store/AuthStore.h"
 #include "store/OfflineStore.h"
 
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QTimer>
 
 namespace kelvaro::hooks {
 
@@ -66,6 +70,69 @@ QFuture<QJsonArray> remoteOrCached(QObject* context,
             qWarning("%s: %s", what, qPrintable(reason));
             return fallback();
         });
+}
+
+// Reads the active products a slice at a time on the interface thread (the one open database
+// is not to be read from another thread), for at most PassBudgetMs per pass of the event
+// loop: a catalogue of 20 000 products takes tens of milliseconds to read, far more than one
+// event may hold the interface. Deleted with its parent (the query cache), which cancels the
+// read.
+class ProductSliceReader : public QObject {
+public:
+    static constexpr int SliceRows = 250;
+    static constexpr int PassBudgetMs = 6;
+
+    ProductSliceReader(db::LocalDatabase& database, QObject* parent)
+        : QObject(parent)
+        , m_database(database) {
+        m_promise.start();
+    }
+
+    // Reads the first pass now, the rest on later passes of the event loop.
+    QFuture<QList<Product>> start() {
+        QFuture<QList<Product>> future = m_promise.future();
+        pass();
+        return future;
+    }
+
+private:
+    void pass() {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            const ProductRepository products(m_database);
+            do {
+                ProductRepository::Slice slice = products.findActiveSlice(m_next, SliceRows);
+                const bool last = slice.products.size() < SliceRows;
+                m_products += std::move(slice.products);
+                m_next = slice.next;
+                if (last) {
+                    m_promise.addResult(std::move(m_products));
+                    m_promise.finish();
+                    deleteLater();
+                    return;
+                }
+            } while (timer.elapsed() < PassBudgetMs);
+        } catch (...) {
+            m_promise.setException(std::current_exception());
+            m_promise.finish();
+            deleteLater();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] { pass(); });
+    }
+
+    db::LocalDatabase& m_database;
+    QPromise<QList<Product>> m_promise;
+    QList<Product> m_products;
+    qint64 m_next = 0;
+};
+
+// Runs a merge of the catalogue lists on a worker thread, with the interface's locale.
+template <typename Merge>
+QFuture<QJsonArray> mergeOffThread(Merge merge) {
+    return QtConcurrent::run(
+        [merge = std::move(merge), locale = QLocale()] { return merge(locale); });
 }
 
 std::optional<QString> nonEmpty(const std::optional<QString>& text) {
@@ -127,13 +194,21 @@ QueryObserver* useBrands(const Services& services, const std::optional<QString>&
                    },
                    [s] { return s.offline->getCachedBrands(); },
                    "Remote brands fetch failed, using cache")
-            .then(s.queryCache, [s, type](const QJsonArray& remoteBrands) {
-                DeviceBrandRepository brands(*s.database);
-                const QList<DeviceBrand> local =
-                    type ? brands.findByDeviceType(normalizeDeviceType(type)) : brands.findAll();
-                return catalog::mergeBrands(remoteBrands, local, type,
-                                            s.offline->getCachedDevices(QString()));
-            });
+            .then(s.queryCache,
+                  [s, type](const QJsonArray& remoteBrands) {
+                      // A few dozen brands: read here, merged and sorted on a worker.
+                      DeviceBrandRepository brands(*s.database);
+                      const QList<DeviceBrand> local =
+                          type ? brands.findByDeviceType(normalizeDeviceType(type))
+                               : brands.findAll();
+                      const QJsonArray cachedDevices = s.offline->getCachedDevices(QString());
+                      return mergeOffThread(
+                          [remoteBrands, local, type, cachedDevices](const QLocale& locale) {
+                              return catalog::mergeBrands(remoteBrands, local, type, cachedDevices,
+                                                          locale);
+                          });
+                  })
+            .unwrap();
     };
     return services.queryCache->watch(
         QueryOptions<QJsonArray>{brandsKey() << type.value_or(QString()), fetch,
@@ -160,18 +235,23 @@ QueryObserver* useDevices(const Services& services, const std::optional<QString>
                    },
                    [s, b] { return b.isEmpty() ? QJsonArray{} : s.offline->getCachedDevices(b); },
                    "Remote devices fetch failed, using cache")
-            .then(s.queryCache, [s, b, type](const QJsonArray& remoteDevices) {
-                QList<DeviceModel> local;
-                if (!b.isEmpty()) {
-                    if (const auto found = DeviceBrandRepository(*s.database).findByName(b)) {
-                        DeviceModelRepository models(*s.database);
-                        local =
-                            type ? models.findByBrandAndType(found->id, normalizeDeviceType(type))
-                                 : models.findByBrand(found->id);
-                    }
-                }
-                return catalog::mergeDevices(remoteDevices, local, b, type);
-            });
+            .then(s.queryCache,
+                  [s, b, type](const QJsonArray& remoteDevices) {
+                      // One brand's models: read here, merged and sorted on a worker.
+                      QList<DeviceModel> local;
+                      if (!b.isEmpty()) {
+                          if (const auto found = DeviceBrandRepository(*s.database).findByName(b)) {
+                              DeviceModelRepository models(*s.database);
+                              local = type ? models.findByBrandAndType(found->id,
+                                                                       normalizeDeviceType(type))
+                                           : models.findByBrand(found->id);
+                          }
+                      }
+                      return mergeOffThread([remoteDevices, local, b, type](const QLocale& locale) {
+                          return catalog::mergeDevices(remoteDevices, local, b, type, locale);
+                      });
+                  })
+            .unwrap();
     };
     return services.queryCache->watch(
         QueryOptions<QJsonArray>{devicesKey() << b << type.value_or(QString()), fetch,
@@ -190,10 +270,15 @@ QueryObserver* useAllDefects(const Services& services, QObject* owner) {
                    },
                    [s] { return s.offline->getCachedDefects(); },
                    "Remote defects fetch failed, using cache")
-            .then(s.queryCache, [s](const QJsonArray& remoteDefects) {
-                return catalog::mergeDefects(remoteDefects,
-                                             DefectRepository(*s.database).findAll());
-            });
+            .then(s.queryCache,
+                  [s](const QJsonArray& remoteDefects) {
+                      // Hundreds of defects: read here, merged and sorted on a worker.
+                      const QList<Defect> local = DefectRepository(*s.database).findAll();
+                      return mergeOffThread([remoteDefects, local](const QLocale& locale) {
+                          return catalog::mergeDefects(remoteDefects, local, locale);
+                      });
+                  })
+            .unwrap();
     };
     return services.queryCache->watch(
         QueryOptions<QJsonArray>{{QStringLiteral("allDefects")}, fetch, jsonCodec<QJsonArray>()},
@@ -215,11 +300,18 @@ QueryObserver* useAllItems(const Services& services, QObject* owner) {
                        return items;
                    },
                    "Remote items fetch failed, using cache")
-            .then(s.queryCache, [s](const QJsonArray& remoteItems) {
-                return catalog::mergeItems(
-                    remoteItems, ProductRepository(*s.database)
-                                     .findAll(false, ProductRepository::Pictures::Omitted));
-            });
+            .then(s.queryCache,
+                  [s](const QJsonArray& remoteItems) {
+                      // Tens of thousands of products: read in slices between other events,
+                      // then turned into items, merged and sorted on a worker.
+                      auto* reader = new ProductSliceReader(*s.database, s.queryCache);
+                      return reader->start().then(
+                          QtFuture::Launch::Async,
+                          [remoteItems, locale = QLocale()](const QList<Product>& products) {
+                              return catalog::mergeItems(remoteItems, products, locale);
+                          });
+                  })
+            .unwrap();
     };
     return services.queryCache->watch(
         QueryOptions<QJsonArray>{{QStringLiteral("allItems")}, fetch, jsonCodec<QJsonArray>()},

@@ -1,6 +1,7 @@
 #include "pages/AuthForms.h"
 
-#include "components/ui/LoadingSpinner.h"
+#include "components/ui/Style.h"
+#include "components/ui/Theme.h"
 #include "i18n/I18n.h"
 #include "store/Notices.h"
 #include "utils/EmailAddress.h"
@@ -17,16 +18,13 @@ namespace kelvaro::pages {
 
 namespace {
 
-constexpr auto BusySpinnerName = "busySpinner";
-constexpr auto LabelProperty = "kelvaroIdleLabel";
-
 // An eye, open or struck through, drawn so it needs no image file.
 QIcon eyeIcon(bool struck) {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor(0x6b, 0x72, 0x80), 2.4);
+    QPen pen(ui::theme::Muted, 2.4);
     painter.setPen(pen);
     QPainterPath eye;
     eye.moveTo(4, 16);
@@ -63,25 +61,7 @@ bool takeEmail(const QLineEdit* field, QString& email) {
 }
 
 void setButtonBusy(QPushButton* button, bool busy) {
-    auto* spinner = button->findChild<ui::LoadingSpinner*>(QLatin1String(BusySpinnerName));
-    if (busy) {
-        if (spinner == nullptr) {
-            button->setProperty(LabelProperty, button->text());
-            button->setMinimumWidth(button->sizeHint().width());
-            spinner = new ui::LoadingSpinner(ui::LoadingSpinner::Size::Sm, button);
-            spinner->setObjectName(QLatin1String(BusySpinnerName));
-            auto* layout = new QHBoxLayout(button);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(spinner, 0, Qt::AlignCenter);
-            button->setText(QString());
-        }
-        spinner->show();
-    } else if (spinner != nullptr) {
-        delete button->layout();
-        delete spinner;
-        button->setText(button->property(LabelProperty).toString());
-    }
-    button->setEnabled(!busy);
+    ui::setBusy(button, busy);
 }
 
 void retranslatePasswordToggle(QToolButton* toggle) {
@@ -144,10 +124,7 @@ QLabel* productTitle(QWidget* parent) {
     title->setObjectName(QStringLiteral("productTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 2.2);
-    font.setWeight(QFont::Bold);
-    title->setFont(font);
+    ui::setTextRole(title, ui::TextRole::Display);
     return title;
 }
 

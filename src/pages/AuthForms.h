@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QColor>
 #include <QIcon>
+#include <QList>
 #include <QString>
 
 class QLabel;
@@ -22,7 +22,7 @@ QString invalidEmailMessage();
 // (after posting the invalid-address notice) when a non-empty value is not an e-mail address.
 bool takeEmail(const QLineEdit* field, QString& email);
 
-// While busy the button shows a small spinner instead of its label and is disabled.
+// While busy the button shows a small spinner beside its label and is disabled.
 void setButtonBusy(QPushButton* button, bool busy);
 
 // A show/hide control switching `fields` between hidden and plain text.

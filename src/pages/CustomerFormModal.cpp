@@ -1,6 +1,7 @@
 #include "pages/CustomerFormModal.h"
 
 #include "components/ui/LoadingSpinner.h"
+#include "components/ui/Style.h"
 #include "hooks/useCustomers.h"
 #include "i18n/I18n.h"
 #include "utils/Futures.h"
@@ -68,6 +69,7 @@ CustomerFormModal::CustomerFormModal(const Services& services, QWidget* owner)
     m_submit = new QPushButton(form);
     m_submit->setObjectName(QStringLiteral("customerSubmitButton"));
     m_submit->setDefault(true);
+    ui::setButtonKind(m_submit, ui::ButtonKind::Primary);
     buttons->addWidget(m_spinner);
     buttons->addWidget(m_submit);
     layout->addLayout(buttons);

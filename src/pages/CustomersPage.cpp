@@ -1,11 +1,13 @@
 #include "pages/CustomersPage.h"
 
+#include "components/ui/Avatar.h"
+#include "components/ui/Card.h"
 #include "components/ui/EmptyState.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Pagination.h"
 #include "components/ui/SearchInput.h"
+#include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
-#include "components/ui/Theme.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useCustomers.h"
 #include "i18n/I18n.h"
@@ -17,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -29,35 +30,6 @@ namespace kelvaro::pages {
 
 namespace {
 
-// The round badge holding the first letter of the customer's name.
-class InitialBadge : public QWidget {
-public:
-    InitialBadge(const QString& name, QWidget* parent)
-        : QWidget(parent)
-        , m_initial(name.left(1).toUpper()) {
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        QColor fill = ui::theme::Primary;
-        fill.setAlpha(30);
-        p.setBrush(fill);
-        p.drawEllipse(rect());
-        QFont f = font();
-        f.setWeight(QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(ui::theme::Primary);
-        p.drawText(rect(), Qt::AlignCenter, m_initial);
-    }
-
-private:
-    QString m_initial;
-};
-
 // A contact shown as a link: the text as typed, opening `url` with the system's handler.
 QToolButton* contactLink(const QString& text, const QUrl& url, const char* objectName,
                          QWidget* parent) {
@@ -68,9 +40,7 @@ QToolButton* contactLink(const QString& text, const QUrl& url, const char* objec
     link->setText(QChar(0x202A) + text + QChar(0x202C));
     link->setAccessibleName(text);
     link->setAutoRaise(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 0; }")
-                            .arg(ui::theme::Primary.name()));
+    ui::setButtonKind(link, ui::ButtonKind::Link);
     QObject::connect(link, &QToolButton::clicked, link, [url] { QDesktopServices::openUrl(url); });
     return link;
 }
@@ -101,12 +71,10 @@ CustomersPage::CustomersPage(const Services& services, QWidget* parent)
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("customersTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setWeight(QFont::Bold);
-    m_title->setFont(titleFont);
+    ui::setTextRole(m_title, ui::TextRole::PageTitle);
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("addCustomerButton"));
+    ui::setButtonKind(m_add, ui::ButtonKind::Primary);
     header->addWidget(m_title);
     header->addStretch(1);
     header->addWidget(m_add);
@@ -122,7 +90,11 @@ CustomersPage::CustomersPage(const Services& services, QWidget* parent)
     m_listPage = new QWidget(m_stack);
     auto* listLayout = new QVBoxLayout(m_listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(m_listPage);
+    listLayout->setSpacing(8);
+    // The rows sit in one card, a rule between each.
+    auto* listCard = new ui::Card(m_listPage);
+    listCard->layout()->setContentsMargins(0, 4, 0, 4);
+    auto* scroll = new QScrollArea(listCard);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* rowsHolder = new QWidget(scroll);
@@ -132,7 +104,8 @@ CustomersPage::CustomersPage(const Services& services, QWidget* parent)
     m_rows->setSpacing(0);
     m_rows->addStretch(1);
     scroll->setWidget(rowsHolder);
-    listLayout->addWidget(scroll, 1);
+    listCard->body()->addWidget(scroll, 1);
+    listLayout->addWidget(listCard, 1);
     m_pagination = new ui::Pagination(m_listPage);
     m_pagination->setObjectName(QStringLiteral("customerPagination"));
     listLayout->addWidget(m_pagination);
@@ -141,6 +114,7 @@ CustomersPage::CustomersPage(const Services& services, QWidget* parent)
     m_empty = new ui::EmptyState(ui::symbols::Symbol::User, m_stack);
     m_emptyAdd = new QPushButton(m_empty);
     m_emptyAdd->setObjectName(QStringLiteral("emptyAddCustomerButton"));
+    ui::setButtonKind(m_emptyAdd, ui::ButtonKind::Primary);
     m_empty->setAction(m_emptyAdd);
     m_stack->addWidget(m_empty);
     layout->addWidget(m_stack, 1);
@@ -231,6 +205,12 @@ void CustomersPage::showPage() {
     }
     const int first = (m_page - 1) * PageSize;
     for (int i = first; i < std::min(total, first + PageSize); ++i) {
+        if (i > first) {
+            auto* rule = new QFrame;
+            rule->setFixedHeight(1);
+            ui::setSurface(rule, ui::Surface::Divider);
+            m_rows->insertWidget(m_rows->count() - 1, rule);
+        }
         m_rows->insertWidget(m_rows->count() - 1, makeRow(m_customers.at(i).toObject()));
     }
     m_pagination->setPages(m_page, pages, total, PageSize);
@@ -241,22 +221,20 @@ QWidget* CustomersPage::makeRow(const QJsonObject& customer) {
     auto* row = new QFrame;
     row->setObjectName(QStringLiteral("customerRow"));
     row->setFrameShape(QFrame::NoFrame);
-    row->setStyleSheet(QStringLiteral("#customerRow { border-bottom: 1px solid %1; }")
-                           .arg(ui::theme::Border.name()));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setContentsMargins(16, 10, 16, 10);
     layout->setSpacing(12);
     const QString name = nonEmpty(customer, "customer_name");
-    layout->addWidget(new InitialBadge(name, row));
+    auto* avatar = new ui::Avatar(40, row);
+    avatar->setName(name);
+    layout->addWidget(avatar);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     auto* nameLabel = new QLabel(name, row);
     nameLabel->setObjectName(QStringLiteral("customerName"));
     nameLabel->setTextFormat(Qt::PlainText);
-    QFont bold = nameLabel->font();
-    bold.setWeight(QFont::DemiBold);
-    nameLabel->setFont(bold);
+    ui::setTextRole(nameLabel, ui::TextRole::Strong);
     // Aligned by the layout, so a Latin name in a right-to-left screen stays on the leading side.
     text->addWidget(nameLabel, 0, Qt::AlignLeft);
     auto* contacts = new QHBoxLayout;
@@ -277,6 +255,7 @@ QWidget* CustomersPage::makeRow(const QJsonObject& customer) {
     edit->setObjectName(QStringLiteral("editCustomerButton"));
     edit->setText(i18n().t(QStringLiteral("common.edit")));
     edit->setAccessibleName(edit->text() + QLatin1Char(' ') + name);
+    ui::setButtonKind(edit, ui::ButtonKind::Secondary);
     connect(edit, &QToolButton::clicked, this, [this, customer] { m_form->openForEdit(customer); });
     layout->addWidget(edit);
     return row;

@@ -1,5 +1,6 @@
 #include "pages/LocalLoginPage.h"
 
+#include "components/ui/Style.h"
 #include "db/repositories/SessionRepository.h"
 #include "db/repositories/UserRepository.h"
 #include "i18n/I18n.h"
@@ -29,6 +30,7 @@ QLabel* plainLabel(const QString& objectName, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
+    ui::setTextRole(label, ui::TextRole::Muted);
     return label;
 }
 
@@ -51,16 +53,13 @@ LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("loginCard"));
-    card->setFrameShape(QFrame::StyledPanel);
+    ui::setSurface(card, ui::Surface::Card);
     card->setMinimumWidth(360);
     card->setMaximumWidth(420);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(24, 24, 24, 24);
     m_title = plainLabel(QStringLiteral("loginTitle"), card);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    ui::setTextRole(m_title, ui::TextRole::SectionTitle);
     m_titleLine = plainLabel(QStringLiteral("loginTitleLine"), card);
     cardLayout->addWidget(m_title);
     cardLayout->addWidget(m_titleLine);
@@ -87,6 +86,7 @@ LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
     m_login = new QPushButton(card);
     m_login->setObjectName(QStringLiteral("loginButton"));
     m_login->setDefault(true);
+    ui::setButtonKind(m_login, ui::ButtonKind::Primary);
     cardLayout->addWidget(m_login);
 
     auto* centre = new QHBoxLayout;

@@ -3,7 +3,8 @@
 #include "api/Auth.h"
 #include "api/HttpError.h"
 #include "api/MarketplaceClient.h"
-#include "components/ui/LoadingSpinner.h"
+#include "components/ui/Avatar.h"
+#include "components/ui/Style.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
 #include "store/AuthStore.h"
@@ -29,11 +30,24 @@ namespace {
 
 const QString kNotActive = QStringLiteral("Account is not active");
 
+// The screen's labels, each in the text role its name says.
 QLabel* plainLabel(const QString& text, const char* objectName, QWidget* parent) {
+    static const std::pair<const char*, ui::TextRole> roles[] = {
+        {"heading", ui::TextRole::PageTitle},   {"productName", ui::TextRole::SectionTitle},
+        {"sideTitle", ui::TextRole::Display},   {"fieldLabel", ui::TextRole::Strong},
+        {"featureTitle", ui::TextRole::Strong}, {"accountAlertTitle", ui::TextRole::Strong},
+        {"subtitle", ui::TextRole::Muted},      {"productLine", ui::TextRole::Muted},
+        {"sideText", ui::TextRole::Muted},      {"featureLine", ui::TextRole::Muted},
+    };
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setObjectName(QLatin1String(objectName));
+    for (const auto& [name, role] : roles) {
+        if (qstrcmp(name, objectName) == 0) {
+            ui::setTextRole(label, role);
+        }
+    }
     return label;
 }
 
@@ -141,16 +155,19 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     column->addStretch(1);
 
     auto* card = new QWidget(formColumn);
-    card->setMaximumWidth(420);
-    card->setMinimumWidth(300);
+    card->setObjectName(QStringLiteral("signInCard"));
+    ui::setSurface(card, ui::Surface::Card);
+    card->setMaximumWidth(440);
+    card->setMinimumWidth(320);
     auto* form = new QVBoxLayout(card);
-    form->setContentsMargins(0, 0, 0, 0);
+    form->setContentsMargins(28, 28, 28, 24);
     form->setSpacing(8);
 
     auto* brandRow = new QHBoxLayout;
-    auto* logo = plainLabel(QStringLiteral("K"), "productLogo", card);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setFixedSize(40, 40);
+    auto* logo = new ui::Avatar(40, card);
+    logo->setObjectName(QStringLiteral("productLogo"));
+    logo->setText(QStringLiteral("K"));
+    logo->setSolid(true);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     names->addWidget(plainLabel(QStringLiteral("Kelvaro"), "productName", card));
@@ -203,13 +220,7 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     m_submit = new QPushButton(QStringLiteral("Se connecter au Marketplace"), card);
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setDefault(true);
-    m_submit->setMinimumHeight(40);
-    m_spinner = new ui::LoadingSpinner(ui::LoadingSpinner::Size::Sm, m_submit);
-    m_spinner->hide();
-    auto* submitLayout = new QHBoxLayout(m_submit);
-    submitLayout->setContentsMargins(12, 0, 12, 0);
-    submitLayout->addWidget(m_spinner, 0, Qt::AlignLeading | Qt::AlignVCenter);
-    submitLayout->addStretch(1);
+    ui::setButtonKind(m_submit, ui::ButtonKind::Primary);
     connect(m_submit, &QPushButton::clicked, this, &MarketplaceLoginPage::submit);
     connect(m_email, &QLineEdit::returnPressed, this, &MarketplaceLoginPage::submit);
     connect(m_password, &QLineEdit::returnPressed, this, &MarketplaceLoginPage::submit);
@@ -221,9 +232,11 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     m_serverToggle->setAccessibleName(m_serverToggle->text());
     m_serverToggle->setCheckable(true);
     m_serverToggle->setAutoRaise(true);
+    ui::setButtonKind(m_serverToggle, ui::ButtonKind::Ghost);
     form->addWidget(m_serverToggle, 0, Qt::AlignHCenter);
     m_serverPanel = new QFrame(card);
     m_serverPanel->setObjectName(QStringLiteral("serverPanel"));
+    ui::setSurface(m_serverPanel, ui::Surface::Subtle);
     auto* server = new QVBoxLayout(m_serverPanel);
     auto* serverLabel = plainLabel(QStringLiteral("URL du serveur"), "fieldLabel", m_serverPanel);
     m_serverUrl = new QLineEdit(m_serverPanel);
@@ -255,6 +268,7 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     // The side panel.
     m_sidePanel = new QFrame(this);
     m_sidePanel->setObjectName(QStringLiteral("sidePanel"));
+    ui::setSurface(m_sidePanel, ui::Surface::Brand);
     m_sidePanel->setMinimumWidth(420);
     m_sideLayout = new QVBoxLayout(m_sidePanel);
     m_sideLayout->setContentsMargins(48, 48, 48, 48);
@@ -297,6 +311,8 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     // The account alert, placed by placePanels().
     m_alert = new QFrame(this);
     m_alert->setObjectName(QStringLiteral("accountAlert"));
+    ui::setSurface(m_alert, ui::Surface::Alert);
+    ui::setTone(m_alert, ui::Tone::Danger);
     auto* alert = new QVBoxLayout(m_alert);
     alert->setContentsMargins(16, 14, 16, 14);
     m_alertTitle = plainLabel({}, "accountAlertTitle", m_alert);
@@ -305,7 +321,7 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     auto* dateRow = new QHBoxLayout(m_alertDateRow);
     dateRow->setContentsMargins(0, 4, 0, 0);
     auto* clock = new QLabel(m_alertDateRow);
-    clock->setPixmap(clockSymbol(QColor(0x99, 0x1b, 0x1b)));
+    clock->setPixmap(clockSymbol(ui::theme::DangerText));
     m_alertDate = plainLabel({}, "accountAlertDate", m_alertDateRow);
     dateRow->addWidget(clock);
     dateRow->addWidget(m_alertDate, 1);
@@ -314,32 +330,6 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     alert->addWidget(m_alertDateRow);
     m_alert->hide();
 
-    setStyleSheet(
-        QStringLiteral(
-            "#marketplaceLoginPage { background: white; }"
-            "#productLogo { background: %1; color: white; border-radius: 10px; font-weight: bold;"
-            " font-size: 18px; }"
-            "#productName { font-weight: bold; font-size: 16px; color: %2; }"
-            "#productLine, #subtitle { color: %3; }"
-            "#heading { font-size: 24px; font-weight: bold; color: %2; }"
-            "#fieldLabel { font-weight: 600; color: %2; }"
-            "QLineEdit { border: 1px solid %4; border-radius: 8px; padding: 8px 10px; }"
-            "QLineEdit:focus { border-color: %1; }"
-            "#submitButton { background: %1; color: white; border: none; border-radius: 8px;"
-            " font-weight: 600; }"
-            "#submitButton:disabled { background: #93c5fd; }"
-            "#serverToggle { color: %3; }"
-            "#serverPanel { background: %5; border-radius: 8px; }"
-            "#sidePanel { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1,"
-            " stop:1 #1e3a8a); }"
-            "#sideTitle { color: white; font-size: 28px; font-weight: bold; }"
-            "#sideText, #featureLine { color: #dbeafe; }"
-            "#featureTitle { color: white; font-weight: 600; }"
-            "#accountAlert { background: #fef2f2; border: 1px solid #fecaca; border-radius: 10px; }"
-            "#accountAlertTitle { color: #991b1b; font-weight: bold; font-size: 15px; }"
-            "#accountAlertText, #accountAlertDate { color: #7f1d1d; }")
-            .arg(ui::theme::Primary.name(), ui::theme::Text.name(), ui::theme::Muted.name(),
-                 ui::theme::Border.name(), ui::theme::MutedBackground.name()));
     retranslateUi();
     placePanels();
 }
@@ -407,10 +397,10 @@ void MarketplaceLoginPage::clearAccountAlert() {
 
 void MarketplaceLoginPage::setBusy(bool busy) {
     m_busy = busy;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_email, m_password, m_eye, m_submit}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_email, m_password, m_eye}) {
         w->setEnabled(!busy);
     }
-    m_spinner->setVisible(busy);
+    ui::setBusy(m_submit, busy);
 }
 
 void MarketplaceLoginPage::saveServerUrl() {

@@ -22,10 +22,6 @@ namespace api {
 class MarketplaceClient;
 }
 
-namespace ui {
-class LoadingSpinner;
-}
-
 // The texts of the account alert shown when the marketplace refuses a blocked account.
 struct AccountAlert {
     QString title;
@@ -77,7 +73,6 @@ private:
     QLineEdit* m_password;
     QToolButton* m_eye;
     QPushButton* m_submit;
-    ui::LoadingSpinner* m_spinner;
     QToolButton* m_serverToggle;
     QFrame* m_serverPanel;
     QLineEdit* m_serverUrl;

@@ -1,6 +1,7 @@
 #include "pages/SetupPage.h"
 
-#include "components/ui/Theme.h"
+#include "components/ui/Avatar.h"
+#include "components/ui/Style.h"
 #include "db/repositories/SessionRepository.h"
 #include "db/repositories/UserRepository.h"
 #include "hooks/useUsers.h"
@@ -34,12 +35,7 @@ QLabel* plainLabel(const QString& objectName, QWidget* parent, bool heading = fa
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    if (heading) {
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * 1.35);
-        font.setWeight(QFont::DemiBold);
-        label->setFont(font);
-    }
+    ui::setTextRole(label, heading ? ui::TextRole::SectionTitle : ui::TextRole::Muted);
     return label;
 }
 
@@ -73,10 +69,9 @@ SetupPage::SetupPage(const Services& services, QWidget* parent)
     auto* marks = new QHBoxLayout;
     marks->addStretch(1);
     for (int i = 1; i <= 3; ++i) {
-        auto* mark = new QLabel(QString::number(i), this);
+        auto* mark = new ui::Avatar(32, this);
+        mark->setText(QString::number(i));
         mark->setObjectName(QStringLiteral("stepMark%1").arg(i));
-        mark->setAlignment(Qt::AlignCenter);
-        mark->setFixedSize(32, 32);
         m_stepMarks.append(mark);
         marks->addWidget(mark);
     }
@@ -85,7 +80,7 @@ SetupPage::SetupPage(const Services& services, QWidget* parent)
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("setupCard"));
-    card->setFrameShape(QFrame::StyledPanel);
+    ui::setSurface(card, ui::Surface::Card);
     card->setMaximumWidth(460);
     card->setMinimumWidth(380);
     auto* cardLayout = new QVBoxLayout(card);
@@ -106,6 +101,7 @@ SetupPage::SetupPage(const Services& services, QWidget* parent)
     m_start = new QPushButton(welcome);
     m_start->setObjectName(QStringLiteral("startSetupButton"));
     m_start->setDefault(true);
+    ui::setButtonKind(m_start, ui::ButtonKind::Primary);
     welcomeLayout->addWidget(m_welcomeTitle);
     welcomeLayout->addWidget(m_welcomeText);
     welcomeLayout->addSpacing(8);
@@ -145,6 +141,7 @@ SetupPage::SetupPage(const Services& services, QWidget* parent)
     m_create = new QPushButton(admin);
     m_create->setObjectName(QStringLiteral("createButton"));
     m_create->setDefault(true);
+    ui::setButtonKind(m_create, ui::ButtonKind::Primary);
     buttons->addWidget(m_back);
     buttons->addStretch(1);
     buttons->addWidget(m_create);
@@ -159,6 +156,7 @@ SetupPage::SetupPage(const Services& services, QWidget* parent)
     m_goToApp = new QPushButton(complete);
     m_goToApp->setObjectName(QStringLiteral("goToAppButton"));
     m_goToApp->setDefault(true);
+    ui::setButtonKind(m_goToApp, ui::ButtonKind::Primary);
     completeLayout->addWidget(m_completeTitle);
     completeLayout->addWidget(m_completeText);
     completeLayout->addSpacing(8);
@@ -242,12 +240,10 @@ void SetupPage::showStep(Step step) {
     for (int i = 0; i < m_stepMarks.size(); ++i) {
         const bool current = i == index;
         const bool done = i < index;
-        m_stepMarks[i]->setStyleSheet(
-            QStringLiteral("border-radius: 16px; font-weight: 600; color: %1; background: %2;")
-                .arg(current || done ? QStringLiteral("white") : ui::theme::Muted.name(),
-                     current ? ui::theme::Primary.name()
-                     : done  ? ui::theme::Success.name()
-                             : ui::theme::MutedBackground.name()));
+        m_stepMarks[i]->setTone(current ? ui::Tone::Info
+                                : done  ? ui::Tone::Success
+                                        : ui::Tone::Neutral);
+        m_stepMarks[i]->setSolid(true);
         m_stepMarks[i]->setAccessibleName(QString::number(i + 1) +
                                           (current ? QStringLiteral(" *") : QString()));
     }

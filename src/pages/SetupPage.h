@@ -10,6 +10,10 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
+namespace kelvaro::ui {
+class Avatar;
+}
+
 namespace kelvaro::pages {
 
 // First-run setup: welcome, the first administrator's form, completion. The administrator is
@@ -41,7 +45,7 @@ private:
 
     Services m_services;
     QLabel* m_subtitle;
-    QList<QLabel*> m_stepMarks;
+    QList<ui::Avatar*> m_stepMarks;
     QStackedWidget* m_steps;
     QLabel* m_welcomeTitle;
     QLabel* m_welcomeText;

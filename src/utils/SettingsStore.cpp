@@ -76,15 +76,13 @@ bool SettingsStore::flush(int msecs) {
 }
 
 void SettingsStore::scheduleWrite() {
-    QJsonObject root;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        root.insert(it.key(), it.value());
-    }
-    // Writes coalesce: a pending write always takes the newest snapshot when it runs.
+    // Writes coalesce: a pending write always takes the newest snapshot when it runs. The
+    // snapshot shares the entries; the writer makes the text, so a large entry (the persisted
+    // query cache) costs the interface thread nothing here.
     auto pending = m_pending;
     {
         const QMutexLocker lock(&pending->mutex);
-        pending->data = QJsonDocument(root).toJson(QJsonDocument::Compact);
+        pending->entries = m_entries;
         if (pending->queued) {
             return;
         }
@@ -92,12 +90,17 @@ void SettingsStore::scheduleWrite() {
     }
     const QString path = m_filePath;
     (void)QtConcurrent::run(&m_writer, [path, pending] {
-        QByteArray data;
+        QHash<QString, QString> entries;
         {
             const QMutexLocker lock(&pending->mutex);
-            data = pending->data;
+            entries = pending->entries;
             pending->queued = false;
         }
+        QJsonObject root;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            root.insert(it.key(), it.value());
+        }
+        const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Compact);
         const QString error = writeFileAtomically(path, data);
         if (!error.isEmpty()) {
             qWarning("Settings store save failed: %s", qPrintable(error));

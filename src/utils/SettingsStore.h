@@ -44,7 +44,7 @@ private:
     QHash<QString, QString> m_entries;
     struct PendingWrite {
         QMutex mutex;
-        QByteArray data;
+        QHash<QString, QString> entries; // turned into the file's text by the writer
         bool queued = false;
     };
     std::shared_ptr<PendingWrite> m_pending = std::make_shared<PendingWrite>();

@@ -188,6 +188,37 @@ private slots:
         QCOMPARE(all.size(), site == Site::Answering ? 2 : 0);
     }
 
+    // A long catalogue is read in slices between other events and merged on a worker: every
+    // active product arrives once, in name order, and inactive ones stay out.
+    void theItemListHoldsEveryActiveProductOnce() {
+        const int active = 620; // more than two slices
+        m_db->db().exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < active + 5; ++i) {
+            m_db->db().exec(
+                QStringLiteral("INSERT INTO products (id, name, price, is_active) "
+                               "VALUES (?, ?, 1, ?)"),
+                {QStringLiteral("p%1").arg(i),
+                 QStringLiteral("Produit %1").arg(i * 7919 % 1000, 3, 10, QLatin1Char('0')),
+                 i < active ? 1 : 0});
+        }
+        m_db->db().exec(QStringLiteral("COMMIT"));
+        QObject owner;
+        const QJsonArray items = read(useAllItems(m_services, &owner));
+        const QStringList names = column(items, "item_name");
+        QCOMPARE(names.size(), active);
+        QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), active);
+        QStringList sorted = names;
+        sorted.sort();
+        QCOMPARE(names, sorted);
+        QSet<QString> ids;
+        for (const QJsonValue& item : items) {
+            ids.insert(item.toObject().value(QStringLiteral("name")).toString());
+        }
+        for (int i = active; i < active + 5; ++i) {
+            QVERIFY(!ids.contains(QStringLiteral("p%1").arg(i)));
+        }
+    }
+
     void aFailingSiteFallsBackToTheLastAnswer() {
         QObject owner;
         QueryObserver* devices =

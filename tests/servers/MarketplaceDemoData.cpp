@@ -366,6 +366,158 @@ void MarketplaceTestServer::seedDemoData() {
         {QStringLiteral("booking_date"), stamp(1)},
         {QStringLiteral("grand_total"), 180.0},
         {QStringLiteral("payment_status"), QStringLiteral("Partially Paid")}});
+
+    seedMarketplaceScreens(shopId);
+}
+
+// What the marketplace screens show beyond the basics: pictures, a vendor rated 0 and one
+// without rating or city, orders in every status (late ones, an unknown status, an item whose
+// part is gone), and conversations with unread messages.
+void MarketplaceTestServer::seedMarketplaceScreens(const QString& shopId) {
+    // Pictures: the first two vendors' logos and the screens' and batteries' photos.
+    for (int i = 0; i < 2; ++i) {
+        QJsonObject vendor = m_vendors[i].toObject();
+        vendor.insert(QStringLiteral("logo"),
+                      QString(QStringLiteral("/images/logo-") +
+                              vendor.value(QStringLiteral("slug")).toString() +
+                              QStringLiteral(".png")));
+        m_vendors[i] = vendor;
+    }
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        QJsonObject part = m_parts[i].toObject();
+        const QString category = part.value(QStringLiteral("category")).toString();
+        if (category == QLatin1String("SCREEN") || category == QLatin1String("BATTERY")) {
+            part.insert(QStringLiteral("imageUrl"),
+                        QString(QStringLiteral("/images/") +
+                                part.value(QStringLiteral("id")).toString() +
+                                QStringLiteral(".png")));
+            m_parts[i] = part;
+        }
+    }
+
+    // Two newer vendors: one rated 0, one not rated yet and without a city.
+    const struct {
+        const char* company;
+        const char* slug;
+        const char* city; // empty: none
+        bool rated;
+        const char* first;
+        const char* last;
+    } newcomers[] = {
+        {"Gabès Pièces Express", "gabes-pieces-express", "Gabès", true, "Walid", "Ferchichi"},
+        {"Kairouan Phone Parts", "kairouan-phone-parts", "", false, "Sonia", "Mejri"}};
+    for (const auto& n : newcomers) {
+        const QJsonObject owner =
+            addUser(QString(QString::fromUtf8(n.slug) + QStringLiteral("@vendors.kelvaro.test")),
+                    demoPassword(), QString::fromUtf8(n.first), QString::fromUtf8(n.last));
+        QJsonObject vendor{
+            {QStringLiteral("id"), nextId(QStringLiteral("ven"))},
+            {QStringLiteral("userId"), owner.value(QStringLiteral("id"))},
+            {QStringLiteral("companyName"), QString::fromUtf8(n.company)},
+            {QStringLiteral("slug"), QString::fromUtf8(n.slug)},
+            {QStringLiteral("country"), QStringLiteral("Tunisie")},
+            {QStringLiteral("email"), owner.value(QStringLiteral("email"))},
+            {QStringLiteral("totalSales"), 0},
+            {QStringLiteral("reviews"),
+             QJsonArray{
+                 QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("rev"))},
+                             {QStringLiteral("rating"), n.rated ? 0 : 3},
+                             {QStringLiteral("user"),
+                              QJsonObject{{QStringLiteral("firstName"), QStringLiteral("Imed")},
+                                          {QStringLiteral("lastName"), QStringLiteral("Sassi")}}},
+                             {QStringLiteral("createdAt"), stamp(4)}}}}};
+        if (n.rated) {
+            vendor.insert(QStringLiteral("rating"), 0);
+        }
+        if (*n.city != '\0') {
+            vendor.insert(QStringLiteral("city"), QString::fromUtf8(n.city));
+            vendor.insert(QStringLiteral("phone"), QStringLiteral("+216 75 270 118"));
+        }
+        m_vendors.append(vendor);
+        for (int k = 0; k < 3; ++k) {
+            const QJsonObject part =
+                m_parts[(k * 11 + (n.rated ? 2 : 7)) % m_parts.size()].toObject();
+            m_offers.append(
+                QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("off"))},
+                            {QStringLiteral("canonicalPartId"), part.value(QStringLiteral("id"))},
+                            {QStringLiteral("vendorId"), vendor.value(QStringLiteral("id"))},
+                            {QStringLiteral("price"), 19.5 + 7 * k},
+                            {QStringLiteral("quality"),
+                             k == 0 ? QStringLiteral("ECONOMY") : QStringLiteral("STANDARD")},
+                            {QStringLiteral("warrantyDays"), k == 2 ? 0 : 30},
+                            {QStringLiteral("stock"), k == 1 ? 0 : 6},
+                            {QStringLiteral("createdAt"), stamp(k)}});
+        }
+    }
+
+    // Orders in every status, newest first after the first three.
+    const struct {
+        int offer;
+        int qty;
+        const char* status;
+        int days;
+        bool missingPart;
+    } orderSeeds[] = {{9, 3, "CONFIRMED", 4, false},
+                      {20, 1, "CANCELLED", 12, false},
+                      {31, 2, "SHIPPED", 15, true},
+                      {44, 1, "RETURNED", 1, false}};
+    for (const auto& o : orderSeeds) {
+        const QJsonObject offer = m_offers[o.offer].toObject();
+        const double price = offer.value(QStringLiteral("price")).toDouble();
+        QJsonArray items{
+            QJsonObject{{QStringLiteral("quantity"), o.qty},
+                        {QStringLiteral("price"), price},
+                        {QStringLiteral("vendorPartId"), offer.value(QStringLiteral("id"))}}};
+        double total = price * o.qty;
+        if (o.missingPart) {
+            items.append(
+                QJsonObject{{QStringLiteral("quantity"), 1},
+                            {QStringLiteral("price"), 12.0},
+                            {QStringLiteral("vendorPartId"), QStringLiteral("off-retired")}});
+            total += 12.0;
+        }
+        m_orders.append(
+            QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("ord"))},
+                        {QStringLiteral("buyerId"), shopId},
+                        {QStringLiteral("vendorId"), offer.value(QStringLiteral("vendorId"))},
+                        {QStringLiteral("status"), QString::fromUtf8(o.status)},
+                        {QStringLiteral("createdAt"), stamp(o.days, 9)},
+                        {QStringLiteral("totalAmount"), total},
+                        {QStringLiteral("items"), items}});
+    }
+
+    // Two more conversations: one with unread messages (and the shop's own unread one), one
+    // read.
+    const QString second = m_vendors[1].toObject().value(QStringLiteral("userId")).toString();
+    const QString third = m_vendors[2].toObject().value(QStringLiteral("userId")).toString();
+    const struct {
+        QString partner;
+        bool fromShop;
+        const char* subject;
+        const char* body;
+        int days;
+        bool read;
+    } messageSeeds[] = {
+        {second, true, "Batterie Galaxy A52", "Bonjour,\nAvez-vous 5 batteries en stock ?", 3,
+         false},
+        {second, false, "Re: Batterie Galaxy A52", "Oui, 5 pièces disponibles.", 2, false},
+        {second, false, "Re: Batterie Galaxy A52",
+         "Je peux aussi vous proposer la version Premium.", 2, false},
+        {third, true, "Port de charge", "Le port de charge du Redmi 9A est-il compatible 9C ?", 20,
+         true},
+        {third, false, "Re: Port de charge", "Non, la nappe est différente.", 19, true},
+    };
+    for (const auto& m : messageSeeds) {
+        m_messages.append(
+            QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("msg"))},
+                        {QStringLiteral("senderId"), m.fromShop ? shopId : m.partner},
+                        {QStringLiteral("recipientId"), m.fromShop ? m.partner : shopId},
+                        {QStringLiteral("subject"), QString::fromUtf8(m.subject)},
+                        {QStringLiteral("body"), QString::fromUtf8(m.body)},
+                        {QStringLiteral("type"), QStringLiteral("GENERAL")},
+                        {QStringLiteral("isRead"), m.read},
+                        {QStringLiteral("createdAt"), stamp(m.days, m.fromShop ? 9 : 15)}});
+    }
 }
 
 } // namespace kelvaro::test

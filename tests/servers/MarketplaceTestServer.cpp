@@ -1,7 +1,10 @@
 #include "MarketplaceTestServer.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -106,6 +109,56 @@ QJsonObject MarketplaceTestServer::userFor(const Call& call) const {
     return findBy(m_users, "id", m_tokens.value(token).toString());
 }
 
+QString MarketplaceTestServer::userId(const QString& email) const {
+    return str(findBy(m_users, "email", email), "id");
+}
+
+void MarketplaceTestServer::refuseOrdersFor(const QString& vendorId, int status,
+                                            const QString& message) {
+    if (status <= 0) {
+        m_orderRefusals.remove(vendorId);
+        return;
+    }
+    m_orderRefusals.insert(vendorId, {status, message});
+}
+
+void MarketplaceTestServer::addConversation(const QString& shopUserId, const QString& partnerUserId,
+                                            int count, int unread) {
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60LL * count);
+    for (int i = 0; i < count; ++i) {
+        const bool fromPartner = i % 2 == 1;
+        const bool isUnread = fromPartner && i >= count - 2 * unread;
+        QString body = QStringLiteral("Message %1 : ").arg(i + 1);
+        for (int w = 0; w < 3 + (i * 7) % 30; ++w) {
+            body += QStringLiteral("pièce ");
+        }
+        if (i % 5 == 0) {
+            body += QStringLiteral("\nDeuxième ligne.");
+        }
+        m_messages.append(QJsonObject{
+            {QStringLiteral("id"), nextId(QStringLiteral("msg"))},
+            {QStringLiteral("senderId"), fromPartner ? partnerUserId : shopUserId},
+            {QStringLiteral("recipientId"), fromPartner ? shopUserId : partnerUserId},
+            {QStringLiteral("subject"),
+             i == 0 ? QStringLiteral("Commande en gros") : QStringLiteral("Re: Commande en gros")},
+            {QStringLiteral("body"), body},
+            {QStringLiteral("type"), QStringLiteral("GENERAL")},
+            {QStringLiteral("isRead"), !isUnread},
+            {QStringLiteral("createdAt"), start.addSecs(60LL * i).toString(Qt::ISODateWithMs)}});
+    }
+}
+
+// Pictures stored as paths ("/images/x.png") are served by this server: give their address.
+QJsonObject MarketplaceTestServer::absolutePictures(QJsonObject record) const {
+    for (const char* key : {"imageUrl", "logo"}) {
+        const QString value = str(record, key);
+        if (value.startsWith(QLatin1Char('/'))) {
+            record.insert(QLatin1String(key), QString(baseUrl().toString() + value));
+        }
+    }
+    return record;
+}
+
 QJsonObject MarketplaceTestServer::deviceById(const QString& id) const {
     QJsonObject device = findBy(m_devices, "id", id);
     const QJsonObject brand = findBy(m_brands, "id", str(device, "brandId"));
@@ -117,7 +170,7 @@ QJsonObject MarketplaceTestServer::deviceById(const QString& id) const {
 }
 
 QJsonObject MarketplaceTestServer::vendorById(const QString& id) const {
-    return findBy(m_vendors, "id", id);
+    return absolutePictures(findBy(m_vendors, "id", id));
 }
 
 QJsonObject MarketplaceTestServer::vendorOfUser(const QString& userId) const {
@@ -125,13 +178,13 @@ QJsonObject MarketplaceTestServer::vendorOfUser(const QString& userId) const {
 }
 
 QJsonObject MarketplaceTestServer::expandPart(const QJsonObject& part) const {
-    QJsonObject out = part;
+    QJsonObject out = absolutePictures(part);
     out.insert(QStringLiteral("device"), deviceById(str(part, "deviceId")));
     return out;
 }
 
 QJsonObject MarketplaceTestServer::expandOffer(const QJsonObject& offer, bool withVendor) const {
-    QJsonObject out = offer;
+    QJsonObject out = absolutePictures(offer);
     out.insert(QStringLiteral("canonicalPart"),
                expandPart(findBy(m_parts, "id", str(offer, "canonicalPartId"))));
     if (withVendor) {
@@ -152,6 +205,32 @@ void MarketplaceTestServer::addRoutes() {
             return handler(call);
         };
     };
+
+    // Pictures of offers and vendors: a small generated PNG whose colour follows the name; any
+    // other extension is not found. Served without a token, like a public file store.
+    addRoute("GET", QStringLiteral("/images/:name"), [this](const Call& call) {
+        const QString name = call.param(QStringLiteral("name"));
+        if (!name.endsWith(QLatin1String(".png"))) {
+            return Reply::error(404, QStringLiteral("Not found"));
+        }
+        const uint hash = qHash(name);
+        QImage image(96, 96, QImage::Format_RGB32);
+        const QColor base = QColor::fromHsv(int(hash % 360), 70, 235);
+        const QColor mark = QColor::fromHsv(int(hash % 360), 160, 170);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inside =
+                    x > 24 && x < 72 && y > 16 && y < 80 && !(x > 30 && x < 66 && y > 22 && y < 70);
+                image.setPixel(x, y, (inside ? mark : base).rgb());
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        ++m_imagesServed;
+        return Reply{200, bytes, "image/png"};
+    });
 
     // Authentication and profile.
     addRoute("POST", QStringLiteral("/api/auth/login"), [this](const Call& call) {
@@ -344,7 +423,8 @@ void MarketplaceTestServer::addRoutes() {
                                           intQuery(call, QStringLiteral("pageSize"), 20), "total"));
              }));
     addRoute("GET", QStringLiteral("/api/vendors/:slug"), authed([this](const Call& call) {
-                 QJsonObject vendor = findBy(m_vendors, "slug", call.param(QStringLiteral("slug")));
+                 QJsonObject vendor = absolutePictures(
+                     findBy(m_vendors, "slug", call.param(QStringLiteral("slug"))));
                  if (vendor.isEmpty()) {
                      return Reply::error(404, QStringLiteral("Vendor not found"));
                  }
@@ -421,6 +501,10 @@ void MarketplaceTestServer::addRoutes() {
                  const QJsonObject vendor = vendorById(str(body, "vendorId"));
                  if (vendor.isEmpty()) {
                      return Reply::error(400, QStringLiteral("Unknown vendor"));
+                 }
+                 if (m_orderRefusals.contains(str(vendor, "id"))) {
+                     const auto& [status, message] = m_orderRefusals.value(str(vendor, "id"));
+                     return Reply::error(status, message);
                  }
                  QJsonArray items;
                  double total = 0;

@@ -2,6 +2,7 @@
 
 #include "TestHttpServer.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -36,9 +37,26 @@ public:
     QJsonArray& brands() { return m_brands; }
     QJsonArray& devices() { return m_devices; }
     QJsonArray& messages() { return m_messages; }
+    QJsonArray& vendors() { return m_vendors; }
+    QJsonArray& offers() { return m_offers; }
+    QJsonArray& orders() { return m_orders; }
+    QJsonArray& users() { return m_users; }
+
+    // The id of the user with that e-mail, or empty.
+    QString userId(const QString& email) const;
+    // POST /orders for this vendor answers `status` with `message` (a vendor whose orders fail
+    // while others go through); a status of 0 takes the refusal back.
+    void refuseOrdersFor(const QString& vendorId, int status, const QString& message);
+    // A conversation of `count` messages between the two users, alternating senders, oldest
+    // first; the partner's last `unread` messages are unread.
+    void addConversation(const QString& shopUserId, const QString& partnerUserId, int count,
+                         int unread = 0);
+    // GET /images/<name>.png answers a small generated picture; these count what it served.
+    int imagesServed() const { return m_imagesServed; }
 
 private:
     void addRoutes();
+    void seedMarketplaceScreens(const QString& shopId);
     // The user the request's bearer token belongs to, or an empty object.
     QJsonObject userFor(const Call& call) const;
     QJsonObject expandOffer(const QJsonObject& offer, bool withVendor = true) const;
@@ -48,7 +66,11 @@ private:
     QJsonObject vendorOfUser(const QString& userId) const;
     QString nextId(const QString& prefix);
 
+    QJsonObject absolutePictures(QJsonObject record) const;
+
     int m_sequence = 0;
+    int m_imagesServed = 0;
+    QHash<QString, std::pair<int, QString>> m_orderRefusals;
     QJsonObject m_tokens; // token -> user id
     QJsonArray m_users;
     QJsonArray m_brands;

@@ -1,23 +1,38 @@
 // The shared widgets, each shown as a screen would use it.
 #include "Shots.h"
 
+#include "components/ui/Badge.h"
+#include "components/ui/Card.h"
 #include "components/ui/EmptyState.h"
 #include "components/ui/LanguageSwitcher.h"
 #include "components/ui/LoadingSpinner.h"
 #include "components/ui/Modal.h"
+#include "components/ui/PageHeader.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Pagination.h"
 #include "components/ui/SearchInput.h"
+#include "components/ui/Style.h"
 #include "i18n/I18n.h"
 #include "store/Notices.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -175,6 +190,152 @@ const Registration flags{"ui-flags", [](ShotContext&) {
                              }
                              return page;
                          }};
+
+} // namespace
+} // namespace kelvaro::shots
+
+namespace kelvaro::shots {
+namespace {
+
+// The pieces of the style, as screens put them together: a page header with its actions,
+// buttons of every kind, badges of every tone, a card holding a form, and tabs over a table.
+const Registration style{
+    "ui-style", [](ShotContext&) {
+        const I18n& t = i18n();
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(16);
+
+        auto* header = new ui::PageHeader;
+        header->setTitle(t.t(QStringLiteral("repairs.title")));
+        header->setSubtitle(t.t(QStringLiteral("repairs.createFirst")));
+        header->addAction(new QPushButton(t.t(QStringLiteral("common.print"))));
+        auto* create = new QPushButton(t.t(QStringLiteral("repairs.newRepair")));
+        ui::setButtonKind(create, ui::ButtonKind::Primary);
+        header->addAction(create);
+        column->addWidget(header);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        const std::pair<ui::ButtonKind, const char*> kinds[] = {
+            {ui::ButtonKind::Primary, "common.save"},  {ui::ButtonKind::Secondary, "common.cancel"},
+            {ui::ButtonKind::Danger, "common.delete"}, {ui::ButtonKind::Ghost, "common.edit"},
+            {ui::ButtonKind::Link, "common.next"},
+        };
+        for (const auto& [kind, key] : kinds) {
+            auto* button = new QPushButton(t.t(QLatin1String(key)));
+            ui::setButtonKind(button, kind);
+            buttons->addWidget(button);
+        }
+        auto* disabled = new QPushButton(t.t(QStringLiteral("common.submit")));
+        ui::setButtonKind(disabled, ui::ButtonKind::Primary);
+        disabled->setEnabled(false);
+        buttons->addWidget(disabled);
+        auto* busy = new QPushButton(t.t(QStringLiteral("common.save")));
+        ui::setButtonKind(busy, ui::ButtonKind::Primary);
+        ui::setBusy(busy, true);
+        buttons->addWidget(busy);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+
+        auto* badges = new QHBoxLayout;
+        badges->setSpacing(8);
+        const std::pair<ui::Tone, const char*> tones[] = {
+            {ui::Tone::Neutral, "status.pendingReview"}, {ui::Tone::Info, "status.inProgress"},
+            {ui::Tone::Warning, "status.awaitingParts"}, {ui::Tone::Success, "status.completed"},
+            {ui::Tone::Danger, "status.cancelled"},      {ui::Tone::Accent, "priority.express"},
+        };
+        for (const auto& [tone, key] : tones) {
+            badges->addWidget(new ui::Badge(t.t(QLatin1String(key)), tone));
+        }
+        auto* count = new ui::Badge(QStringLiteral("12"), ui::Tone::Danger);
+        count->setSolid(true);
+        badges->addWidget(count);
+        badges->addStretch(1);
+        column->addLayout(badges);
+
+        auto* row = new QHBoxLayout;
+        row->setSpacing(16);
+        auto* card = new ui::Card(t.t(QStringLiteral("customers.addCustomer")));
+        auto* form = new QFormLayout;
+        form->setSpacing(10);
+        auto* name = new QLineEdit(QStringLiteral("Amine Gharbi"));
+        form->addRow(t.t(QStringLiteral("customers.customerName")), name);
+        auto* phone = new QLineEdit;
+        phone->setPlaceholderText(QStringLiteral("+216 ..."));
+        form->addRow(t.t(QStringLiteral("customers.phoneNumber")), phone);
+        auto* priority = new QComboBox;
+        priority->addItems(
+            {t.t(QStringLiteral("priority.standard")), t.t(QStringLiteral("priority.express"))});
+        form->addRow(t.t(QStringLiteral("repairs.priority")), priority);
+        auto* amount = new QDoubleSpinBox;
+        amount->setSuffix(QStringLiteral(" TND"));
+        amount->setValue(45);
+        form->addRow(t.t(QStringLiteral("repairs.paidAmount")), amount);
+        auto* date = new QDateEdit(QDate(2026, 3, 14));
+        date->setCalendarPopup(true);
+        form->addRow(t.t(QStringLiteral("repairs.expectedCompletion")), date);
+        auto* choices = new QHBoxLayout;
+        auto* cash = new QRadioButton(t.t(QStringLiteral("pos.cash")));
+        cash->setChecked(true);
+        choices->addWidget(cash);
+        choices->addWidget(new QRadioButton(t.t(QStringLiteral("pos.card"))));
+        auto* print = new QCheckBox(t.t(QStringLiteral("repairs.printTicket")));
+        print->setChecked(true);
+        choices->addWidget(print);
+        choices->addStretch(1);
+        form->addRow(t.t(QStringLiteral("pos.payment")), choices);
+        auto* notes = new QPlainTextEdit;
+        notes->setFixedHeight(64);
+        form->addRow(t.t(QStringLiteral("common.notes")), notes);
+        auto* error = new QLabel(t.t(QStringLiteral("customers.tryDifferent")));
+        ui::setTextRole(error, ui::TextRole::Error);
+        form->addRow(QString(), error);
+        card->body()->addLayout(form);
+        auto* actions = new QDialogButtonBox;
+        ui::setButtonKind(actions->addButton(QDialogButtonBox::Save), ui::ButtonKind::Primary);
+        actions->addButton(QDialogButtonBox::Cancel);
+        card->body()->addWidget(actions);
+        card->setFixedWidth(470);
+        row->addWidget(card, 0, Qt::AlignTop);
+
+        auto* tabs = new QTabWidget;
+        auto* table = new QTableView;
+        auto* model = new QStandardItemModel(0, 4, table);
+        model->setHorizontalHeaderLabels(
+            {t.t(QStringLiteral("pos.product")), t.t(QStringLiteral("common.quantity")),
+             t.t(QStringLiteral("common.price")), t.t(QStringLiteral("common.status"))});
+        const char* products[] = {
+            "Écran iPhone 13",     "Batterie Galaxy S21", "Connecteur USB-C",
+            "Vitre arrière Pixel", "Haut-parleur iPhone", "Caméra Redmi 10",
+            "Nappe Face ID",       "Coque antichoc",      "Film verre trempé"};
+        int i = 0;
+        for (const char* product : products) {
+            model->appendRow(
+                {new QStandardItem(QString::fromUtf8(product)),
+                 new QStandardItem(QString::number(1 + i % 3)),
+                 new QStandardItem(QStringLiteral("%1 TND").arg(25 + i * 7)),
+                 new QStandardItem(i % 4 == 0 ? t.t(QStringLiteral("common.pending"))
+                                              : t.t(QStringLiteral("status.completed")))});
+            ++i;
+        }
+        table->setModel(model);
+        table->setAlternatingRowColors(true);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->verticalHeader()->hide();
+        table->setShowGrid(false);
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->setColumnWidth(0, 220);
+        table->selectRow(2);
+        tabs->addTab(table, t.t(QStringLiteral("pos.cart")));
+        tabs->addTab(new QWidget, t.t(QStringLiteral("pos.receipt")));
+        tabs->addTab(new QWidget, t.t(QStringLiteral("common.notes")));
+        row->addWidget(tabs, 1);
+        column->addLayout(row, 1);
+        QTimer::singleShot(0, name, [name] { name->setFocus(); });
+        return page;
+    }};
 
 } // namespace
 } // namespace kelvaro::shots

@@ -1,5 +1,6 @@
 #include "components/auth/AccessDeniedPanel.h"
 
+#include "components/ui/Style.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
 #include "pages/AuthForms.h"
@@ -11,8 +12,7 @@
 namespace kelvaro::auth {
 
 AccessDeniedPanel::AccessDeniedPanel(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("accessDeniedPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
@@ -23,10 +23,8 @@ AccessDeniedPanel::AccessDeniedPanel(QWidget* parent)
     m_title->setObjectName(QStringLiteral("accessDeniedTitle"));
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("accessDeniedText"));
-    QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
+    ui::setTextRole(m_title, ui::TextRole::PageTitle);
+    ui::setTextRole(m_text, ui::TextRole::Muted);
     for (QLabel* label : {m_title, m_text}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
@@ -39,16 +37,14 @@ AccessDeniedPanel::AccessDeniedPanel(QWidget* parent)
     retranslateUi();
 }
 
-void AccessDeniedPanel::changeEvent(QEvent* event)
-{
+void AccessDeniedPanel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
     }
     QWidget::changeEvent(event);
 }
 
-void AccessDeniedPanel::retranslateUi()
-{
+void AccessDeniedPanel::retranslateUi() {
     m_title->setText(
         i18n().t(QStringLiteral("localAuth.accessDenied"), QStringLiteral("Accès refusé")));
     m_text->setText(i18n().t(QStringLiteral("localAuth.noPermission"),

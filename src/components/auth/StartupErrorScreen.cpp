@@ -1,6 +1,7 @@
 #include "components/auth/StartupErrorScreen.h"
 
-#include "components/ui/Theme.h"
+#include "components/ui/Card.h"
+#include "components/ui/Style.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -17,22 +18,17 @@ StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent)
     setLayoutDirection(Qt::LeftToRight);
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
-    auto* panel = new QWidget(this);
+    auto* panel = new ui::Card(this);
     panel->setMaximumWidth(640);
-    auto* layout = new QVBoxLayout(panel);
+    QVBoxLayout* layout = panel->body();
     layout->setSpacing(12);
 
     auto* title = new QLabel(QStringLiteral("System Error"), panel);
     title->setObjectName(QStringLiteral("startupErrorTitle"));
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    font.setWeight(QFont::Bold);
-    title->setFont(font);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, ui::theme::Danger);
-    title->setPalette(palette);
+    ui::setTextRole(title, ui::TextRole::PageTitle);
     auto* line = new QLabel(QStringLiteral("Failed to initialize database."), panel);
     line->setObjectName(QStringLiteral("startupErrorLine"));
+    ui::setTextRole(line, ui::TextRole::Error);
     for (QLabel* label : {title, line}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
@@ -50,6 +46,7 @@ StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent)
     auto* retry = new QPushButton(QStringLiteral("Retry"), panel);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setDefault(true);
+    ui::setButtonKind(retry, ui::ButtonKind::Primary);
     layout->addWidget(retry, 0, Qt::AlignCenter);
     connect(retry, &QPushButton::clicked, this, &StartupErrorScreen::retryRequested);
 

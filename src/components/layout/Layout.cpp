@@ -3,7 +3,9 @@
 #include "api/MarketplaceApi.h"
 #include "components/layout/NavButton.h"
 #include "components/layout/Navigation.h"
+#include "components/ui/Avatar.h"
 #include "components/ui/LanguageSwitcher.h"
+#include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "hooks/usePermissions.h"
@@ -65,13 +67,13 @@ Layout::Layout(LayoutContext context, QWidget* content, QWidget* parent)
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(QStringLiteral("bottomBar"));
-    m_bottomBar->setAutoFillBackground(true);
+    ui::setSurface(m_bottomBar, ui::Surface::BottomBar);
     new QHBoxLayout(m_bottomBar);
 
     // The backdrop dims the screen while the folded sidebar is open; a click closes it.
     m_backdrop = new QWidget(this);
     m_backdrop->setObjectName(QStringLiteral("sidebarBackdrop"));
-    m_backdrop->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 90);"));
+    ui::setSurface(m_backdrop, ui::Surface::Backdrop);
     m_backdrop->installEventFilter(this);
 
     m_sidebar = buildSidebar();
@@ -113,17 +115,14 @@ Layout::~Layout() = default;
 QWidget* Layout::buildHeader() {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("narrowHeader"));
-    header->setAutoFillBackground(true);
+    ui::setSurface(header, ui::Surface::TopBar);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 0, 12, 0);
     m_menuButton = symbolButton(QStringLiteral("menu"), QStringLiteral("openSidebar"), header);
     connect(m_menuButton, &QToolButton::clicked, this, [this] { setSidebarOpen(true); });
     m_headerName = plainLabel(header, QStringLiteral("headerProductName"));
     m_headerName->setText(QStringLiteral("Kelvaro"));
-    QFont bold = m_headerName->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    m_headerName->setFont(bold);
+    ui::setTextRole(m_headerName, ui::TextRole::SectionTitle);
     m_plusButton = symbolButton(QStringLiteral("plus"), QStringLiteral("headerNewRepair"), header);
     connect(m_plusButton, &QToolButton::clicked, this,
             [this] { go(QStringLiteral("/repairs/new")); });
@@ -138,10 +137,7 @@ QWidget* Layout::buildHeader() {
 QWidget* Layout::buildSidebar() {
     auto* sidebar = new QWidget(this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setAutoFillBackground(true);
-    QPalette palette = sidebar->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    sidebar->setPalette(palette);
+    ui::setSurface(sidebar, ui::Surface::Sidebar);
     auto* column = new QVBoxLayout(sidebar);
     column->setContentsMargins(12, 16, 12, 16);
     column->setSpacing(8);
@@ -149,11 +145,7 @@ QWidget* Layout::buildSidebar() {
     auto* top = new QHBoxLayout;
     m_productName = plainLabel(sidebar, QStringLiteral("productName"));
     m_productName->setText(QStringLiteral("Kelvaro"));
-    QFont title = m_productName->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.5);
-    m_productName->setFont(title);
-    m_productName->setStyleSheet(QStringLiteral("color: #4f46e5;"));
+    ui::setTextRole(m_productName, ui::TextRole::Brand);
     m_closeSidebar = symbolButton(QStringLiteral("close"), QStringLiteral("closeSidebar"), sidebar);
     connect(m_closeSidebar, &QToolButton::clicked, this, [this] { setSidebarOpen(false); });
     top->addWidget(m_productName);
@@ -165,9 +157,7 @@ QWidget* Layout::buildSidebar() {
     m_newRepair->setObjectName(QStringLiteral("newRepair"));
     m_newRepair->setIcon(ui::symbols::icon(QStringLiteral("plus"), Qt::white, 18));
     m_newRepair->setMinimumHeight(40);
-    m_newRepair->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #4f46e5; color: white; border: none; border-radius: 8px; "
-        "font-weight: bold; } QPushButton:focus { border: 2px solid #1e1b4b; }"));
+    ui::setButtonKind(m_newRepair, ui::ButtonKind::Primary);
     connect(m_newRepair, &QPushButton::clicked, this,
             [this] { go(QStringLiteral("/repairs/new")); });
     column->addWidget(m_newRepair);
@@ -183,17 +173,12 @@ QWidget* Layout::buildSidebar() {
 
     // The user section.
     auto* user = new QHBoxLayout;
-    m_avatar = plainLabel(sidebar, QStringLiteral("userAvatar"));
-    m_avatar->setFixedSize(40, 40);
-    m_avatar->setAlignment(Qt::AlignCenter);
-    m_avatar->setStyleSheet(QStringLiteral(
-        "background: #e0e7ff; color: #4338ca; border-radius: 20px; font-weight: bold;"));
+    m_avatar = new ui::Avatar(40, sidebar);
+    m_avatar->setObjectName(QStringLiteral("userAvatar"));
     auto* names = new QVBoxLayout;
     auto* nameRow = new QHBoxLayout;
     m_userName = plainLabel(sidebar, QStringLiteral("userFullName"));
-    QFont strong = m_userName->font();
-    strong.setBold(true);
-    m_userName->setFont(strong);
+    ui::setTextRole(m_userName, ui::TextRole::Strong);
     m_adminShield = plainLabel(sidebar, QStringLiteral("adminShield"));
     m_adminShield->setPixmap(
         ui::symbols::icon(QStringLiteral("shield"), ui::theme::Primary, 16).pixmap(16));
@@ -201,7 +186,7 @@ QWidget* Layout::buildSidebar() {
     nameRow->addWidget(m_adminShield);
     nameRow->addStretch(1);
     m_roleLabel = plainLabel(sidebar, QStringLiteral("userRole"));
-    m_roleLabel->setStyleSheet(QStringLiteral("color: #6b7280;"));
+    ui::setTextRole(m_roleLabel, ui::TextRole::Muted);
     names->addLayout(nameRow);
     names->addWidget(m_roleLabel);
     user->addWidget(m_avatar);
@@ -210,14 +195,14 @@ QWidget* Layout::buildSidebar() {
 
     m_remoteBox = new QWidget(sidebar);
     m_remoteBox->setObjectName(QStringLiteral("remoteUserBox"));
-    m_remoteBox->setStyleSheet(QStringLiteral(
-        "#remoteUserBox { background: #dcfce7; border: 1px solid #86efac; border-radius: 8px; }"));
+    ui::setSurface(m_remoteBox, ui::Surface::Alert);
+    ui::setTone(m_remoteBox, ui::Tone::Success);
     auto* remote = new QVBoxLayout(m_remoteBox);
     remote->setContentsMargins(10, 6, 10, 6);
     m_remoteName = plainLabel(m_remoteBox, QStringLiteral("remoteUserName"));
     m_remoteWord = plainLabel(m_remoteBox, QStringLiteral("remoteUserMarketplace"));
     m_remoteWord->setText(QStringLiteral("Marketplace"));
-    m_remoteWord->setStyleSheet(QStringLiteral("color: #15803d;"));
+    ui::setTextRole(m_remoteWord, ui::TextRole::Strong);
     remote->addWidget(m_remoteName);
     remote->addWidget(m_remoteWord);
     column->addWidget(m_remoteBox);
@@ -225,10 +210,10 @@ QWidget* Layout::buildSidebar() {
     m_logout = new QPushButton(sidebar);
     m_logout->setObjectName(QStringLiteral("logout"));
     m_logout->setIcon(ui::symbols::icon(QStringLiteral("logout"), ui::theme::Danger, 18));
-    m_logout->setFlat(true);
-    m_logout->setStyleSheet(QStringLiteral("color: #dc2626; text-align: left; padding: 6px;"));
+    ui::setButtonKind(m_logout, ui::ButtonKind::Ghost);
+    ui::setTone(m_logout, ui::Tone::Danger);
     connect(m_logout, &QPushButton::clicked, this, &Layout::logout);
-    column->addWidget(m_logout);
+    column->addWidget(m_logout, 0, Qt::AlignLeading);
     return sidebar;
 }
 
@@ -301,7 +286,7 @@ void Layout::refreshUser() {
         fullName = m_context.localAuth->localUser()->fullName;
         admin = m_context.localAuth->localUser()->isAdmin();
     }
-    m_avatar->setText(fullName.isEmpty() ? QStringLiteral("U") : fullName.left(1).toUpper());
+    m_avatar->setName(fullName, QStringLiteral("U"));
     m_userName->setText(fullName);
     m_adminShield->setVisible(admin);
     m_roleLabel->setText(
@@ -342,6 +327,7 @@ void Layout::arrange() {
     m_closeSidebar->setVisible(!wide);
     m_sidebarLanguage->setVisible(wide);
     const int sidebarX = rtl ? all.width() - SidebarWidth : 0;
+    ui::setMirrored(m_sidebar, rtl);
     if (wide) {
         m_sidebar->setGeometry(sidebarX, 0, SidebarWidth, all.height());
         m_sidebar->show();

@@ -20,8 +20,9 @@ class LocalAuthStore;
 class Router;
 
 namespace ui {
+class Avatar;
 class LanguageSwitcher;
-}
+} // namespace ui
 
 namespace api {
 class MessagesApi;
@@ -96,7 +97,7 @@ private:
     QToolButton* m_menuButton = nullptr;
     QToolButton* m_plusButton = nullptr;
     QLabel* m_headerName = nullptr;
-    QLabel* m_avatar = nullptr;
+    ui::Avatar* m_avatar = nullptr;
     QLabel* m_userName = nullptr;
     QLabel* m_adminShield = nullptr;
     QLabel* m_roleLabel = nullptr;

@@ -65,7 +65,7 @@ void NavButton::paintEvent(QPaintEvent*) {
     const QColor foreground = m_current ? ui::theme::Primary : ui::theme::Text;
     if (m_current || underMouse()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_current ? QColor(0xee, 0xf2, 0xff) : ui::theme::MutedBackground);
+        painter.setBrush(m_current ? ui::theme::PrimarySoft : ui::theme::MutedBackground);
         painter.drawRoundedRect(area, 8, 8);
     }
     if (hasFocus()) {

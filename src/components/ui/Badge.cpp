@@ -15,6 +15,11 @@ Badge::Badge(const QString& text, Tone tone, QWidget* parent)
     setTone(tone);
 }
 
+void Badge::setSolid(bool solid) {
+    setProperty("solid", solid);
+    repolish(this);
+}
+
 void Badge::setTone(Tone tone) {
     m_tone = tone;
     setProperty("tone", QString::fromLatin1(toneName(tone)));

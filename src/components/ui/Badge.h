@@ -15,6 +15,8 @@ public:
 
     void setTone(Tone tone);
     Tone tone() const { return m_tone; }
+    // Filled in the tone's strong colour with white text (counts that must catch the eye).
+    void setSolid(bool solid);
 
 private:
     Tone m_tone = Tone::Neutral;

@@ -90,4 +90,15 @@ void chooseSaveFile(QWidget* parent, const QString& title, const QString& sugges
     openFileDialog(dialog, parent, context, std::move(answered));
 }
 
+void chooseFolder(QWidget* parent, const QString& title, QObject* context,
+                  std::function<void(const QString&)> answered) {
+    if (answerFromScript<const QString&>(title, context, answered)) {
+        return;
+    }
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    openFileDialog(dialog, parent, context, std::move(answered));
+}
+
 } // namespace kelvaro::ui::dialogs

@@ -27,4 +27,8 @@ void chooseSaveFile(QWidget* parent, const QString& title, const QString& sugges
                     const QString& filter, QObject* context,
                     std::function<void(const QString&)> answered);
 
+// `answered(path)` of an existing folder, empty when the user cancelled.
+void chooseFolder(QWidget* parent, const QString& title, QObject* context,
+                  std::function<void(const QString&)> answered);
+
 } // namespace kelvaro::ui::dialogs

@@ -1,5 +1,6 @@
 #include "components/ui/EmptyState.h"
 
+#include "components/ui/Style.h"
 #include "components/ui/Theme.h"
 
 #include <QLabel>
@@ -53,11 +54,8 @@ EmptyState::EmptyState(symbols::Symbol symbol, QWidget* parent)
         label->setWordWrap(true);
         m_layout->addWidget(label);
     }
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
-    m_description->setStyleSheet(QStringLiteral("color: %1;").arg(theme::Muted.name()));
+    setTextRole(m_title, TextRole::SectionTitle);
+    setTextRole(m_description, TextRole::Muted);
     m_description->hide();
     m_layout->addStretch(1);
 }

@@ -43,8 +43,7 @@ LanguageSwitcher::LanguageSwitcher(QWidget* parent)
     setIconSize(QSize(44, 20));
     setFocusPolicy(Qt::StrongFocus);
     setMenu(m_menu);
-    // The globe already says "choose": no arrow over the flag.
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    // The globe already says "choose": the style sheet draws no arrow over the flag.
 
     auto* group = new QActionGroup(this);
     group->setExclusive(true);

@@ -3,6 +3,7 @@
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -47,9 +48,18 @@ void LoadingSpinner::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal pen = m_pixels >= 32 ? 4.0 : 2.0;
     const QRectF ring = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    painter.setPen(QPen(theme::Border, pen));
+    // Inside a busy button the ring takes the button's text colour, so it shows on a blue
+    // button as on a white one.
+    QColor arc = theme::Primary;
+    QColor track = theme::Border;
+    if (auto* button = qobject_cast<QAbstractButton*>(parentWidget())) {
+        arc = button->palette().color(QPalette::ButtonText);
+        track = arc;
+        track.setAlphaF(0.3f);
+    }
+    painter.setPen(QPen(track, pen));
     painter.drawEllipse(ring);
-    painter.setPen(QPen(theme::Primary, pen, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(arc, pen, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, qRound(-m_angle * 16), 90 * 16);
 }
 

@@ -1,6 +1,7 @@
 #include "components/ui/Modal.h"
 
 #include "components/ui/NoticeArea.h"
+#include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
@@ -65,9 +66,6 @@ Modal::Modal(QWidget* owner, Size size)
     hide();
 
     m_panel->setObjectName(QStringLiteral("modalPanel"));
-    m_panel->setAutoFillBackground(true);
-    m_panel->setStyleSheet(
-        QStringLiteral("#modalPanel { background: white; border-radius: 8px; }"));
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -78,32 +76,25 @@ Modal::Modal(QWidget* owner, Size size)
     headerRow->setContentsMargins(24, 0, 12, 0);
     m_title->setObjectName(QStringLiteral("modalTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
     headerRow->addWidget(m_title, 1);
     m_close->setObjectName(QStringLiteral("modalClose"));
     m_close->setIcon(symbols::icon(symbols::Symbol::Close, theme::Muted, 20));
     m_close->setIconSize(QSize(20, 20));
     m_close->setAutoRaise(true);
+    setButtonKind(m_close, ButtonKind::Ghost);
     m_close->setFocusPolicy(Qt::StrongFocus);
     headerRow->addWidget(m_close);
     column->addWidget(header);
 
     auto* rule = new QFrame(m_panel);
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(theme::Border.name()));
+    setSurface(rule, Surface::Divider);
     column->addWidget(rule);
 
     m_scroll->setObjectName(QStringLiteral("modalScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The content sits on the panel's white, not on the window's grey.
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                           "QScrollArea > QWidget > QWidget { background: "
-                                           "transparent; }"));
     column->addWidget(m_scroll, 1);
 
     connect(m_close, &QToolButton::clicked, this, &Modal::requestClose);
@@ -259,7 +250,7 @@ bool Modal::eventFilter(QObject* watched, QEvent* event) {
 
 void Modal::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 128));
+    painter.fillRect(rect(), theme::Backdrop);
 }
 
 void Modal::mousePressEvent(QMouseEvent* event) {

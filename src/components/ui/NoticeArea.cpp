@@ -62,9 +62,6 @@ public:
                                                         : "info");
         setAccessibleName(text);
         setFixedWidth(NoticeWidth);
-        setStyleSheet(QStringLiteral("#notice { background: white; border: 1px solid %1;"
-                                     " border-radius: 8px; }")
-                          .arg(theme::Border.name()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);

@@ -1,5 +1,6 @@
 #include "components/ui/Pagination.h"
 
+#include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
@@ -51,7 +52,7 @@ Pagination::Pagination(QWidget* parent)
     row->setContentsMargins(0, 8, 0, 8);
     m_summary->setObjectName(QStringLiteral("paginationSummary"));
     m_summary->setTextFormat(Qt::PlainText);
-    m_summary->setStyleSheet(QStringLiteral("color: %1;").arg(theme::Muted.name()));
+    setTextRole(m_summary, TextRole::Muted);
     row->addWidget(m_summary);
     row->addStretch(1);
 
@@ -78,16 +79,6 @@ Pagination::Pagination(QWidget* parent)
         arrow->setFocusPolicy(Qt::StrongFocus);
         arrow->setMinimumSize(32, 32);
     }
-    // The current page stands out in the primary colour.
-    setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 6px;"
-                       " background: white; padding: 0 8px; }"
-                       "QToolButton:checked { background: %2; border-color: %2;"
-                       " color: white; }"
-                       "QToolButton:disabled { color: %3; }"
-                       "QToolButton:focus { border-color: %2; }"
-                       "QToolButton#pageEllipsis { border: none; background: transparent; }")
-            .arg(theme::Border.name(), theme::Primary.name(), theme::Muted.name()));
     connect(m_previous, &QToolButton::clicked, this, [this] { emit pageChanged(m_current - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { emit pageChanged(m_current + 1); });
     retranslateUi();

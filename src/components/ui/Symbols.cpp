@@ -129,6 +129,10 @@ constexpr Entry entries[] = {
     {Symbol::Store, "store"},
     {Symbol::Truck, "truck"},
     {Symbol::Wallet, "wallet"},
+    {Symbol::Chart, "chart"},
+    {Symbol::Database, "database"},
+    {Symbol::Gift, "gift"},
+    {Symbol::Server, "server"},
 };
 
 QString fileOf(Symbol symbol, Qt::LayoutDirection direction) {

@@ -42,6 +42,10 @@ enum class Symbol {
     Store,
     Truck,
     Wallet,
+    Chart,
+    Database,
+    Gift,
+    Server,
 };
 void paintSymbol(QPainter& painter, const QRectF& rect, Symbol symbol, const QColor& colour,
                  Qt::LayoutDirection direction = Qt::LeftToRight);

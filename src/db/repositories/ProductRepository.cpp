@@ -101,6 +101,28 @@ QList<Product> ProductRepository::findAll(bool includeInactive, Pictures picture
                           {}, pictures);
 }
 
+ProductRepository::Slice ProductRepository::findActiveSlice(qint64 start, int limit) const {
+    // Keyed on the row id, so each slice starts where the last ended without counting past
+    // the rows before it.
+    static const QString sql = QStringLiteral("SELECT p.rowid AS slice_row, ") +
+                               SelectWithoutImage.mid(int(qstrlen("SELECT "))) +
+                               QStringLiteral("WHERE p.rowid >= ? AND p.is_active = 1 "
+                                              "ORDER BY p.rowid LIMIT ?");
+    Slice slice;
+    slice.next = start;
+    const QList<db::ResultSet> sets = m_database.getDatabase().exec(sql, {start, limit});
+    if (sets.isEmpty()) {
+        return slice;
+    }
+    const Product::Columns columns(sets.first().columns);
+    slice.products.reserve(sets.first().values.size());
+    for (const QVariantList& row : sets.first().values) {
+        slice.products.append(Product::fromValues(columns, row));
+        slice.next = row.at(0).toLongLong() + 1;
+    }
+    return slice;
+}
+
 QList<Product> ProductRepository::findByCategory(const QString& categoryId) const {
     return selectProducts(
         m_database.getDatabase(),

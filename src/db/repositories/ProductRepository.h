@@ -23,6 +23,15 @@ public:
     // searches) leave them out, and their records then carry no `image`.
     enum class Pictures { Included, Omitted };
 
+    // A slice of the active products in storage order, without pictures: a list of tens of
+    // thousands of products is read one short slice at a time, so no single read holds the
+    // interface thread. `next` is where the following slice starts; the slice is the last one
+    // when it holds fewer than the limit.
+    struct Slice {
+        QList<Product> products;
+        qint64 next = 0;
+    };
+
     explicit ProductRepository(db::LocalDatabase& database);
 
     // Refuses an empty name, negative or non-finite prices, a negative stock or minimum stock
@@ -36,6 +45,8 @@ public:
     // Ordered by name; inactive products only with `includeInactive`.
     QList<Product> findAll(bool includeInactive = false,
                            Pictures pictures = Pictures::Included) const;
+    // The active products stored from `start` (0: the first) on, at most `limit` of them.
+    Slice findActiveSlice(qint64 start, int limit) const;
     QList<Product> findByCategory(const QString& categoryId) const;
     // A slice of the product list in storage order, without pictures: at most `limit`
     // products stored after `afterRow` (0 for the first slice), which then moves past the

@@ -142,6 +142,31 @@ struct DailySummary {
     QList<TopProduct> topProducts;
 };
 
+// Which sales a history list shows: a range of UTC days (both included), optionally one
+// payment method, and a text contained in the transaction number or the customer's name.
+struct SalesFilter {
+    QString startDate;     // YYYY-MM-DD
+    QString endDate;       // YYYY-MM-DD
+    QString paymentMethod; // empty: every method
+    QString search;        // empty: no text condition
+};
+
+// Where a chunked read of a filter's sales stopped: the last row read.
+struct SalesCursor {
+    QString createdAt;
+    qint64 rowid = -1; // -1: nothing read yet
+};
+
+// Totals over the sales a filter selects. Split sales add half their total to each of cash
+// and card.
+struct SalesFigures {
+    qint64 count = 0;
+    double total = 0;
+    double cash = 0;
+    double card = 0;
+    double discount = 0;
+};
+
 struct CustomerLoyalty {
     qint64 points = 0;
     double totalSpent = 0;

@@ -54,6 +54,34 @@ Sale saleFromRow(const QVariantMap& row) {
     return sale;
 }
 
+// A sale read by position in kSaleColumns order: long lists skip building a map per row.
+Sale saleFromValues(const QVariantList& v) {
+    Sale sale;
+    sale.id = v.at(0).toString();
+    sale.transactionId = v.at(1).toString();
+    sale.customerId = optionalText(v.at(2));
+    sale.customerName = optionalText(v.at(3));
+    sale.subtotal = v.at(4).toDouble();
+    sale.discountType = optionalText(v.at(5));
+    sale.discountValue = v.at(6).toDouble();
+    sale.discountAmount = v.at(7).toDouble();
+    sale.taxRate = v.at(8).toDouble();
+    sale.taxAmount = v.at(9).toDouble();
+    sale.total = v.at(10).toDouble();
+    sale.paidAmount = v.at(11).toDouble();
+    sale.changeAmount = v.at(12).toDouble();
+    sale.paymentMethod = v.at(13).toString();
+    sale.paymentDetails = optionalText(v.at(14));
+    sale.loyaltyPointsEarned = v.at(15).toLongLong();
+    sale.loyaltyPointsUsed = v.at(16).toLongLong();
+    sale.status = v.at(17).toString();
+    sale.notes = optionalText(v.at(18));
+    sale.cashierId = optionalText(v.at(19));
+    sale.cashierName = optionalText(v.at(20));
+    sale.createdAt = v.at(21).toString();
+    return sale;
+}
+
 SaleItem saleItemFromRow(const QVariantMap& row) {
     SaleItem item;
     item.id = row.value(QStringLiteral("id")).toString();
@@ -110,6 +138,26 @@ QString requireDate(const QString& date) {
         throw db::DbError(QStringLiteral("Invalid date: ") + date);
     }
     return date;
+}
+
+// The WHERE clause of a history filter and its bound values. The days are a range on the text
+// timestamps so the created_at index serves it; the text is matched with instr, so % and _
+// typed by the user are plain characters.
+std::pair<QString, QVariantList> filterClause(const SalesFilter& filter) {
+    QString where = QStringLiteral(" WHERE created_at >= ? AND created_at < ?");
+    QVariantList params{requireDate(filter.startDate), nextDay(filter.endDate)};
+    if (!filter.paymentMethod.isEmpty()) {
+        where += QStringLiteral(" AND payment_method = ?");
+        params.append(filter.paymentMethod);
+    }
+    if (!filter.search.isEmpty()) {
+        // lower() folds ASCII letters; the plain comparison keeps other scripts findable as typed.
+        where += QStringLiteral(" AND (instr(lower(transaction_id), lower(?)) > 0 OR "
+                                "instr(lower(COALESCE(customer_name, '')), lower(?)) > 0 OR "
+                                "instr(COALESCE(customer_name, ''), ?) > 0)");
+        params << filter.search << filter.search << filter.search;
+    }
+    return {where, params};
 }
 
 } // namespace
@@ -466,6 +514,72 @@ DailySummary SalesRepository::getDailySummary(const QString& date) const {
                                     row.value(QStringLiteral("total")).toDouble()});
     }
     return summary;
+}
+
+SalesFigures SalesRepository::summarize(const SalesFilter& filter) const {
+    const auto [where, params] = filterClause(filter);
+    const auto row = m_database.getDatabase().selectOne(
+        QStringLiteral(
+            "SELECT COUNT(*) AS n, COALESCE(SUM(total), 0) AS total, "
+            "COALESCE(SUM(CASE payment_method WHEN 'cash' THEN total WHEN 'split' THEN total / 2.0 "
+            "END), 0) AS cash, "
+            "COALESCE(SUM(CASE payment_method WHEN 'card' THEN total WHEN 'split' THEN total / 2.0 "
+            "END), 0) AS card, "
+            "COALESCE(SUM(discount_amount), 0) AS discount FROM sales") +
+            where,
+        params);
+    SalesFigures figures;
+    figures.count = row->value(QStringLiteral("n")).toLongLong();
+    figures.total = row->value(QStringLiteral("total")).toDouble();
+    figures.cash = row->value(QStringLiteral("cash")).toDouble();
+    figures.card = row->value(QStringLiteral("card")).toDouble();
+    figures.discount = row->value(QStringLiteral("discount")).toDouble();
+    return figures;
+}
+
+QList<Sale> SalesRepository::findFiltered(const SalesFilter& filter, int limit, int offset) const {
+    auto [where, params] = filterClause(filter);
+    // The created_at index ends with the rowid, so this order is read straight off the index.
+    const QString sql = QStringLiteral("SELECT ") + kSaleColumns + QStringLiteral(" FROM sales") +
+                        where +
+                        QStringLiteral(" ORDER BY created_at DESC, rowid DESC LIMIT ? OFFSET ?");
+    params.append(std::max(limit, 0));
+    params.append(std::max(offset, 0));
+    QList<Sale> sales;
+    const QList<db::ResultSet> results = m_database.getDatabase().exec(sql, params);
+    if (!results.isEmpty()) {
+        sales.reserve(results.first().values.size());
+        for (const QVariantList& values : results.first().values) {
+            sales.append(saleFromValues(values));
+        }
+    }
+    return sales;
+}
+
+QList<Sale> SalesRepository::findFilteredAfter(const SalesFilter& filter, int limit,
+                                               SalesCursor& cursor) const {
+    auto [where, params] = filterClause(filter);
+    if (cursor.rowid >= 0) {
+        // Continue below the last row read: a bound the index serves, so each chunk costs its
+        // own rows only (an OFFSET would walk every earlier row again).
+        where += QStringLiteral(" AND created_at <= ? AND (created_at < ? OR rowid < ?)");
+        params << cursor.createdAt << cursor.createdAt << cursor.rowid;
+    }
+    const QString sql = QStringLiteral("SELECT ") + kSaleColumns +
+                        QStringLiteral(", rowid FROM sales") + where +
+                        QStringLiteral(" ORDER BY created_at DESC, rowid DESC LIMIT ?");
+    params.append(std::max(limit, 0));
+    QList<Sale> sales;
+    const QList<db::ResultSet> results = m_database.getDatabase().exec(sql, params);
+    if (!results.isEmpty()) {
+        sales.reserve(results.first().values.size());
+        for (const QVariantList& values : results.first().values) {
+            sales.append(saleFromValues(values));
+            cursor.createdAt = values.at(21).toString();
+            cursor.rowid = values.at(22).toLongLong();
+        }
+    }
+    return sales;
 }
 
 QFuture<HeldCart> SalesRepository::holdCart(const HeldCart& cart) {

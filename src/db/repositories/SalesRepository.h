@@ -45,6 +45,14 @@ public:
     QList<Sale> findByDateRange(const QString& startDate, const QString& endDate) const;
     DailySummary getDailySummary(const QString& date = {}) const;
 
+    // The history's reads over a filter: its figures, and its sales newest first, a page at a
+    // time (both read only the rows of the filter's days through the created_at index).
+    SalesFigures summarize(const SalesFilter& filter) const;
+    QList<Sale> findFiltered(const SalesFilter& filter, int limit, int offset = 0) const;
+    // The same order read in chunks: each call returns the next `limit` sales after `cursor`
+    // (start with a default cursor) and moves the cursor past them.
+    QList<Sale> findFilteredAfter(const SalesFilter& filter, int limit, SalesCursor& cursor) const;
+
     // Stores `cart` (its id, subtotal and time are made here) and returns it as stored.
     QFuture<HeldCart> holdCart(const HeldCart& cart);
     QList<HeldCart> getHeldCarts() const;

@@ -1,5 +1,6 @@
 #include "pages/admin/UserFormModal.h"
 
+#include "components/ui/Style.h"
 #include "db/repositories/UserRepository.h"
 #include "hooks/useUsers.h"
 #include "i18n/I18n.h"
@@ -25,8 +26,7 @@ namespace {
 
 constexpr int MinimumPasswordLength = 6;
 
-bool isBlank(const QString& text)
-{
+bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }
 
@@ -34,8 +34,7 @@ bool isBlank(const QString& text)
 
 UserFormModal::UserFormModal(const Services& services, QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Md)
-    , m_services(services)
-{
+    , m_services(services) {
     setObjectName(QStringLiteral("userFormModal"));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -78,6 +77,7 @@ UserFormModal::UserFormModal(const Services& services, QWidget* owner)
     m_submit = m_buttons->addButton(QDialogButtonBox::Ok);
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setDefault(true);
+    ui::setButtonKind(m_submit, ui::ButtonKind::Primary);
     layout->addWidget(m_buttons);
     setContent(content);
 
@@ -94,13 +94,11 @@ UserFormModal::UserFormModal(const Services& services, QWidget* owner)
     retranslateUi();
 }
 
-void UserFormModal::openFor(const std::optional<LocalUser>& user)
-{
+void UserFormModal::openFor(const std::optional<LocalUser>& user) {
     m_user = user;
     m_fullName->setText(user ? user->fullName : QString());
     m_email->setText(user ? user->email : QString());
-    m_role->setCurrentIndex(
-        m_role->findData(roleText(user ? user->role : UserRole::Technicien)));
+    m_role->setCurrentIndex(m_role->findData(roleText(user ? user->role : UserRole::Technicien)));
     m_password->clear();
     m_confirm->clear();
     m_toggle->setChecked(false);
@@ -111,21 +109,19 @@ void UserFormModal::openFor(const std::optional<LocalUser>& user)
     m_fullName->setFocus();
 }
 
-void UserFormModal::changeEvent(QEvent* event)
-{
+void UserFormModal::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
     }
     ui::Modal::changeEvent(event);
 }
 
-void UserFormModal::retranslateUi()
-{
+void UserFormModal::retranslateUi() {
     const I18n& t = i18n();
-    setTitle(isEditing() ? t.t(QStringLiteral("localAuth.editUser"),
-                               QStringLiteral("Modifier l'utilisateur"))
-                         : t.t(QStringLiteral("localAuth.createUser"),
-                               QStringLiteral("Nouvel utilisateur")));
+    setTitle(
+        isEditing()
+            ? t.t(QStringLiteral("localAuth.editUser"), QStringLiteral("Modifier l'utilisateur"))
+            : t.t(QStringLiteral("localAuth.createUser"), QStringLiteral("Nouvel utilisateur")));
     nameField(m_fullNameLabel, m_fullName,
               t.t(QStringLiteral("localAuth.fullName"), QStringLiteral("Nom complet")) +
                   QStringLiteral(" *"));
@@ -134,10 +130,10 @@ void UserFormModal::retranslateUi()
     const QString role = t.t(QStringLiteral("localAuth.role"), QStringLiteral("Rôle"));
     m_roleLabel->setText(role + QStringLiteral(" *"));
     m_role->setAccessibleName(role);
-    m_role->setItemText(0, t.t(QStringLiteral("localAuth.roles.admin"),
-                               QStringLiteral("Administrateur")));
-    m_role->setItemText(1, t.t(QStringLiteral("localAuth.roles.technicien"),
-                               QStringLiteral("Technicien")));
+    m_role->setItemText(
+        0, t.t(QStringLiteral("localAuth.roles.admin"), QStringLiteral("Administrateur")));
+    m_role->setItemText(
+        1, t.t(QStringLiteral("localAuth.roles.technicien"), QStringLiteral("Technicien")));
     QString password = t.t(QStringLiteral("auth.password"), QStringLiteral("Mot de passe"));
     if (isEditing()) {
         password += QStringLiteral(" (") +
@@ -153,8 +149,8 @@ void UserFormModal::retranslateUi()
                   QStringLiteral("Confirmer le mot de passe")));
     m_fullName->setPlaceholderText(
         t.t(QStringLiteral("localAuth.fullNamePlaceholder"), QStringLiteral("ex. Jean Dupont")));
-    m_email->setPlaceholderText(t.t(QStringLiteral("localAuth.emailPlaceholder"),
-                                    QStringLiteral("Entrez votre email")));
+    m_email->setPlaceholderText(
+        t.t(QStringLiteral("localAuth.emailPlaceholder"), QStringLiteral("Entrez votre email")));
     m_password->setPlaceholderText(t.t(QStringLiteral("localAuth.passwordPlaceholder"),
                                        QStringLiteral("Entrez votre mot de passe")));
     m_confirm->setPlaceholderText(t.t(QStringLiteral("localAuth.confirmPasswordPlaceholder"),
@@ -170,28 +166,24 @@ void UserFormModal::retranslateUi()
     m_submit->setAccessibleName(submit);
 }
 
-void UserFormModal::updateConfirmation()
-{
+void UserFormModal::updateConfirmation() {
     // An edit asks for the confirmation only once a new password is being typed.
     const bool shown = !isEditing() || !m_password->text().isEmpty();
     m_confirmLabel->setVisible(shown);
     m_confirm->setVisible(shown);
 }
 
-void UserFormModal::setSaving(bool saving)
-{
+void UserFormModal::setSaving(bool saving) {
     m_saving = saving;
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_fullName, m_email, m_role,
-                                                           m_password, m_confirm, m_toggle,
-                                                           m_cancel}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_fullName, m_email, m_role, m_password,
+                                                           m_confirm, m_toggle, m_cancel}) {
         widget->setEnabled(!saving);
     }
     setCloseEnabled(!saving);
     setButtonBusy(m_submit, saving);
 }
 
-void UserFormModal::saveFailed(const QString& message)
-{
+void UserFormModal::saveFailed(const QString& message) {
     const bool editing = isEditing();
     qWarning("Error saving user: %s", qPrintable(message));
     notify::error(editing ? i18n().t(QStringLiteral("localAuth.updateError"),
@@ -201,8 +193,7 @@ void UserFormModal::saveFailed(const QString& message)
     setSaving(false);
 }
 
-void UserFormModal::submit()
-{
+void UserFormModal::submit() {
     if (m_saving || !isOpen()) {
         return;
     }

@@ -1,15 +1,18 @@
 #include "pages/admin/UsersPage.h"
 
+#include "components/ui/Avatar.h"
+#include "components/ui/Badge.h"
 #include "components/ui/EmptyState.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/SearchInput.h"
+#include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useUsers.h"
 #include "i18n/I18n.h"
-#include "pages/AuthForms.h"
 #include "pages/admin/UserFormModal.h"
+#include "pages/AuthForms.h"
 #include "store/LocalAuthStore.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
@@ -30,19 +33,9 @@ namespace {
 
 enum BodyPage { LoadingPage, ListPage, EmptyPage };
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
+QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel* badge(const QString& text, const QColor& colour, QWidget* parent)
-{
-    auto* label = plainLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("padding: 1px 8px; border-radius: 9px; color: %1; "
-                                        "background: %2;")
-                             .arg(colour.name(), colour.lighter(185).name()));
     return label;
 }
 
@@ -50,8 +43,7 @@ QLabel* badge(const QString& text, const QColor& colour, QWidget* parent)
 
 UsersPage::UsersPage(const Services& services, QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
-{
+    , m_services(services) {
     setObjectName(QStringLiteral("usersPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -61,18 +53,17 @@ UsersPage::UsersPage(const Services& services, QWidget* parent)
     auto* titles = new QVBoxLayout;
     m_title = plainLabel(QString(), this);
     m_title->setObjectName(QStringLiteral("usersTitle"));
-    QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    font.setWeight(QFont::Bold);
-    m_title->setFont(font);
+    ui::setTextRole(m_title, ui::TextRole::PageTitle);
     m_count = plainLabel(QString(), this);
     m_count->setObjectName(QStringLiteral("usersCount"));
+    ui::setTextRole(m_count, ui::TextRole::Muted);
     titles->addWidget(m_title);
     titles->addWidget(m_count);
     header->addLayout(titles);
     header->addStretch(1);
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("addUserButton"));
+    ui::setButtonKind(m_add, ui::ButtonKind::Primary);
     header->addWidget(m_add, 0, Qt::AlignTop);
     layout->addLayout(header);
 
@@ -110,16 +101,14 @@ UsersPage::UsersPage(const Services& services, QWidget* parent)
     render();
 }
 
-void UsersPage::changeEvent(QEvent* event)
-{
+void UsersPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
     }
     QWidget::changeEvent(event);
 }
 
-void UsersPage::retranslateUi()
-{
+void UsersPage::retranslateUi() {
     const I18n& t = i18n();
     m_title->setText(t.t(QStringLiteral("localAuth.usersManagement"),
                          QStringLiteral("Gestion des utilisateurs")));
@@ -132,8 +121,7 @@ void UsersPage::retranslateUi()
     rebuildRows();
 }
 
-void UsersPage::render()
-{
+void UsersPage::render() {
     if (m_users->isError()) {
         if (!m_errorShown) {
             m_errorShown = true;
@@ -149,8 +137,7 @@ void UsersPage::render()
     rebuildRows();
 }
 
-void UsersPage::rebuildRows()
-{
+void UsersPage::rebuildRows() {
     const I18n& t = i18n();
     m_count->setText(t.t(QStringLiteral("localAuth.usersCount"),
                          QVariantMap{{QStringLiteral("count"), m_all.size()}},
@@ -191,51 +178,39 @@ void UsersPage::rebuildRows()
     m_body->setCurrentIndex(ListPage);
 }
 
-QWidget* UsersPage::rowFor(const LocalUser& user, bool isSelf)
-{
+QWidget* UsersPage::rowFor(const LocalUser& user, bool isSelf) {
     const I18n& t = i18n();
     auto* row = new QFrame(m_rows);
     row->setObjectName(QStringLiteral("userRow"));
     row->setProperty("userId", user.id);
-    row->setFrameShape(QFrame::StyledPanel);
-    if (!user.isActive) {
-        row->setStyleSheet(QStringLiteral("QFrame#userRow { background: %1; }")
-                               .arg(ui::theme::MutedBackground.name()));
-    }
+    // A disabled account is a grey panel rather than a white card.
+    ui::setSurface(row, user.isActive ? ui::Surface::Card : ui::Surface::Subtle);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
 
-    auto* avatar = plainLabel(user.fullName.trimmed().left(1).toUpper(), row);
+    auto* avatar = new ui::Avatar(40, row);
     avatar->setObjectName(QStringLiteral("userAvatar"));
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setFixedSize(40, 40);
-    avatar->setStyleSheet(
-        QStringLiteral("border-radius: 20px; font-weight: 600; color: white; background: %1;")
-            .arg((user.isActive ? ui::theme::Primary : ui::theme::Muted).name()));
+    avatar->setName(user.fullName);
+    avatar->setTone(user.isActive ? ui::Tone::Info : ui::Tone::Neutral);
+    avatar->setSolid(user.isActive);
     layout->addWidget(avatar);
 
     auto* text = new QVBoxLayout;
     auto* nameLine = new QHBoxLayout;
     QString name = user.fullName;
     if (isSelf) {
-        name += QStringLiteral(" (") + t.t(QStringLiteral("localAuth.you"), QStringLiteral("vous")) +
-                QLatin1Char(')');
+        name += QStringLiteral(" (") +
+                t.t(QStringLiteral("localAuth.you"), QStringLiteral("vous")) + QLatin1Char(')');
     }
     auto* nameLabel = plainLabel(name, row);
     nameLabel->setObjectName(QStringLiteral("userName"));
-    QFont bold = nameLabel->font();
-    bold.setWeight(QFont::DemiBold);
-    nameLabel->setFont(bold);
-    if (!user.isActive) {
-        QPalette palette = nameLabel->palette();
-        palette.setColor(QPalette::WindowText, ui::theme::Muted);
-        nameLabel->setPalette(palette);
-    }
+    ui::setTextRole(nameLabel, user.isActive ? ui::TextRole::Strong : ui::TextRole::Muted);
     nameLine->addWidget(nameLabel);
     if (!user.isActive) {
-        auto* disabled = badge(t.t(QStringLiteral("localAuth.disabled"), QStringLiteral("Désactivé")),
-                               ui::theme::Danger, row);
+        auto* disabled =
+            new ui::Badge(t.t(QStringLiteral("localAuth.disabled"), QStringLiteral("Désactivé")),
+                          ui::Tone::Danger, row);
         disabled->setObjectName(QStringLiteral("disabledBadge"));
         nameLine->addWidget(disabled);
     }
@@ -243,9 +218,7 @@ QWidget* UsersPage::rowFor(const LocalUser& user, bool isSelf)
     text->addLayout(nameLine);
     auto* email = plainLabel(user.email, row);
     email->setObjectName(QStringLiteral("userEmail"));
-    QPalette muted = email->palette();
-    muted.setColor(QPalette::WindowText, ui::theme::Muted);
-    email->setPalette(muted);
+    ui::setTextRole(email, ui::TextRole::Muted);
     // Sized to its text at the leading side: a label aligns Latin text by the text's own
     // direction, which would put the address at the far left of an Arabic row.
     text->addWidget(email, 0, Qt::AlignLeading);
@@ -254,24 +227,23 @@ QWidget* UsersPage::rowFor(const LocalUser& user, bool isSelf)
     const bool admin = user.role == UserRole::Admin;
     auto* role = new QWidget(row);
     role->setObjectName(QStringLiteral("roleBadge"));
+    ui::setSurface(role, ui::Surface::Badge);
+    const ui::Tone roleTone = admin ? ui::Tone::Accent : ui::Tone::Info;
+    ui::setTone(role, roleTone);
     auto* roleLayout = new QHBoxLayout(role);
     roleLayout->setContentsMargins(8, 2, 8, 2);
     roleLayout->setSpacing(4);
-    const QColor roleColour = admin ? QColor(0x7c, 0x3a, 0xed) : ui::theme::Primary;
+    const QColor roleColour = ui::theme::toneText(roleTone);
     auto* roleSymbol = new QLabel(role);
-    roleSymbol->setPixmap(
-        (admin ? shieldIcon(roleColour, 14) : ui::symbols::icon(ui::symbols::Symbol::Wrench, roleColour, 14))
-            .pixmap(14, 14));
+    roleSymbol->setPixmap((admin ? shieldIcon(roleColour, 14)
+                                 : ui::symbols::icon(ui::symbols::Symbol::Wrench, roleColour, 14))
+                              .pixmap(14, 14));
     const QString roleLabel =
         admin ? t.t(QStringLiteral("localAuth.roles.admin"), QStringLiteral("Admin"))
               : t.t(QStringLiteral("localAuth.roles.technicien"), QStringLiteral("Technicien"));
     auto* roleText = plainLabel(roleLabel, role);
     roleLayout->addWidget(roleSymbol);
     roleLayout->addWidget(roleText);
-    role->setStyleSheet(QStringLiteral("QWidget#roleBadge { border-radius: 10px; background: %1; } "
-                                       "QLabel { color: %2; }")
-                            .arg(roleColour.lighter(185).name(), roleColour.name()));
-    role->setAttribute(Qt::WA_StyledBackground);
     role->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(role, 0, Qt::AlignVCenter);
 
@@ -306,8 +278,7 @@ QWidget* UsersPage::rowFor(const LocalUser& user, bool isSelf)
     return row;
 }
 
-void UsersPage::toggleActive(const LocalUser& user)
-{
+void UsersPage::toggleActive(const LocalUser& user) {
     const I18n& t = i18n();
     const auto& self = m_services.localAuth->localUser();
     if (self && self->id == user.id) {

@@ -1,0 +1,248 @@
+// Measures the shop's figures on a large shop: the insights of a month and of a year (whole,
+// and the longest single step the interface thread runs), and the dashboard figures. Each is
+// quoted beside the very statements it ran (captured with the engine's trace, parameters
+// written in) run in the sqlite3 shell on the same image.
+//
+//   kelvaro_bench_insights [REPAIRS] [SALES] [PRODUCTS] [RUNS]
+#include "BenchSupport.h"
+#include "SqliteShell.h"
+#include "SyntheticShop.h"
+
+#include "db/Database.h"
+#include "db/LocalDatabase.h"
+#include "db/repositories/AnalyticsRepository.h"
+#include "db/repositories/LoyaltyRepository.h"
+#include "db/repositories/RepairRepository.h"
+
+#include "hooks/QueryCache.h"
+#include "hooks/Services.h"
+#include "pages/DashboardPage.h"
+#include "pages/InsightsPage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+using namespace kelvaro;
+using namespace kelvaro::bench;
+
+namespace {
+
+// The statements a read runs, with their parameters written in.
+class StatementLog {
+public:
+    explicit StatementLog(sqlite3* db)
+        : m_db(db) {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::trace, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    QStringList take() { return std::exchange(m_statements, {}); }
+
+private:
+    static int trace(unsigned, void* context, void* statement, void*) {
+        auto* log = static_cast<StatementLog*>(context);
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql != nullptr) {
+            log->m_statements.append(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+        }
+        return 0;
+    }
+
+    sqlite3* m_db;
+    QStringList m_statements;
+};
+
+struct TracedRead {
+    const char* name;
+    std::function<qsizetype()> run; // returns a count, so nothing is optimised out
+    QStringList statements = {};    // filled by a traced run
+};
+
+QString day(const QDate& date) {
+    return date.toString(Qt::ISODate);
+}
+
+// Builds the screen on a cache of its own, shows it, waits for its figures and paints it.
+template <typename Page>
+void printScreen(const char* name, db::LocalDatabase& local, int runs) {
+    QList<double> built;
+    QList<double> painted;
+    for (int i = 0; i < runs; ++i) {
+        hooks::QueryCache cache;
+        Services services;
+        services.database = &local;
+        services.queryCache = &cache;
+        QElapsedTimer timer;
+        timer.start();
+        Page page(services);
+        built.append(msSince(timer));
+        page.resize(1200, 800);
+        page.show();
+        while (!page.isLoaded()) {
+            QCoreApplication::processEvents();
+        }
+        (void)page.grab();
+        painted.append(msSince(timer));
+    }
+    std::printf("%-34s %9.2f ms %9.2f ms\n", name, median(built), median(painted));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    ShopShape shape;
+    shape.repairs = args.size() > 1 ? args.at(1).toInt() : 100000;
+    shape.sales = args.size() > 2 ? args.at(2).toInt() : 300000;
+    shape.products = args.size() > 3 ? args.at(3).toInt() : 20000;
+    const int runs = args.size() > 4 ? args.at(4).toInt() : 20;
+    shape.customers = 50000;
+    shape.pictureBytes = 100;
+    shape.marketplaceOrders = shape.repairs / 20;
+    // Up to this morning, so today and the current month hold their share. Rows are written
+    // oldest first with random ids, as a shop writes them; KELVARO_BENCH_LAYOUT=random gives
+    // random times in id order instead (the other benchmarks' layout).
+    shape.newest = QDateTime(QDate::currentDate(), QTime(8, 0));
+    shape.chronological = qEnvironmentVariable("KELVARO_BENCH_LAYOUT") != QLatin1String("random");
+
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("kelvaro-local-db"));
+    const QString imagePath = QDir(root).filePath(QStringLiteral("database/db"));
+    if (const QString error = storeShop(shape, imagePath); !error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    // KELVARO_BENCH_KEEP=path keeps a copy of the image for the sqlite3 shell.
+    if (const QString keep = qEnvironmentVariable("KELVARO_BENCH_KEEP"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(imagePath, keep);
+    }
+    db::LocalDatabase local(nullptr, root);
+    settle(local.initDatabase());
+    db::Database& db = local.getDatabase();
+    std::printf("%d repairs, %d sales, %d products, %d marketplace orders, image %.1f MB, %d runs "
+                "each\n",
+                shape.repairs, shape.sales, shape.products, shape.marketplaceOrders,
+                double(imageSize(db)) / 1e6, runs);
+
+    // KELVARO_BENCH_INDEXES=1: covering indexes for the figures, in memory first (and in the
+    // shell), to show what the schema could gain.
+    QString indexes;
+    if (qEnvironmentVariableIntValue("KELVARO_BENCH_INDEXES") == 1) {
+        indexes = QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS bench_sales_day ON sales(created_at, status, total, id);"
+            "CREATE INDEX IF NOT EXISTS bench_sale_items_cost ON "
+            "sale_items(sale_id, product_id, quantity);"
+            "CREATE INDEX IF NOT EXISTS bench_repairs_day ON "
+            "repairs(created_at, status, total_amount, id);"
+            "CREATE INDEX IF NOT EXISTS bench_defects_cost ON repair_defects(repair_id, "
+            "cost_price);"
+            "CREATE INDEX IF NOT EXISTS bench_repair_products_cost ON "
+            "repair_products(repair_id, product_id, quantity);"
+            "CREATE INDEX IF NOT EXISTS bench_orders_day ON repair_marketplace_orders(ordered_at);"
+            // The dashboard's repair lists load each repair's inspection items.
+            "CREATE INDEX IF NOT EXISTS bench_inspection_repair ON "
+            "repair_inspection_items(repair_id)");
+        db.run(indexes);
+        std::printf("with covering indexes for the figures\n");
+    }
+
+    AnalyticsRepository analytics(local);
+    LoyaltyRepository loyalty(local);
+    RepairRepository repairs(local, loyalty);
+    const QDate today = QDate::currentDate();
+    const QDate monthStart(today.year(), today.month(), 1);
+    const auto insights = [&](const QDate& first, const QDate& last) {
+        return [&analytics, first, last] {
+            return qsizetype(analytics.getInsights(day(first), day(last)).sales.count);
+        };
+    };
+    QList<TracedRead> cases = {
+        {"getInsights, this month so far", insights(monthStart, today)},
+        {"getInsights, last 30 days", insights(today.addDays(-30), today)},
+        {"getInsights, last 365 days", insights(today.addDays(-365), today)},
+        {"getDashboardStats",
+         [&] { return qsizetype(repairs.getDashboardStats().repairs.size()); }},
+    };
+    for (TracedRead& c : cases) {
+        StatementLog log(db.handle());
+        (void)c.run();
+        c.statements = log.take();
+    }
+
+    std::printf("%-34s %8s %9s %9s %10s %14s\n", "read", "records", "median", "max", "statements",
+                "sqlite3 shell");
+    for (const TracedRead& c : cases) {
+        QList<double> timings;
+        qsizetype records = 0;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            records = c.run();
+            timings.append(msSince(timer));
+        }
+        QStringList statements = c.statements;
+        if (!indexes.isEmpty()) {
+            statements.prepend(indexes); // built by its first, untimed run
+        }
+        QList<double> shellTimes = sqliteShellTimings(imagePath, statements, runs);
+        if (!indexes.isEmpty()) {
+            shellTimes.removeFirst();
+        }
+        double shell = 0;
+        for (double t : shellTimes) {
+            shell += t;
+        }
+        std::printf("%-34s %8lld %6.2f ms %6.2f ms %10lld %11.2f ms\n", c.name,
+                    static_cast<long long>(records), median(timings), maximum(timings),
+                    static_cast<long long>(c.statements.size()), shell);
+    }
+
+    // What the interface thread runs in one go: one step of the reader.
+    std::printf("%-34s %8s %9s %9s\n", "insights by steps of 7 days", "steps", "longest", "total");
+    for (const auto& [name, first] : QList<std::pair<const char*, QDate>>{
+             {"last 30 days", today.addDays(-30)}, {"last 365 days", today.addDays(-365)}}) {
+        QList<double> longest;
+        QList<double> totals;
+        int steps = 0;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer total;
+            total.start();
+            InsightsReader reader(local, day(first), day(today));
+            double slowest = 0;
+            steps = 0;
+            while (!reader.atEnd()) {
+                QElapsedTimer timer;
+                timer.start();
+                reader.step();
+                slowest = std::max(slowest, msSince(timer));
+                ++steps;
+            }
+            (void)reader.result();
+            totals.append(msSince(total));
+            longest.append(slowest);
+        }
+        std::printf("%-34s %8d %6.2f ms %6.2f ms\n", name, steps, maximum(longest), median(totals));
+    }
+    // The screens: from construction to the first paint with figures. The constructor's share
+    // is what holds the interface thread in one go (the dashboard's reads run in it).
+    std::printf("%-34s %12s %12s\n", "screen", "constructor", "painted");
+    printScreen<pages::DashboardPage>("DashboardPage", local, std::min(runs, 5));
+    printScreen<pages::InsightsPage>("InsightsPage (this month)", local, std::min(runs, 5));
+    std::printf("peak memory %.0f MB\n", peakMemoryMb());
+    return 0;
+}

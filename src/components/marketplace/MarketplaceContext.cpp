@@ -1,0 +1,48 @@
+#include "components/marketplace/MarketplaceContext.h"
+
+#include "api/RemoteServices.h"
+#include "components/marketplace/ImageCache.h"
+#include "hooks/Services.h"
+#include "store/AuthStore.h"
+#include "store/LocalAuthStore.h"
+#include "store/Router.h"
+
+namespace kelvaro::marketplace {
+
+bool MarketplaceContext::hasToken() const {
+    return auth != nullptr && auth->state().marketplaceToken &&
+           !auth->state().marketplaceToken->isEmpty();
+}
+
+bool MarketplaceContext::sessionLive() const {
+    return hasToken() && localAuth != nullptr && localAuth->isMarketplaceSessionValid();
+}
+
+ImageCache& MarketplaceContext::imageCache() const {
+    return images != nullptr ? *images : ImageCache::shared();
+}
+
+void MarketplaceContext::navigate(const QString& address) const {
+    if (router != nullptr) {
+        router->navigate(address);
+    }
+}
+
+MarketplaceContext MarketplaceContext::fromServices(const Services& services) {
+    MarketplaceContext context;
+    context.auth = services.remoteAuth;
+    context.localAuth = services.localAuth;
+    context.cart = services.cart;
+    context.wishlist = services.wishlist;
+    context.router = services.router;
+    if (api::RemoteServices* remote = api::RemoteServices::instance()) {
+        context.api = &remote->marketplaceApi();
+        context.messages = &remote->messagesApi();
+        if (context.auth == nullptr) {
+            context.auth = &remote->auth();
+        }
+    }
+    return context;
+}
+
+} // namespace kelvaro::marketplace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace kelvaro {
+
+class AuthStore;
+class CartStore;
+class LocalAuthStore;
+class Router;
+class WishlistStore;
+struct Services;
+
+namespace api {
+class MarketplaceApi;
+class MessagesApi;
+} // namespace api
+
+namespace marketplace {
+
+class ImageCache;
+
+// What the marketplace screens work with, made by the route table from the start-up services
+// and the remote side; tests fill it with their own states and a client on a test server.
+struct MarketplaceContext {
+    AuthStore* auth = nullptr;
+    LocalAuthStore* localAuth = nullptr; // the session's activity stamp
+    api::MarketplaceApi* api = nullptr;
+    api::MessagesApi* messages = nullptr;
+    CartStore* cart = nullptr;
+    WishlistStore* wishlist = nullptr;
+    ImageCache* images = nullptr;     // null: the shared cache
+    Router* router = nullptr;         // where vendor pages and settings are opened
+    std::function<QDateTime()> clock; // empty: the current time
+
+    // A marketplace token is stored (the search panel and the vendor page ask only this).
+    bool hasToken() const;
+    // A token and an activity stamp less than 30 minutes old (orders, messages, unread count).
+    bool sessionLive() const;
+    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTimeUtc(); }
+    ImageCache& imageCache() const;
+    void navigate(const QString& address) const;
+
+    // The context of the running program, or one with null members when the remote side is
+    // not made (tests of other screens).
+    static MarketplaceContext fromServices(const Services& services);
+};
+
+} // namespace marketplace
+} // namespace kelvaro

@@ -1,0 +1,140 @@
+#include "components/marketplace/MessageModal.h"
+
+#include "api/MarketplaceApi.h"
+#include "components/marketplace/ApiAnswer.h"
+#include "components/ui/Badge.h"
+#include "components/ui/Style.h"
+#include "store/Notices.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvaro::marketplace {
+
+MessageModal::MessageModal(api::MessagesApi& messages, QWidget* owner)
+    : ui::Modal(owner, ui::Modal::Size::Lg)
+    , m_messages(messages) {
+    setObjectName(QStringLiteral("messageModal"));
+    setTitle(QStringLiteral("Nouveau message"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* toRow = new QHBoxLayout;
+    auto* to = new QLabel(QStringLiteral("À:"), content);
+    to->setTextFormat(Qt::PlainText);
+    ui::setTextRole(to, ui::TextRole::Muted);
+    toRow->addWidget(to);
+    m_recipient = new QLabel(content);
+    m_recipient->setObjectName(QStringLiteral("recipientName"));
+    m_recipient->setTextFormat(Qt::PlainText);
+    ui::setTextRole(m_recipient, ui::TextRole::Strong);
+    toRow->addWidget(m_recipient);
+    m_order = new ui::Badge(QString(), ui::Tone::Info, content);
+    m_order->setObjectName(QStringLiteral("orderBadge"));
+    toRow->addWidget(m_order);
+    toRow->addStretch(1);
+    column->addLayout(toRow);
+
+    auto* form = new QFormLayout;
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    m_subject = new QLineEdit(content);
+    m_subject->setObjectName(QStringLiteral("subjectInput"));
+    m_subject->setPlaceholderText(QStringLiteral("Objet du message"));
+    m_subject->setAccessibleName(QStringLiteral("Objet"));
+    form->addRow(QStringLiteral("Objet"), m_subject);
+    m_body = new QPlainTextEdit(content);
+    m_body->setObjectName(QStringLiteral("bodyInput"));
+    m_body->setPlaceholderText(QStringLiteral("Écrivez votre message ici..."));
+    m_body->setAccessibleName(QStringLiteral("Message"));
+    m_body->setTabChangesFocus(true);
+    m_body->setFixedHeight(m_body->fontMetrics().lineSpacing() * 8 + 16);
+    form->addRow(QStringLiteral("Message"), m_body);
+    column->addLayout(form);
+
+    auto* buttons = new QDialogButtonBox(content);
+    m_cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_send = buttons->addButton(QStringLiteral("Envoyer"), QDialogButtonBox::AcceptRole);
+    m_send->setObjectName(QStringLiteral("sendButton"));
+    ui::setButtonKind(m_send, ui::ButtonKind::Primary);
+    column->addWidget(buttons);
+    setContent(content);
+
+    connect(m_subject, &QLineEdit::textChanged, this, &MessageModal::updateSendButton);
+    connect(m_body, &QPlainTextEdit::textChanged, this, &MessageModal::updateSendButton);
+    connect(m_cancel, &QPushButton::clicked, this, &MessageModal::close);
+    connect(m_send, &QPushButton::clicked, this, &MessageModal::send);
+    updateSendButton();
+}
+
+void MessageModal::openWith(const MessageDraft& draft) {
+    m_draft = draft;
+    if (m_draft.type.isEmpty()) {
+        m_draft.type = QStringLiteral("GENERAL");
+    }
+    m_recipient->setText(draft.recipientName);
+    m_order->setText(QStringLiteral("Commande #") + draft.orderNumber);
+    m_order->setVisible(!draft.orderNumber.isEmpty());
+    m_subject->setText(draft.subject);
+    m_body->setPlainText(draft.body);
+    updateSendButton();
+    open();
+}
+
+void MessageModal::updateSendButton() {
+    m_send->setText(m_sending ? QStringLiteral("Envoi...") : QStringLiteral("Envoyer"));
+    m_send->setAccessibleName(m_send->text());
+    m_send->setEnabled(!m_sending && !m_subject->text().trimmed().isEmpty() &&
+                       !m_body->toPlainText().trimmed().isEmpty());
+    m_cancel->setEnabled(!m_sending);
+    m_cancel->setAccessibleName(m_cancel->text());
+    setCloseEnabled(!m_sending);
+}
+
+void MessageModal::send() {
+    const QString subject = m_subject->text();
+    const QString body = m_body->toPlainText();
+    if (subject.trimmed().isEmpty() || body.trimmed().isEmpty()) {
+        notify::error(QStringLiteral("Veuillez remplir tous les champs"));
+        return;
+    }
+    if (m_sending) {
+        return;
+    }
+    QJsonObject message{{QStringLiteral("recipientId"), m_draft.recipientId},
+                        {QStringLiteral("subject"), subject},
+                        {QStringLiteral("body"), body},
+                        {QStringLiteral("type"), m_draft.type}};
+    if (!m_draft.orderId.isEmpty()) {
+        message.insert(QStringLiteral("orderId"), m_draft.orderId);
+    }
+    m_sending = true;
+    updateSendButton();
+    whenAnswered(
+        this, m_messages.sendMessage(message),
+        [this](const QJsonValue&) {
+            m_sending = false;
+            notify::success(QStringLiteral("Message envoyé avec succès"));
+            m_subject->clear();
+            m_body->clear();
+            updateSendButton();
+            close();
+            emit sent();
+        },
+        [this](const api::HttpError& error) {
+            m_sending = false;
+            qWarning("Error sending message: %s", qPrintable(error.message()));
+            notify::error(QStringLiteral("Erreur lors de l'envoi du message"));
+            updateSendButton();
+        });
+}
+
+} // namespace kelvaro::marketplace

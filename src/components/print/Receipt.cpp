@@ -1,0 +1,336 @@
+#include "components/print/Receipt.h"
+
+#include "components/print/Barcode.h"
+#include "components/print/ReceiptPainter.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvaro::print {
+
+namespace {
+
+// Type sizes in points: the body at 11 CSS pixels, the barcode's text at 12.
+constexpr double BodyPoints = 8.25;
+constexpr double TitlePoints = 11.5;
+constexpr double BarcodeTextPoints = 9.0;
+constexpr double BarHeightMm = 13.0;
+constexpr double BarcodeMarginMm = 1.3;
+// PDFs are laid out at this resolution; their text stays text at any zoom.
+constexpr double PdfDpi = 1200;
+
+QFont receiptFont(double points, double dpi, bool bold = false) {
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPixelSize(std::max(1, int(std::lround(points * dpi / 72.0))));
+    font.setBold(bold);
+    // Unhinted glyphs keep their design widths, so a line breaks alike on every device.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// One paragraph wrapped into `width` at (x, y); returns its height. Plain text: nothing in it
+// is read as markup. Qt::AlignLeft/AlignRight mean the start/end of the line in the receipt's
+// `direction` unless Qt::AlignAbsolute is given.
+double paragraph(QPainter* painter, QPaintDevice* device, QString text, const QFont& font,
+                 QPointF at, double width, Qt::Alignment alignment, Qt::LayoutDirection direction) {
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // QTextLayout aligns visually: the start of a right-to-left line is its right end.
+    if (direction == Qt::RightToLeft && !(alignment & Qt::AlignAbsolute) &&
+        (alignment & (Qt::AlignLeft | Qt::AlignRight))) {
+        alignment ^= Qt::AlignLeft | Qt::AlignRight;
+    }
+    QTextLayout layout(text, font, device);
+    QTextOption option(alignment | Qt::AlignAbsolute);
+    // Each paragraph's words run in their own direction ("Merci de votre confiance!" keeps its
+    // "!" at its end on an Arabic receipt); the receipt's direction only places them.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    if (painter != nullptr) {
+        layout.draw(painter, at);
+    }
+    return std::max(height, QFontMetricsF(font, device).height());
+}
+
+class Painter {
+public:
+    Painter(const Receipt& receipt, double dpi, QPaintDevice* device, QPainter* painter)
+        : m_receipt(receipt)
+        , m_dpi(dpi)
+        , m_device(device)
+        , m_painter(painter)
+        , m_padding(mmToPixels(PaddingMm, dpi))
+        , m_width(mmToPixels(PaperWidthMm, dpi) - 2 * m_padding)
+        , m_body(receiptFont(BodyPoints, dpi))
+        , m_line(QFontMetricsF(m_body, device).height()) {}
+
+    double run() {
+        double y = m_padding;
+        for (const Receipt::Block& block : m_receipt.blocks()) {
+            y += paint(block, y);
+        }
+        return std::ceil(y + m_padding);
+    }
+
+private:
+    bool rtl() const { return m_receipt.direction() == Qt::RightToLeft; }
+
+    double text(const QString& content, const QFont& font, double x, double y, double width,
+                Qt::Alignment alignment) {
+        return paragraph(m_painter, m_device, content, font, QPointF(x, y), width, alignment,
+                         m_receipt.direction());
+    }
+
+    double paint(const Receipt::Block& block, double y) {
+        switch (block.kind) {
+        case Receipt::BlockKind::Title:
+            return text(block.text, receiptFont(TitlePoints, m_dpi, true), m_padding, y, m_width,
+                        Qt::AlignHCenter);
+        case Receipt::BlockKind::Centered:
+            return text(block.text, m_body, m_padding, y, m_width, Qt::AlignHCenter);
+        case Receipt::BlockKind::Text:
+            return text(block.text, m_body, m_padding, y, m_width, Qt::AlignLeft);
+        case Receipt::BlockKind::Row:
+            return row(block, y);
+        case Receipt::BlockKind::Section:
+            return section(block.text, y);
+        case Receipt::BlockKind::Rule:
+            return rule(y);
+        case Receipt::BlockKind::Barcode:
+            return barcode(block.text, y);
+        case Receipt::BlockKind::Space:
+            return m_line / 2;
+        }
+        return 0;
+    }
+
+    // A row's value at the end of the line. Its words run in their own direction, so an
+    // amount or a Latin name reads the same on an Arabic receipt.
+    double valueText(const QString& value, const QFont& font, double y) {
+        const Qt::Alignment alignment = rtl() ? Qt::AlignLeft : Qt::AlignRight;
+        return paragraph(m_painter, m_device, value, font, QPointF(m_padding, y), m_width,
+                         alignment | Qt::AlignAbsolute, Qt::LayoutDirectionAuto);
+    }
+
+    // Label at the start, value at the end of the first line; a value too wide to share the
+    // line goes under the label.
+    double row(const Receipt::Block& block, double y) {
+        const QFont font = receiptFont(BodyPoints, m_dpi, block.bold);
+        QString value = block.value;
+        value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const double gap = QFontMetricsF(font, m_device).horizontalAdvance(QLatin1Char(' '));
+        const double valueWidth = QFontMetricsF(font, m_device).horizontalAdvance(value);
+        if (block.text.isEmpty()) {
+            return valueText(value, font, y);
+        }
+        if (valueWidth + gap <= m_width * 0.6) {
+            const double labelWidth = m_width - valueWidth - gap;
+            const double labelX = rtl() ? m_padding + m_width - labelWidth : m_padding;
+            const double labelHeight = text(block.text, font, labelX, y, labelWidth, Qt::AlignLeft);
+            const double valueHeight = valueText(value, font, y);
+            return std::max(labelHeight, valueHeight);
+        }
+        const double labelHeight = text(block.text, font, m_padding, y, m_width, Qt::AlignLeft);
+        return labelHeight + valueText(value, font, y + labelHeight);
+    }
+
+    double section(const QString& title, double y) {
+        QFont font = receiptFont(BodyPoints, m_dpi, true);
+        font.setCapitalization(QFont::SmallCaps);
+        const double inset = mmToPixels(1, m_dpi);
+        const double band = mmToPixels(0.6, m_dpi);
+        QRectF area(m_padding, y, m_width, 0);
+        const double height = paragraph(nullptr, m_device, title, font, {}, m_width - 2 * inset,
+                                        Qt::AlignLeft, m_receipt.direction());
+        area.setHeight(height + 2 * band);
+        if (m_painter != nullptr) {
+            m_painter->fillRect(area, QColor(232, 232, 232));
+            text(title, font, m_padding + inset, y + band, m_width - 2 * inset, Qt::AlignLeft);
+        }
+        return area.height() + band;
+    }
+
+    double rule(double y) {
+        const double margin = m_line / 3;
+        const double thickness = std::max(1.0, std::round(mmToPixels(0.25, m_dpi)));
+        if (m_painter != nullptr) {
+            const double dash = mmToPixels(1.2, m_dpi);
+            const double gap = mmToPixels(0.8, m_dpi);
+            const double top = std::round(y + margin);
+            for (double x = m_padding; x < m_padding + m_width; x += dash + gap) {
+                const double end = std::min(x + dash, m_padding + m_width);
+                m_painter->fillRect(
+                    QRectF(std::round(x), top, std::round(end) - std::round(x), thickness),
+                    Qt::black);
+            }
+        }
+        return 2 * margin + thickness;
+    }
+
+    // zint's bars scaled to the content width. Below 600 dpi every module is a whole number
+    // of device dots, so a thermal printer's bars keep exact widths and the code scans.
+    double barcode(const QString& data, double y) {
+        const double margin = mmToPixels(BarcodeMarginMm, m_dpi);
+        const QFont font = receiptFont(BarcodeTextPoints, m_dpi);
+        const BarcodeBars bars = code128(data);
+        double height = margin;
+        if (bars.isValid()) {
+            const int total = bars.modules + 2 * QuietZoneModules;
+            double module = m_width / total;
+            if (m_dpi < 600) {
+                module = std::max(1.0, std::floor(module));
+            }
+            const double symbolWidth = bars.modules * module;
+            double left = m_padding + (m_width - symbolWidth) / 2;
+            if (m_dpi < 600) {
+                left = std::round(left);
+            }
+            const double barHeight = std::round(mmToPixels(BarHeightMm, m_dpi));
+            if (m_painter != nullptr) {
+                for (const BarcodeBars::Bar& bar : bars.bars) {
+                    m_painter->fillRect(QRectF(left + bar.start * module, std::round(y + height),
+                                               bar.width * module, barHeight),
+                                        Qt::black);
+                }
+            }
+            height += barHeight + margin / 2;
+        } else {
+            qWarning("Barcode not drawn for \"%s\": %s", qPrintable(data), qPrintable(bars.error));
+        }
+        // The encoded text reads left to right in every language.
+        const double textHeight =
+            paragraph(m_painter, m_device, data, font, QPointF(m_padding, y + height), m_width,
+                      Qt::AlignHCenter, Qt::LeftToRight);
+        return height + textHeight + margin;
+    }
+
+    const Receipt& m_receipt;
+    double m_dpi;
+    QPaintDevice* m_device;
+    QPainter* m_painter;
+    double m_padding;
+    double m_width;
+    QFont m_body;
+    double m_line;
+};
+
+QImage blankImage(int width, int height, double dpi) {
+    QImage image(width, height, QImage::Format_RGB32);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+void Receipt::addTitle(const QString& text) {
+    m_blocks.append({BlockKind::Title, text, {}, true});
+}
+
+void Receipt::addCentered(const QString& text) {
+    m_blocks.append({BlockKind::Centered, text, {}, false});
+}
+
+void Receipt::addText(const QString& text) {
+    m_blocks.append({BlockKind::Text, text, {}, false});
+}
+
+void Receipt::addRow(const QString& label, const QString& value, bool bold) {
+    m_blocks.append({BlockKind::Row, label, value, bold});
+}
+
+void Receipt::addSection(const QString& title) {
+    m_blocks.append({BlockKind::Section, title, {}, true});
+}
+
+void Receipt::addRule() {
+    m_blocks.append({BlockKind::Rule, {}, {}, false});
+}
+
+void Receipt::addBarcode(const QString& data) {
+    m_blocks.append({BlockKind::Barcode, data, {}, false});
+}
+
+void Receipt::addSpace() {
+    m_blocks.append({BlockKind::Space, {}, {}, false});
+}
+
+void Receipt::setDirection(Qt::LayoutDirection direction) {
+    m_direction = direction == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+QString Receipt::plainText() const {
+    QStringList lines;
+    for (const Block& block : m_blocks) {
+        switch (block.kind) {
+        case BlockKind::Row:
+            lines.append(block.text + QLatin1Char(' ') + block.value);
+            break;
+        case BlockKind::Rule:
+        case BlockKind::Space:
+            break;
+        default:
+            lines.append(block.text);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+double paintReceipt(const Receipt& receipt, double dpi, QPaintDevice* device, QPainter* painter) {
+    return Painter(receipt, dpi, device, painter).run();
+}
+
+double receiptHeightMm(const Receipt& receipt) {
+    QImage probe = blankImage(1, 1, PdfDpi);
+    return paintReceipt(receipt, PdfDpi, &probe) * 25.4 / PdfDpi;
+}
+
+QImage renderImage(const Receipt& receipt, double dpi) {
+    QImage probe = blankImage(1, 1, dpi);
+    const int height = int(std::ceil(paintReceipt(receipt, dpi, &probe)));
+    const int width = int(std::lround(mmToPixels(PaperWidthMm, dpi)));
+    QImage image = blankImage(width, height, dpi);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintReceipt(receipt, dpi, &image, &painter);
+    painter.end();
+    return image;
+}
+
+bool savePdf(const Receipt& receipt, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setResolution(int(PdfDpi));
+    writer.setCreator(QStringLiteral("Kelvaro"));
+    writer.setTitle(receipt.documentTitle());
+    const double heightMm = paintReceipt(receipt, PdfDpi, &writer) * 25.4 / PdfDpi;
+    writer.setPageSize(QPageSize(QSizeF(PaperWidthMm, heightMm), QPageSize::Millimeter,
+                                 QStringLiteral("Receipt"), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        return false;
+    }
+    paintReceipt(receipt, PdfDpi, &writer, &painter);
+    return painter.end() && QFileInfo(path).size() > 0;
+}
+
+} // namespace kelvaro::print

@@ -1,0 +1,30 @@
+#include "hooks/useSales.h"
+
+#include "db/repositories/LoyaltyRepository.h"
+#include "db/repositories/SalesRepository.h"
+#include "hooks/QueryCache.h"
+#include "hooks/Services.h"
+#include "hooks/useCustomers.h"
+#include "hooks/useRepairs.h"
+
+namespace kelvaro::hooks {
+
+QFuture<Sale> useCreateSale(const Services& services, const CreateSaleData& data) {
+    LoyaltyRepository loyalty(*services.database);
+    QFuture<Sale> write = SalesRepository(*services.database, loyalty).create(data);
+    return services.queryCache->mutation(
+        write,
+        {salesKey(), customersKey(), {QStringLiteral("customer")}, {QStringLiteral("products")}});
+}
+
+QFuture<HeldCart> useHoldCart(const Services& services, const HeldCart& cart) {
+    LoyaltyRepository loyalty(*services.database);
+    return SalesRepository(*services.database, loyalty).holdCart(cart);
+}
+
+QFuture<void> useDeleteHeldCart(const Services& services, const QString& id) {
+    LoyaltyRepository loyalty(*services.database);
+    return SalesRepository(*services.database, loyalty).deleteHeldCart(id);
+}
+
+} // namespace kelvaro::hooks

@@ -1,0 +1,69 @@
+#include "pages/MarketplacePage.h"
+
+#include "api/MarketplaceApi.h"
+#include "components/marketplace/ApiAnswer.h"
+#include "components/marketplace/MarketplaceFormat.h"
+#include "components/marketplace/MarketplaceSearch.h"
+#include "components/ui/Badge.h"
+#include "pages/MarketplaceMessagesPage.h"
+#include "pages/MarketplaceOrdersPage.h"
+#include "pages/MarketplaceWishlistPage.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kelvaro::pages {
+
+using namespace marketplace;
+
+MarketplacePage::MarketplacePage(const Services& services, QWidget* parent)
+    : MarketplacePage(MarketplaceContext::fromServices(services), parent) {}
+
+MarketplacePage::MarketplacePage(const MarketplaceContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_tabs(new QTabWidget(this))
+    , m_search(new MarketplaceSearch(context, m_tabs))
+    , m_wishlist(new MarketplaceWishlistPage(context, m_tabs))
+    , m_orders(new MarketplaceOrdersPage(context, m_tabs))
+    , m_messages(new MarketplaceMessagesPage(context, m_tabs))
+    , m_unreadBadge(new ui::Badge(QString(), ui::Tone::Danger)) {
+    setObjectName(QStringLiteral("marketplacePage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    m_tabs->setObjectName(QStringLiteral("marketplaceTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(m_search, QStringLiteral("Recherche"));
+    m_tabs->addTab(m_wishlist, QStringLiteral("Favoris"));
+    m_tabs->addTab(m_orders, QStringLiteral("Mes Commandes"));
+    m_tabs->addTab(m_messages, QStringLiteral("Messages"));
+    m_unreadBadge->setObjectName(QStringLiteral("unreadBadge"));
+    m_tabs->tabBar()->setTabButton(3, QTabBar::RightSide, m_unreadBadge);
+    layout->addWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_tabs->widget(index) == m_orders) {
+            m_orders->load();
+        } else if (m_tabs->widget(index) == m_messages) {
+            m_messages->load();
+        }
+    });
+    setUnread(0);
+    if (m_context.sessionLive() && m_context.messages != nullptr) {
+        whenAnswered(
+            this, m_context.messages->getUnreadCount(),
+            [this](const QJsonValue& answer) {
+                setUnread(answer.toObject().value(QStringLiteral("count")).toInt(0));
+            },
+            [](const api::HttpError&) {}); // the badge stays at 0
+    }
+}
+
+void MarketplacePage::setUnread(int count) {
+    m_unread = count;
+    const QString text = unreadBadgeText(count);
+    m_unreadBadge->setText(text);
+    m_unreadBadge->setVisible(!text.isEmpty());
+}
+
+} // namespace kelvaro::pages

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "components/print/Receipt.h"
+#include "hooks/useRepairIntake.h"
+
+namespace kelvaro::pages::intake {
+
+// The intake ticket of a created repair, in the current language: header with the shop's web
+// address, the tracking id's barcode, order, customer, each device with its checks and
+// services, products, totals and footer. Every value prints as plain text.
+print::Receipt intakeTicket(const hooks::RepairTicketData& ticket, const QString& website,
+                            Qt::LayoutDirection direction);
+
+} // namespace kelvaro::pages::intake

@@ -1,0 +1,91 @@
+#include "pages/pos/HeldCartsModal.h"
+
+#include "components/ui/EmptyState.h"
+#include "components/ui/Style.h"
+#include "pages/pos/PosLogic.h"
+#include "pages/sales/SalesHistoryLogic.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kelvaro::pos {
+
+HeldCartsModal::HeldCartsModal(QWidget* owner)
+    : ui::Modal(owner, ui::Modal::Size::Lg) {
+    setObjectName(QStringLiteral("heldCartsModal"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(8);
+    column->addLayout(m_rows);
+    m_empty = new ui::EmptyState(ui::symbols::Symbol::Inbox, content);
+    m_empty->setObjectName(QStringLiteral("heldCartsEmpty"));
+    m_empty->setTitle(QStringLiteral("Aucun panier en pause"));
+    column->addWidget(m_empty);
+    setContent(content);
+    setCarts({});
+}
+
+void HeldCartsModal::setCarts(const QList<HeldCart>& carts) {
+    setTitle(QStringLiteral("Paniers en pause (") + QString::number(carts.size()) +
+             QLatin1Char(')'));
+    // Later: the list is rebuilt from the click of one of its own buttons.
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    for (const HeldCart& cart : carts) {
+        m_rows->addWidget(makeRow(cart));
+    }
+    m_empty->setVisible(carts.isEmpty());
+}
+
+QWidget* HeldCartsModal::makeRow(const HeldCart& cart) {
+    auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("heldCartRow"));
+    row->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(row);
+    auto* text = new QVBoxLayout;
+    const auto addLabel = [&](const QString& value, const char* name, ui::TextRole role) {
+        auto* label = new QLabel(value, row);
+        label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText);
+        ui::setTextRole(label, role);
+        text->addWidget(label);
+    };
+    addLabel(cart.name, "heldCartName", ui::TextRole::Strong);
+    if (cart.customerName && !cart.customerName->isEmpty()) {
+        addLabel(*cart.customerName, "heldCartCustomer", ui::TextRole::Body);
+    }
+    addLabel(money(cart.subtotal) + QStringLiteral(" TND"), "heldCartSubtotal",
+             ui::TextRole::Amount);
+    addLabel(QString::number(cart.items.size()) + QStringLiteral(" articles • ") +
+                 sales::frenchDateTime(sales::saleMoment(cart.createdAt)),
+             "heldCartDetail", ui::TextRole::Muted);
+    layout->addLayout(text, 1);
+    auto* resume = new QPushButton(QStringLiteral("Reprendre"), row);
+    resume->setObjectName(QStringLiteral("heldCartResume"));
+    resume->setAccessibleName(resume->text() + QLatin1Char(' ') + cart.name);
+    ui::setButtonKind(resume, ui::ButtonKind::Primary);
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("heldCartDelete"));
+    remove->setText(QStringLiteral("✕"));
+    remove->setToolTip(QStringLiteral("Supprimer"));
+    remove->setAccessibleName(QStringLiteral("Supprimer ") + cart.name);
+    remove->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(resume);
+    layout->addWidget(remove);
+    connect(resume, &QPushButton::clicked, this, [this, cart] { emit resumeRequested(cart); });
+    const QString id = cart.id;
+    connect(remove, &QToolButton::clicked, this, [this, id] { emit deleteRequested(id); });
+    return row;
+}
+
+} // namespace kelvaro::pos

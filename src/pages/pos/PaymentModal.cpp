@@ -1,0 +1,327 @@
+#include "pages/pos/PaymentModal.h"
+
+#include "components/ui/Style.h"
+#include "db/repositories/RepositorySupport.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kelvaro::pos {
+
+namespace {
+
+QString tnd(double amount) {
+    return money(amount) + QStringLiteral(" TND");
+}
+
+QLabel* label(const QString& text, const char* name, QWidget* parent,
+              ui::TextRole role = ui::TextRole::Body) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    ui::setTextRole(l, role);
+    return l;
+}
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent,
+                    ui::ButtonKind kind = ui::ButtonKind::Secondary) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAccessibleName(text);
+    // Enter on a focused button presses that button; elsewhere it confirms.
+    b->setAutoDefault(true);
+    ui::setButtonKind(b, kind);
+    return b;
+}
+
+QLineEdit* field(const QString& accessibleName, const char* name, QWidget* parent) {
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setAccessibleName(accessibleName);
+    return f;
+}
+
+} // namespace
+
+PaymentModal::PaymentModal(QWidget* owner)
+    : ui::Modal(owner, ui::Modal::Size::Md) {
+    setObjectName(QStringLiteral("paymentModal"));
+    setTitle(QStringLiteral("Paiement"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(12);
+
+    auto* due = new QHBoxLayout;
+    due->addWidget(
+        label(QStringLiteral("Montant à payer"), "paymentDueLabel", content, ui::TextRole::Muted));
+    due->addStretch(1);
+    m_total = label({}, "paymentTotal", content, ui::TextRole::Amount);
+    due->addWidget(m_total);
+    column->addLayout(due);
+    m_toEarn = label({}, "paymentPointsToEarn", content, ui::TextRole::Muted);
+    column->addWidget(m_toEarn);
+
+    m_loyalty = new QWidget(content);
+    m_loyalty->setObjectName(QStringLiteral("paymentLoyalty"));
+    auto* loyalty = new QVBoxLayout(m_loyalty);
+    loyalty->setContentsMargins(0, 0, 0, 0);
+    loyalty->addWidget(label(QStringLiteral("Points Fidélité"), "paymentLoyaltyTitle", m_loyalty,
+                             ui::TextRole::SectionTitle));
+    auto* balanceRow = new QHBoxLayout;
+    m_available = label({}, "paymentPointsAvailable", m_loyalty);
+    m_value = label({}, "paymentPointsValue", m_loyalty, ui::TextRole::Muted);
+    balanceRow->addWidget(m_available);
+    balanceRow->addStretch(1);
+    balanceRow->addWidget(m_value);
+    loyalty->addLayout(balanceRow);
+    auto* pointsRow = new QHBoxLayout;
+    m_points = field(QStringLiteral("Points à convertir..."), "paymentPointsField", m_loyalty);
+    m_points->setPlaceholderText(QStringLiteral("Points à convertir..."));
+    pointsRow->addWidget(m_points, 1);
+    pointsRow->addWidget(
+        label(QStringLiteral("PTS"), "paymentPointsUnit", m_loyalty, ui::TextRole::Muted));
+    m_maxPoints = button(QStringLiteral("Utiliser Max"), "paymentMaxPoints", m_loyalty);
+    m_cancelPoints =
+        button(QStringLiteral("Annuler"), "paymentCancelPoints", m_loyalty, ui::ButtonKind::Ghost);
+    pointsRow->addWidget(m_maxPoints);
+    pointsRow->addWidget(m_cancelPoints);
+    loyalty->addLayout(pointsRow);
+    m_applied = label({}, "paymentPointsApplied", m_loyalty, ui::TextRole::Strong);
+    loyalty->addWidget(m_applied);
+    column->addWidget(m_loyalty);
+
+    auto* tabs = new QHBoxLayout;
+    auto* group = new QButtonGroup(content);
+    m_cashTab = button(QStringLiteral("Espèces"), "paymentCashTab", content);
+    m_cardTab = button(QStringLiteral("Carte"), "paymentCardTab", content);
+    m_splitTab = button(QStringLiteral("Mixte"), "paymentSplitTab", content);
+    for (QPushButton* tab : {m_cashTab, m_cardTab, m_splitTab}) {
+        tab->setCheckable(true);
+        group->addButton(tab);
+        tabs->addWidget(tab);
+    }
+    column->addLayout(tabs);
+
+    m_methods = new QStackedWidget(content);
+    auto* cash = new QWidget(m_methods);
+    auto* cashColumn = new QVBoxLayout(cash);
+    cashColumn->setContentsMargins(0, 0, 0, 0);
+    cashColumn->addWidget(label(QStringLiteral("Montant reçu"), "paymentReceivedLabel", cash));
+    m_received = field(QStringLiteral("Montant reçu"), "paymentReceived", cash);
+    m_received->setPlaceholderText(QStringLiteral("0.00"));
+    cashColumn->addWidget(m_received);
+    auto* quick = new QGridLayout;
+    const QList<int> amounts{5, 10, 20, 50, 100, 200};
+    for (int i = 0; i < amounts.size(); ++i) {
+        const int amount = amounts.at(i);
+        // The mark keeps "50 TND" in that order inside a right-to-left dialog.
+        auto* b = button(QChar(0x200E) + QString::number(amount) + QStringLiteral(" TND"),
+                         "paymentQuickAmount", cash);
+        b->setAccessibleName(QString::number(amount) + QStringLiteral(" TND"));
+        connect(b, &QPushButton::clicked, this, [this, amount] {
+            m_received->setText(QString::number(amount));
+            m_payment.received = amount;
+            refresh();
+        });
+        quick->addWidget(b, i / 4, i % 4);
+    }
+    auto* exact = button(QStringLiteral("Exact"), "paymentExact", cash);
+    connect(exact, &QPushButton::clicked, this, [this] {
+        m_payment.received = m_figures.total;
+        m_received->setText(money(m_figures.total));
+        refresh();
+    });
+    quick->addWidget(exact, 1, 2, 1, 2);
+    cashColumn->addLayout(quick);
+    m_change = label({}, "paymentChange", cash, ui::TextRole::Amount);
+    cashColumn->addWidget(m_change);
+    m_methods->addWidget(cash);
+
+    auto* card = new QWidget(m_methods);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->addWidget(label(QStringLiteral("Paiement par carte"), "paymentCardTitle", card,
+                                ui::TextRole::Strong));
+    cardColumn->addWidget(label(QStringLiteral("Validez le paiement sur le terminal"),
+                                "paymentCardHint", card, ui::TextRole::Muted));
+    m_methods->addWidget(card);
+
+    auto* split = new QWidget(m_methods);
+    auto* splitForm = new QFormLayout(split);
+    splitForm->setContentsMargins(0, 0, 0, 0);
+    m_splitCash = field(QStringLiteral("Espèces"), "paymentSplitCash", split);
+    m_splitCard = field(QStringLiteral("Carte"), "paymentSplitCard", split);
+    splitForm->addRow(QStringLiteral("Espèces"), m_splitCash);
+    splitForm->addRow(QStringLiteral("Carte"), m_splitCard);
+    m_splitTotal = label({}, "paymentSplitTotal", split, ui::TextRole::Strong);
+    splitForm->addRow(m_splitTotal);
+    m_methods->addWidget(split);
+    column->addWidget(m_methods);
+
+    auto* buttons = new QDialogButtonBox(content);
+    m_cancel = button(QStringLiteral("Annuler"), "paymentCancel", buttons);
+    m_confirm =
+        button(QStringLiteral("Confirmer"), "paymentConfirm", buttons, ui::ButtonKind::Primary);
+    buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(m_confirm, QDialogButtonBox::AcceptRole);
+    column->addWidget(buttons);
+    setContent(content);
+    // Enter anywhere in the dialog confirms (fields pass it on to their parent); in the points
+    // field it only applies the points.
+    content->installEventFilter(this);
+    m_points->installEventFilter(this);
+
+    connect(m_cashTab, &QPushButton::clicked, this, [this] { setMethod(QStringLiteral("cash")); });
+    connect(m_cardTab, &QPushButton::clicked, this, [this] { setMethod(QStringLiteral("card")); });
+    connect(m_splitTab, &QPushButton::clicked, this,
+            [this] { setMethod(QStringLiteral("split")); });
+    connect(m_points, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_typingPoints = true;
+        emit pointsRequested(clampPoints(text, m_figures.balance));
+        m_typingPoints = false;
+    });
+    connect(m_points, &QLineEdit::editingFinished, this, [this] {
+        m_points->setText(m_figures.pointsUsed > 0 ? QString::number(m_figures.pointsUsed)
+                                                   : QString());
+    });
+    connect(m_maxPoints, &QPushButton::clicked, this, &PaymentModal::maxPointsRequested);
+    connect(m_cancelPoints, &QPushButton::clicked, this, [this] { emit pointsRequested(0); });
+    connect(m_received, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_payment.received = parseAmount(text);
+        refresh();
+    });
+    // Typing one half sets the other to what is left of the total.
+    connect(m_splitCash, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_payment.cash = parseAmount(text);
+        m_payment.card = std::max(m_figures.total - m_payment.cash, 0.0);
+        m_splitCard->setText(money(m_payment.card));
+        refresh();
+    });
+    connect(m_splitCard, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_payment.card = parseAmount(text);
+        m_payment.cash = std::max(m_figures.total - m_payment.card, 0.0);
+        m_splitCash->setText(money(m_payment.cash));
+        refresh();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &PaymentModal::close);
+    connect(m_confirm, &QPushButton::clicked, this, &PaymentModal::confirm);
+}
+
+bool PaymentModal::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == m_points) {
+                emit m_points->editingFinished();
+            } else {
+                confirm();
+            }
+            return true;
+        }
+    }
+    return ui::Modal::eventFilter(watched, event);
+}
+
+void PaymentModal::openFor(const Figures& figures) {
+    m_figures = figures;
+    m_payment = {};
+    m_payment.method = QStringLiteral("cash");
+    m_payment.cash = figures.total;
+    m_received->clear();
+    m_splitCash->clear();
+    m_splitCard->clear();
+    m_points->setText(figures.pointsUsed > 0 ? QString::number(figures.pointsUsed) : QString());
+    setSaving(false);
+    setMethod(QStringLiteral("cash"));
+    open();
+    m_received->setFocus();
+}
+
+void PaymentModal::setFigures(const Figures& figures) {
+    m_figures = figures;
+    if (!m_typingPoints && !m_points->hasFocus()) {
+        m_points->setText(figures.pointsUsed > 0 ? QString::number(figures.pointsUsed) : QString());
+    }
+    refresh();
+}
+
+void PaymentModal::setSaving(bool saving) {
+    m_saving = saving;
+    setCloseEnabled(!saving);
+    ui::setBusy(m_confirm, saving);
+    m_cancel->setEnabled(!saving);
+    refresh();
+}
+
+void PaymentModal::setMethod(const QString& method) {
+    m_payment.method = method;
+    if (method == QLatin1String("split")) {
+        const auto [cash, card] = splitPreset(m_figures.total);
+        m_payment.cash = cash;
+        m_payment.card = card;
+        m_splitCash->setText(money(cash));
+        m_splitCard->setText(money(card));
+    }
+    m_cashTab->setChecked(method == QLatin1String("cash"));
+    m_cardTab->setChecked(method == QLatin1String("card"));
+    m_splitTab->setChecked(method == QLatin1String("split"));
+    m_methods->setCurrentIndex(method == QLatin1String("cash")   ? 0
+                               : method == QLatin1String("card") ? 1
+                                                                 : 2);
+    if (method == QLatin1String("cash")) {
+        m_received->setFocus();
+    } else if (method == QLatin1String("split")) {
+        m_splitCash->setFocus();
+    }
+    refresh();
+}
+
+bool PaymentModal::canConfirm() const {
+    if (m_payment.method == QLatin1String("cash")) {
+        return repo::amountReaches(m_payment.received, m_figures.total);
+    }
+    if (m_payment.method == QLatin1String("split")) {
+        return repo::amountReaches(m_payment.cash + m_payment.card, m_figures.total);
+    }
+    return true;
+}
+
+void PaymentModal::refresh() {
+    m_total->setText(tnd(m_figures.total));
+    m_toEarn->setVisible(m_figures.loyaltyEnabled && m_figures.pointsToEarn > 0);
+    m_toEarn->setText(QStringLiteral("+") + QString::number(m_figures.pointsToEarn) +
+                      QStringLiteral(" points à gagner"));
+    m_loyalty->setVisible(m_figures.offerPoints);
+    m_available->setText(QString::number(m_figures.balance) + QStringLiteral(" pts disponibles"));
+    m_value->setText(QStringLiteral("Valeur: ") +
+                     tnd(double(m_figures.balance) * m_figures.redeemRate));
+    m_cancelPoints->setVisible(m_figures.pointsUsed > 0);
+    m_applied->setVisible(m_figures.pointsUsed > 0);
+    m_applied->setText(QStringLiteral("Réduction appliquée: -") + tnd(m_figures.loyaltyDiscount));
+    const bool enough = repo::amountReaches(m_payment.received, m_figures.total);
+    m_change->setVisible(enough && m_payment.received > 0);
+    m_change->setText(QStringLiteral("Monnaie à rendre: ") +
+                      tnd(std::max(m_payment.received - m_figures.total, 0.0)));
+    m_splitTotal->setText(QStringLiteral("Total: ") + tnd(m_payment.cash + m_payment.card));
+    m_confirm->setEnabled(!m_saving && canConfirm());
+}
+
+void PaymentModal::confirm() {
+    // The page checks the amount again ("Montant insuffisant").
+    if (m_saving) {
+        return;
+    }
+    emit confirmRequested(m_payment);
+}
+
+} // namespace kelvaro::pos

@@ -1,0 +1,196 @@
+#include "pages/settings/ErpSettingsTab.h"
+
+#include "api/BackendAdapter.h"
+#include "api/BackendFactory.h"
+#include "components/ui/Card.h"
+#include "components/ui/Style.h"
+#include "i18n/I18n.h"
+#include "pages/settings/SettingsSupport.h"
+#include "store/AuthStore.h"
+#include "store/Notices.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvaro::pages {
+
+using settings::await;
+using settings::label;
+
+namespace {
+
+const QString kErp = QStringLiteral("erpnext");
+const QString kMarketplace = QStringLiteral("marketplace");
+
+} // namespace
+
+ErpSettingsTab::ErpSettingsTab(AuthStore& auth, api::BackendFactory* backends, QWidget* parent)
+    : QWidget(parent)
+    , m_auth(auth)
+    , m_backends(backends) {
+    setObjectName(QStringLiteral("erpnextTab"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    auto* modeCard = new ui::Card(QStringLiteral("Mode de fonctionnement"), this);
+    modeCard->setObjectName(QStringLiteral("modeCard"));
+    m_mode = new QCheckBox(QStringLiteral("ERPNext"), modeCard);
+    m_mode->setObjectName(QStringLiteral("modeSwitch"));
+    m_modeLine = label({}, modeCard, "modeLine");
+    ui::setTextRole(m_modeLine, ui::TextRole::Muted);
+    modeCard->body()->addWidget(m_mode);
+    modeCard->body()->addWidget(m_modeLine);
+    connect(m_mode, &QCheckBox::clicked, this, [this] {
+        const bool toErp = m_auth.state().backendMode != kErp;
+        m_auth.setBackendMode(toErp ? kErp : kMarketplace);
+        notify::success(toErp ? QStringLiteral("Mode ERPNext activé")
+                              : QStringLiteral("Mode autonome activé"));
+    });
+    column->addWidget(modeCard);
+
+    m_migration = new ui::Card(QStringLiteral("Migrate to ERPNext"), this);
+    m_migration->setObjectName(QStringLiteral("migrationCard"));
+    auto* migrationLine =
+        label(QStringLiteral("Push your standalone data to a target instance"), m_migration);
+    ui::setTextRole(migrationLine, ui::TextRole::Muted);
+    m_migration->body()->addWidget(migrationLine);
+    m_migrate = new QPushButton(QStringLiteral("Push Data to Instance"), m_migration);
+    m_migrate->setObjectName(QStringLiteral("migrateButton"));
+    connect(m_migrate, &QPushButton::clicked, this, &ErpSettingsTab::migrate);
+    m_migration->body()->addWidget(m_migrate, 0, Qt::AlignLeading);
+    column->addWidget(m_migration);
+
+    auto* server = new ui::Card(QStringLiteral("Server Configuration"), this);
+    server->setObjectName(QStringLiteral("serverCard"));
+    auto* form = new QFormLayout;
+    m_siteUrl = new QLineEdit(server);
+    m_siteUrl->setObjectName(QStringLiteral("siteUrlInput"));
+    m_siteUrl->setAccessibleName(QStringLiteral("Site URL"));
+    m_siteUrl->setPlaceholderText(QStringLiteral("https://votre-site.erpnext.com"));
+    m_siteUrl->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    m_apiKey = new QLineEdit(server);
+    m_apiKey->setObjectName(QStringLiteral("apiKeyInput"));
+    m_apiKey->setAccessibleName(QStringLiteral("API Key"));
+    m_apiKey->setPlaceholderText(QStringLiteral("Enter your API Key"));
+    m_apiSecret = new QLineEdit(server);
+    m_apiSecret->setObjectName(QStringLiteral("apiSecretInput"));
+    m_apiSecret->setAccessibleName(QStringLiteral("API Secret"));
+    m_apiSecret->setEchoMode(QLineEdit::Password);
+    form->addRow(label(QStringLiteral("Site URL"), server), m_siteUrl);
+    form->addRow(label(QStringLiteral("API Key"), server), m_apiKey);
+    form->addRow(label(QStringLiteral("API Secret"), server), m_apiSecret);
+    server->body()->addLayout(form);
+    auto* save = new QPushButton(QStringLiteral("Save Connection Settings"), server);
+    save->setObjectName(QStringLiteral("saveConnectionButton"));
+    ui::setButtonKind(save, ui::ButtonKind::Primary);
+    connect(save, &QPushButton::clicked, this, &ErpSettingsTab::saveConnection);
+    server->body()->addWidget(save, 0, Qt::AlignTrailing);
+    column->addWidget(server);
+    column->addStretch(1);
+
+    // The typed values start from the stored ones; the stored secret itself is never shown.
+    m_siteUrl->setText(m_auth.state().siteUrl);
+    m_apiKey->setText(m_auth.state().apiKey.value_or(QString()));
+    connect(&m_auth, &AuthStore::changed, this, &ErpSettingsTab::refresh);
+    refresh();
+}
+
+void ErpSettingsTab::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslateUi();
+    }
+    QWidget::changeEvent(event);
+}
+
+void ErpSettingsTab::retranslateUi() {
+    const bool stored =
+        m_auth.state().apiSecret.has_value() && !m_auth.state().apiSecret->isEmpty();
+    m_apiSecret->setPlaceholderText(stored ? i18n().t(QStringLiteral("settings.secretStored"))
+                                           : QStringLiteral("Enter your API Secret"));
+}
+
+void ErpSettingsTab::refresh() {
+    const bool erp = m_auth.state().backendMode == kErp;
+    m_mode->setChecked(erp);
+    m_modeLine->setText(
+        erp ? QStringLiteral("Connecté à ERPNext - Les données seront synchronisées")
+            : QStringLiteral("Mode autonome - Toutes les données sont stockées localement"));
+    m_migration->setVisible(m_auth.state().backendMode == kMarketplace);
+    retranslateUi();
+}
+
+void ErpSettingsTab::migrate() {
+    if (m_migrating) {
+        return;
+    }
+    const QString site = m_siteUrl->text().trimmed();
+    const QString key = m_apiKey->text().trimmed();
+    QString secret = m_apiSecret->text();
+    if (secret.isEmpty()) {
+        secret = m_auth.state().apiSecret.value_or(QString());
+    }
+    if (site.isEmpty() || key.isEmpty() || secret.isEmpty()) {
+        notify::error(QStringLiteral("Please configure ERPNext settings first"));
+        return;
+    }
+    std::shared_ptr<api::BackendAdapter> backend =
+        m_backends != nullptr ? m_backends->getBackend() : nullptr;
+    if (!backend || !backend->supportsPushToERPNext()) {
+        notify::error(QStringLiteral("Migration not available for this backend"));
+        return;
+    }
+    m_migrating = true;
+    ui::setBusy(m_migrate, true);
+    m_migrate->setText(QStringLiteral("Migrating..."));
+    auto done = [this] {
+        m_migrating = false;
+        ui::setBusy(m_migrate, false);
+        m_migrate->setText(QStringLiteral("Push Data to Instance"));
+    };
+    // The adapter stays alive until its answer: the continuation holds it.
+    await(
+        this, backend->pushToERPNext(site, key, secret),
+        [done, backend](const api::PushResult& result) {
+            done();
+            if (result.success) {
+                notify::success(result.message);
+            } else {
+                notify::error(result.message);
+            }
+        },
+        [done](std::exception_ptr failure) {
+            done();
+            const QString message =
+                settings::errorText(failure, QStringLiteral("Migration failed"));
+            qWarning("Migration error: %s", qPrintable(message));
+            notify::error(message);
+        });
+}
+
+void ErpSettingsTab::saveConnection() {
+    const QString site = m_siteUrl->text().trimmed();
+    if (!m_auth.setSiteUrl(site)) {
+        notify::error(i18n().t(QStringLiteral("settings.invalidSiteUrl")));
+        return;
+    }
+    const QString key = m_apiKey->text().trimmed();
+    // An empty secret field keeps the stored secret (which a change of site has forgotten).
+    QString secret = m_apiSecret->text();
+    if (secret.isEmpty()) {
+        secret = m_auth.state().apiSecret.value_or(QString());
+    }
+    if (!key.isEmpty() && !secret.isEmpty()) {
+        m_auth.setApiCredentials(key, secret);
+    }
+    m_apiSecret->clear();
+    notify::success(QStringLiteral("Configuration saved"));
+    retranslateUi();
+}
+
+} // namespace kelvaro::pages

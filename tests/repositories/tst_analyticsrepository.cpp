@@ -1,0 +1,312 @@
+#include "RepositoryFixture.h"
+
+#include "db/repositories/AnalyticsRepository.h"
+#include "db/repositories/LoyaltyRepository.h"
+#include "db/repositories/RepairRepository.h"
+#include "db/SqlValue.h"
+#include "utils/Identifiers.h"
+
+#include <QStandardPaths>
+
+#include <ctime>
+#include <functional>
+
+using namespace kelvaro;
+using namespace kelvaro::test;
+
+namespace {
+
+// A shop whose rows are written as the repositories write them, at chosen local times.
+struct Shop : RepositoryFixture {
+    static QString at(const QDate& day, const QTime& time) {
+        return isoTimestamp(QDateTime(day, time, Qt::LocalTime));
+    }
+
+    void product(const QString& id, double cost) {
+        db().run(QStringLiteral("INSERT INTO products (id, name, price, cost_price) VALUES "
+                                "(?, ?, ?, ?)"),
+                 {id, id, cost * 2, cost});
+    }
+
+    // A sale of `total` with one line per entry of `lines` (product id or empty, quantity).
+    QString sale(double total, const QString& createdAt,
+                 const QList<std::pair<QString, int>>& lines = {{QString(), 1}},
+                 const QString& status = QStringLiteral("completed")) {
+        const QString id = newId();
+        db().run(QStringLiteral("INSERT INTO sales (id, transaction_id, subtotal, total, "
+                                "payment_method, status, created_at) VALUES "
+                                "(?, ?, ?, ?, 'cash', ?, ?)"),
+                 {id, id, total, total, status, createdAt});
+        for (const auto& [product, quantity] : lines) {
+            db().run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
+                                    "item_name, unit_price, quantity, total) VALUES "
+                                    "(?, ?, ?, 'product', 'Line', ?, ?, ?)"),
+                     {newId(), id, product.isEmpty() ? db::sqlNull() : QVariant(product),
+                      total / quantity, quantity, total});
+        }
+        return id;
+    }
+
+    QString repair(double total, const QString& createdAt,
+                   const QString& status = QStringLiteral("Pending Review")) {
+        const QString id = newId();
+        db().run(QStringLiteral("INSERT INTO repairs (id, tracking_id, customer_name, status, "
+                                "total_amount, created_at, updated_at) VALUES "
+                                "(?, ?, 'Amel', ?, ?, ?, ?)"),
+                 {id, id, status, total, createdAt, createdAt});
+        return id;
+    }
+
+    void defect(const QString& repairId, double cost) {
+        db().run(QStringLiteral("INSERT INTO repair_defects (id, repair_id, defect_title, "
+                                "selling_price, cost_price) VALUES (?, ?, 'Screen', ?, ?)"),
+                 {newId(), repairId, cost * 3, cost});
+    }
+
+    void repairProduct(const QString& repairId, const QString& productId, int quantity) {
+        db().run(QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, "
+                                "item_name, quantity, rate, amount) VALUES "
+                                "(?, ?, ?, 'Part', ?, 10, ?)"),
+                 {newId(), repairId, productId, quantity, 10 * quantity});
+    }
+
+    void order(const QString& repairId, double supplier, double selling, const QString& status,
+               const QString& orderedAt) {
+        db().run(QStringLiteral("INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
+                                "item_name, supplier_price, selling_price, status, ordered_at) "
+                                "VALUES (?, ?, 'm1', 'Battery', ?, ?, ?, ?)"),
+                 {newId(), repairId, supplier, selling, status, orderedAt});
+    }
+};
+
+using Setup = std::function<void(Shop&)>;
+
+struct Figures {
+    InsightStats sales;
+    InsightStats repairs;
+    MarketplaceInsights marketplace;
+    double margin = 0;
+};
+
+const QDate Day(2026, 3, 10);
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Figures)
+
+class TestAnalyticsRepository : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        // One hour ahead of UTC, so local days and UTC days differ.
+        qputenv("TZ", "UTC-1");
+        tzset();
+    }
+
+    void insights_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<Figures>("expected");
+
+        const QString noon = Shop::at(Day, QTime(12, 0));
+        QTest::newRow("a sale of three lines counts once; only its products cost")
+            << Setup([noon](Shop& s) {
+                   s.product(QStringLiteral("p1"), 7.5);
+                   s.product(QStringLiteral("gone"), 99);
+                   s.db().run(QStringLiteral("DELETE FROM products WHERE id = 'gone'"));
+                   s.sale(100, noon,
+                          {{QStringLiteral("p1"), 2}, {QStringLiteral("gone"), 1}, {QString(), 1}});
+                   s.sale(40, noon, {{QString(), 1}}, QStringLiteral("refunded"));
+               })
+            << Day << Day << Figures{{100, 15, 85, 1}, {}, {}, 85};
+        QTest::newRow("repair costs: defects plus quantity times product cost")
+            << Setup([noon](Shop& s) {
+                   s.product(QStringLiteral("p1"), 15);
+                   const QString r = s.repair(150, noon);
+                   s.defect(r, 20);
+                   s.repairProduct(r, QStringLiteral("p1"), 2);
+                   s.repairProduct(r, QStringLiteral("marketplace-item"), 1);
+               })
+            << Day << Day << Figures{{}, {150, 50, 100, 1}, {}, 100.0 * 100 / 150};
+        QTest::newRow("a cancelled repair gives nothing") << Setup([noon](Shop& s) {
+            s.product(QStringLiteral("p1"), 15);
+            const QString r = s.repair(150, noon, QStringLiteral("Cancelled"));
+            s.defect(r, 20);
+            s.repairProduct(r, QStringLiteral("p1"), 2);
+        }) << Day << Day << Figures{};
+        QTest::newRow("an advance counts under repairs and under sales") << Setup([](Shop& s) {
+            LoyaltyRepository loyalty(s.database);
+            RepairRepository repairs(s.database, loyalty);
+            CreateRepairData data;
+            data.customer_name = QStringLiteral("Amel");
+            data.defects = {CreateRepairDefect{{}, QStringLiteral("Screen"), {}, {}, 150.0, 20.0}};
+            data.advance_payment = 50;
+            KVERIFY_OK(repairs.create(data));
+        }) << QDate::currentDate() << QDate::currentDate()
+                                                                         << Figures{
+                                                                                {50, 0, 50, 1},
+                                                                                {150, 20, 130, 1},
+                                                                                {},
+                                                                                180.0 * 100 / 200};
+        QTest::newRow("the last second of the day belongs to it, the next day's first not")
+            << Setup([](Shop& s) {
+                   s.sale(1, Shop::at(Day.addDays(-1), QTime(23, 59, 59, 999)));
+                   s.sale(2, Shop::at(Day, QTime(0, 0)));
+                   s.sale(4, Shop::at(Day, QTime(23, 59, 58)));
+                   s.sale(8, Shop::at(Day, QTime(23, 59, 59, 500)));
+                   s.sale(16, Shop::at(Day.addDays(1), QTime(0, 0)));
+               })
+            << Day << Day << Figures{{14, 0, 14, 3}, {}, {}, 100};
+        QTest::newRow("an empty period: all 0, margin 0")
+            << Setup([](Shop& s) { s.sale(100, Shop::at(Day.addDays(-3), QTime(12, 0))); }) << Day
+            << Day.addDays(2) << Figures{};
+        QTest::newRow("a reversed period holds nothing")
+            << Setup([noon](Shop& s) { s.sale(100, noon); }) << Day.addDays(1) << Day << Figures{};
+        QTest::newRow("the order of a cancelled repair counts; a cancelled order does not")
+            << Setup([noon](Shop& s) {
+                   const QString r = s.repair(150, noon, QStringLiteral("Cancelled"));
+                   s.order(r, 30, 45, QStringLiteral("Ordered"), noon);
+                   s.order(r, 100, 140, QStringLiteral("Cancelled"), noon);
+                   s.order(r, 10, 12, QStringLiteral("Received"),
+                           Shop::at(Day.addDays(1), QTime(0, 0)));
+               })
+            << Day << Day << Figures{{}, {}, {30, 15, 1}, 0};
+        QTest::newRow("losses give a negative margin") << Setup([noon](Shop& s) {
+            s.product(QStringLiteral("p1"), 80);
+            s.sale(50, noon, {{QStringLiteral("p1"), 1}});
+        }) << Day << Day << Figures{{50, 80, -30, 1}, {}, {}, -60};
+    }
+
+    void insights() {
+        QFETCH(Setup, setup);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(Figures, expected);
+        Shop shop;
+        setup(shop);
+
+        const InsightsData data =
+            AnalyticsRepository(shop.database)
+                .getInsights(first.toString(Qt::ISODate), last.toString(Qt::ISODate));
+        QCOMPARE(data.sales, expected.sales);
+        QCOMPARE(data.repairs, expected.repairs);
+        QCOMPARE(data.marketplace, expected.marketplace);
+        QCOMPARE(data.summary.totalRevenue, expected.sales.revenue + expected.repairs.revenue);
+        QCOMPARE(data.summary.totalCost, expected.sales.cost + expected.repairs.cost);
+        QCOMPARE(data.summary.totalProfit, expected.sales.profit + expected.repairs.profit);
+        QCOMPARE(data.summary.margin, expected.margin);
+    }
+
+    void periodEndsAtTheLastMillisecond() {
+        const InsightsPeriod period = insightsPeriod(Day, Day.addDays(1));
+        QCOMPARE(period.start, QStringLiteral("2026-03-09T23:00:00.000Z"));
+        QCOMPARE(period.end, QStringLiteral("2026-03-11T22:59:59.999Z"));
+    }
+
+    void invalidDatesAreRefused() {
+        Shop shop;
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 AnalyticsRepository(shop.database)
+                                     .getInsights(QString(), QStringLiteral("2026-03-10")));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, AnalyticsRepository(shop.database)
+                                                  .getInsights(QStringLiteral("2026-3-1"),
+                                                               QStringLiteral("2026-03-10")));
+    }
+
+    // The dashboard's day is the UTC day; its month starts at local midnight.
+    void dailyRevenueIsTheUtcDay() {
+        const QDateTime now = QDateTime::currentDateTime();
+        if (now.time() < QTime(1, 0)) {
+            QSKIP("local and UTC dates differ during the first hour of the local day");
+        }
+        Shop shop;
+        shop.sale(30, Shop::at(now.date(), QTime(0, 30))); // the previous UTC day
+        shop.sale(5, isoTimestamp(now));
+        LoyaltyRepository loyalty(shop.database);
+        const DashboardStats stats = RepairRepository(shop.database, loyalty).getDashboardStats();
+        QCOMPARE(stats.dailyRevenue, 5.0);
+        QCOMPARE(stats.monthlyRevenue, 35.0);
+    }
+
+    void chartSeries_data() {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<bool>("byMonth");
+        QTest::addColumn<QList<QDate>>("starts"); // of the first bars, then of the last
+        QTest::addColumn<int>("bars");
+
+        QTest::newRow("a week: seven days")
+            << Day << Day.addDays(6) << false << QList<QDate>{Day, Day.addDays(1), Day.addDays(6)}
+            << 7;
+        QTest::newRow("62 days are still days")
+            << Day << Day.addDays(61) << false << QList<QDate>{Day, Day.addDays(1), Day.addDays(61)}
+            << 62;
+        QTest::newRow("63 days go by month")
+            << Day << Day.addDays(62) << true
+            << QList<QDate>{Day, QDate(2026, 4, 1), QDate(2026, 5, 1)} << 3;
+        QTest::newRow("a year: thirteen months, partial at both ends")
+            << Day.addDays(-365) << Day << true
+            << QList<QDate>{QDate(2025, 3, 10), QDate(2025, 4, 1), QDate(2026, 3, 1)} << 13;
+    }
+
+    void chartSeries() {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(bool, byMonth);
+        QFETCH(QList<QDate>, starts);
+        QFETCH(int, bars);
+        Shop shop;
+        shop.product(QStringLiteral("p1"), 4);
+        // One sale and one repair on the first day, the second day and the last day.
+        for (const QDate& day : {first, first.addDays(1), last}) {
+            shop.sale(10, Shop::at(day, QTime(0, 0)), {{QStringLiteral("p1"), 1}});
+            const QString r = shop.repair(100, Shop::at(day, QTime(23, 59, 59, 999)));
+            shop.defect(r, 30);
+        }
+        shop.sale(1000, Shop::at(last.addDays(1), QTime(0, 0)));
+
+        const InsightsData data =
+            AnalyticsRepository(shop.database)
+                .getInsights(first.toString(Qt::ISODate), last.toString(Qt::ISODate));
+        const RevenueSeries& series = data.series;
+        QCOMPARE(series.byMonth, byMonth);
+        QCOMPARE(series.points.size(), bars);
+        QCOMPARE(series.points.first().start, starts.first());
+        QCOMPARE(series.points.at(1).start, starts.at(1));
+        QCOMPARE(series.points.last().start, starts.last());
+
+        double sales = 0;
+        double repairs = 0;
+        double profit = 0;
+        for (const RevenuePoint& point : series.points) {
+            sales += point.salesRevenue;
+            repairs += point.repairRevenue;
+            profit += point.profit();
+        }
+        QCOMPARE(sales, data.sales.revenue);
+        QCOMPARE(repairs, data.repairs.revenue);
+        QCOMPARE(profit, data.summary.totalProfit);
+        QCOMPARE(data.sales.count, 3);
+        QCOMPARE(data.summary.totalProfit, 3 * (10 - 4 + 100 - 30.0));
+        const RevenuePoint& firstBar = series.points.first();
+        QCOMPARE(firstBar.salesRevenue, byMonth ? 20.0 : 10.0);
+        QCOMPARE(firstBar.repairRevenue, byMonth ? 200.0 : 100.0);
+        QCOMPARE(firstBar.profit(), byMonth ? 152.0 : 76.0);
+
+        // Read a day at a time, as the interface does over long periods: the same figures.
+        InsightsReader reader(shop.database, first.toString(Qt::ISODate),
+                              last.toString(Qt::ISODate));
+        while (!reader.atEnd()) {
+            reader.step(1);
+        }
+        QCOMPARE(reader.result(), data);
+        // And the persisted form reads back unchanged.
+        QCOMPARE(InsightsData::fromJson(data.toJson()), std::optional(data));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnalyticsRepository)
+#include "tst_analyticsrepository.moc"

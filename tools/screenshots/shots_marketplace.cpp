@@ -1,0 +1,319 @@
+// The marketplace screens and dialogs, with data from the marketplace test server running in
+// this process: search, comparison, product details, cart, wish list, orders, messages, the
+// message dialog, the vendor page, and the sign-in and expired-session panels.
+#include "Shots.h"
+
+#include "MarketplaceTestServer.h"
+
+#include "api/MarketplaceApi.h"
+#include "api/MarketplaceClient.h"
+#include "components/marketplace/ImageCache.h"
+#include "components/marketplace/MarketplaceFormat.h"
+#include "components/marketplace/MarketplaceSearch.h"
+#include "components/marketplace/MessageModal.h"
+#include "components/ui/RecordListModel.h"
+#include "pages/MarketplaceMessagesPage.h"
+#include "pages/MarketplaceOrdersPage.h"
+#include "pages/MarketplacePage.h"
+#include "pages/VendorDetailPage.h"
+#include "store/AuthStore.h"
+#include "store/CartStore.h"
+#include "store/CredentialVault.h"
+#include "store/LocalAuthStore.h"
+#include "store/Router.h"
+#include "store/WishlistStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kelvaro::shots {
+
+namespace {
+
+using marketplace::MarketplaceContext;
+
+// Pumps events until `done` holds (or two seconds passed): answers of the in-process server.
+template <typename Done>
+void pumpUntil(Done done, int maxMs = 2000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < maxMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+void pumpFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+// A signed-in shop on a demo server; everything belongs to `owner`.
+struct Market {
+    test::MarketplaceTestServer* server;
+    MemoryCredentialVault* vault;
+    AuthStore* auth;
+    LocalAuthStore* localAuth;
+    api::MarketplaceClient* client;
+    api::MessagesClient* messagesClient;
+    api::MarketplaceApi* api;
+    api::MessagesApi* messages;
+    CartStore* cart;
+    WishlistStore* wishlist;
+    marketplace::ImageCache* images;
+    Router* router;
+
+    Market(ShotContext& c, QObject* owner, bool signedIn = true) {
+        server = new test::MarketplaceTestServer(owner);
+        server->seedDemoData();
+        server->start();
+        vault = new MemoryCredentialVault(owner);
+        auth = new AuthStore(c.settings, *vault, {}, owner);
+        localAuth = new LocalAuthStore(c.settings, {}, owner);
+        client = new api::MarketplaceClient(*auth, server->address(), owner);
+        messagesClient = new api::MessagesClient(*auth, server->address(), owner);
+        api = new api::MarketplaceApi(*client);
+        messages = new api::MessagesApi(*messagesClient);
+        QObject::connect(owner, &QObject::destroyed, [a = api, m = messages] {
+            delete a;
+            delete m;
+        });
+        cart = new CartStore(c.settings, owner);
+        cart->clearCart();
+        wishlist = new WishlistStore(c.settings, owner);
+        wishlist->clearWishlist();
+        marketplace::ImageCache::Options options;
+        options.marketplaceAddress = server->address();
+        images = new marketplace::ImageCache(options, owner);
+        router = new Router(QStringLiteral("/marketplace"), owner);
+        auth->setMarketplaceToken(std::nullopt);
+        if (signedIn) {
+            auth->setMarketplaceToken(server->issueToken(test::MarketplaceTestServer::demoEmail()));
+            localAuth->updateMarketplaceActivity();
+        } else {
+            localAuth->clearMarketplaceSession();
+        }
+    }
+
+    MarketplaceContext context() const {
+        MarketplaceContext m;
+        m.auth = auth;
+        m.localAuth = localAuth;
+        m.api = api;
+        m.messages = messages;
+        m.cart = cart;
+        m.wishlist = wishlist;
+        m.images = images;
+        m.router = router;
+        return m;
+    }
+
+    QJsonObject offer(int vendorIndex, int nth = 0) {
+        const QString id =
+            server->vendors()[vendorIndex].toObject().value(QStringLiteral("id")).toString();
+        int seen = 0;
+        QJsonObject found;
+        for (const QJsonValue& v : server->offers()) {
+            if (v.toObject().value(QStringLiteral("vendorId")).toString() == id && seen++ == nth) {
+                found = v.toObject();
+            }
+        }
+        // As the search answers it.
+        const auto answer =
+            api->search({{QStringLiteral("q"), QString()}, {QStringLiteral("pageSize"), 200}});
+        pumpUntil([&] { return answer.isFinished(); });
+        for (const QJsonValue& v :
+             answer.result().toObject().value(QStringLiteral("data")).toArray()) {
+            if (v.toObject().value(QStringLiteral("id")) == found.value(QStringLiteral("id"))) {
+                return v.toObject();
+            }
+        }
+        return found;
+    }
+};
+
+// The shot's content, already in the shown window so that dialogs and the drawer open over
+// it at its real size.
+QWidget* placedHolder(ShotContext& c) {
+    auto* holder = new QWidget(&c.window);
+    c.window.layout()->addWidget(holder);
+    c.window.show();
+    return holder;
+}
+
+// Pictures load when first drawn: draw once, then give the answers time to arrive.
+void loadPictures(QWidget& window) {
+    pumpFor(50);
+    window.grab();
+    pumpFor(400);
+}
+
+QWidget* holderWith(QWidget* content, QWidget* holder) {
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return holder;
+}
+
+pages::MarketplacePage* marketplacePage(ShotContext& c, QWidget* holder, Market& market) {
+    Q_UNUSED(c);
+    auto* page = new pages::MarketplacePage(market.context(), holder);
+    holderWith(page, holder);
+    pumpUntil([page] { return !page->search()->results().isEmpty(); });
+    loadPictures(*holder->window());
+    return page;
+}
+
+const Registration search{"marketplace-search", [](ShotContext& c) -> QWidget* {
+                              auto* holder = placedHolder(c);
+                              Market market(c, holder);
+                              market.cart->addItem(marketplace::lineFromOffer(market.offer(0)));
+                              market.wishlist->addItem(marketplace::lineFromOffer(market.offer(1)));
+                              marketplacePage(c, holder, market);
+                              return nullptr;
+                          }};
+
+const Registration compare{
+    "marketplace-compare", [](ShotContext& c) -> QWidget* {
+        auto* holder = placedHolder(c);
+        Market market(c, holder);
+        auto* page = marketplacePage(c, holder, market);
+        for (int i = 0; i < 3; ++i) {
+            page->search()->toggleCompare(
+                page->search()->results()[i].value(QStringLiteral("id")).toString());
+        }
+        page->search()->openComparison();
+        pumpFor(200);
+        return nullptr;
+    }};
+
+const Registration detail{"marketplace-product-detail", [](ShotContext& c) -> QWidget* {
+                              auto* holder = placedHolder(c);
+                              Market market(c, holder);
+                              auto* page = marketplacePage(c, holder, market);
+                              page->search()->openDetail(market.offer(0, 0));
+                              loadPictures(c.window);
+                              return nullptr;
+                          }};
+
+const Registration cart{"marketplace-cart", [](ShotContext& c) -> QWidget* {
+                            auto* holder = placedHolder(c);
+                            Market market(c, holder);
+                            for (int vendor : {0, 0, 5, 6}) {
+                                market.cart->addItem(marketplace::lineFromOffer(
+                                    market.offer(vendor, vendor == 0 ? 1 : 0)));
+                            }
+                            market.cart->addItem(marketplace::lineFromOffer(market.offer(0, 0)));
+                            market.cart->addItem(marketplace::lineFromOffer(market.offer(0, 0)));
+                            auto* page = marketplacePage(c, holder, market);
+                            page->search()->openCart();
+                            pumpFor(100);
+                            return nullptr;
+                        }};
+
+const Registration selectable{
+    "marketplace-search-select", [](ShotContext& c) -> QWidget* {
+        auto* holder = placedHolder(c);
+        Market market(c, holder);
+        auto* search = new marketplace::MarketplaceSearch(market.context(),
+                                                          {.showTitle = false, .selectable = true});
+        holderWith(search, holder)->layout()->setContentsMargins(24, 24, 24, 24);
+        pumpUntil([search] { return !search->results().isEmpty(); });
+        loadPictures(c.window);
+        return nullptr;
+    }};
+
+const Registration wishlist{
+    "marketplace-wishlist", [](ShotContext& c) -> QWidget* {
+        auto* holder = placedHolder(c);
+        Market market(c, holder);
+        for (int vendor : {0, 1, 0, 5}) {
+            market.wishlist->addItem(
+                marketplace::lineFromOffer(market.offer(vendor, vendor == 0 ? 2 : 0)));
+        }
+        market.wishlist->addItem(marketplace::lineFromOffer(market.offer(0, 3)));
+        auto* page = marketplacePage(c, holder, market);
+        page->tabs()->setCurrentIndex(1);
+        return nullptr;
+    }};
+
+const Registration orders{"marketplace-orders", [](ShotContext& c) -> QWidget* {
+                              auto* holder = placedHolder(c);
+                              Market market(c, holder);
+                              auto* page = marketplacePage(c, holder, market);
+                              page->tabs()->setCurrentWidget(page->orders());
+                              pumpUntil([page] { return !page->orders()->isLoading(); });
+                              loadPictures(c.window);
+                              return nullptr;
+                          }};
+
+const Registration messages{
+    "marketplace-messages", [](ShotContext& c) -> QWidget* {
+        auto* holder = placedHolder(c);
+        Market market(c, holder);
+        auto* page = marketplacePage(c, holder, market);
+        page->tabs()->setCurrentWidget(page->messages());
+        pumpUntil([page] {
+            return page->messages()->conversations()->rowCount() > 0 &&
+                   !page->messages()->conversations()->record(0).contains(
+                       QStringLiteral("placeholder"));
+        });
+        page->messages()->openConversation(page->messages()->conversations()->record(1));
+        pumpUntil([page] { return page->messages()->thread()->rowCount() > 0; });
+        loadPictures(c.window);
+        return nullptr;
+    }};
+
+const Registration messageModal{"marketplace-message-dialog", [](ShotContext& c) -> QWidget* {
+                                    auto* holder = placedHolder(c);
+                                    Market market(c, holder);
+                                    auto* page = marketplacePage(c, holder, market);
+                                    page->tabs()->setCurrentWidget(page->orders());
+                                    pumpUntil([page] { return !page->orders()->isLoading(); });
+                                    auto* reminder = page->orders()->findChild<QPushButton*>(
+                                        QStringLiteral("reminderButton"));
+                                    if (reminder != nullptr) {
+                                        reminder->click();
+                                    }
+                                    pumpFor(100);
+                                    return nullptr;
+                                }};
+
+const Registration vendor{"marketplace-vendor", [](ShotContext& c) -> QWidget* {
+                              auto* holder = placedHolder(c);
+                              Market market(c, holder);
+                              auto* page = new pages::VendorDetailPage(
+                                  market.context(), QStringLiteral("techparts-tunis"));
+                              holderWith(page, holder);
+                              pumpUntil([page] { return !page->isLoading(); });
+                              loadPictures(c.window);
+                              return nullptr;
+                          }};
+
+const Registration signInPrompt{"marketplace-signin-prompt", [](ShotContext& c) -> QWidget* {
+                                    auto* holder = placedHolder(c);
+                                    Market market(c, holder, false);
+                                    holderWith(new pages::MarketplacePage(market.context()),
+                                               holder);
+                                    return nullptr;
+                                }};
+
+const Registration expired{"marketplace-session-expired", [](ShotContext& c) -> QWidget* {
+                               auto* holder = placedHolder(c);
+                               Market market(c, holder);
+                               market.localAuth->clearMarketplaceSession();
+                               auto* page = new pages::MarketplacePage(market.context());
+                               holderWith(page, holder);
+                               pumpUntil([page] { return !page->search()->results().isEmpty(); });
+                               page->tabs()->setCurrentWidget(page->orders());
+                               return nullptr;
+                           }};
+
+} // namespace
+
+} // namespace kelvaro::shots
