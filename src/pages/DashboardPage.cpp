@@ -7,6 +7,7 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
+#include "hooks/AutoBackup.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
@@ -311,6 +312,25 @@ DashboardPage::DashboardPage(const Services& services, QWidget* parent)
     m_recentCard->body()->addStretch(1);
     lower->addWidget(m_recentCard, 2);
 
+    // Shops forget to export: say so when no backup is recent.
+    m_backupAlert = new ui::Card(main);
+    m_backupAlert->setObjectName(QStringLiteral("backupAlert"));
+    m_backupText = label(m_backupAlert, "backupText", ui::TextRole::Body);
+    m_backupText->setWordWrap(true);
+    m_backupLink = new QPushButton(m_backupAlert);
+    m_backupLink->setObjectName(QStringLiteral("openBackupSettings"));
+    ui::setButtonKind(m_backupLink, ui::ButtonKind::Secondary);
+    m_backupAlert->body()->addWidget(m_backupText);
+    m_backupAlert->body()->addWidget(m_backupLink, 0, Qt::AlignLeading);
+    m_backupAlert->hide();
+    mainLayout->addWidget(m_backupAlert);
+    connect(m_backupLink, &QPushButton::clicked, this,
+            [this] { go(QStringLiteral("/settings?tab=backup")); });
+    if (m_services.autoBackup != nullptr) {
+        connect(m_services.autoBackup, &PersistedState::changed, this,
+                &DashboardPage::retranslateUi);
+    }
+
     m_overdueAlert = new ui::Card(main);
     m_overdueAlert->setObjectName(QStringLiteral("overdueAlert"));
     m_overdueTitle = label(m_overdueAlert, "overdueTitle", ui::TextRole::Error);
@@ -429,7 +449,19 @@ void DashboardPage::retranslateUi() {
     m_overdueText->setText(
         QStringLiteral("These repairs have passed their expected completion date."));
     m_overdueLink->setText(QStringLiteral("View overdue repairs"));
-    for (QPushButton* button : {m_bannerNewRepair, m_bannerMarketplace, m_viewAll, m_overdueLink}) {
+    // Only administrators can back up, so only they are told.
+    const bool admin = m_services.localAuth != nullptr && m_services.localAuth->localUser() &&
+                       m_services.localAuth->localUser()->isAdmin();
+    const QDateTime lastBackup =
+        m_services.autoBackup != nullptr ? m_services.autoBackup->lastBackupAt() : QDateTime();
+    m_backupAlert->setVisible(
+        admin && m_services.autoBackup != nullptr &&
+        hooks::AutoBackup::isStale(lastBackup, QDateTime::currentDateTimeUtc()));
+    m_backupText->setText(tr.t(lastBackup.isValid() ? QStringLiteral("settings.backupStale")
+                                                    : QStringLiteral("settings.backupNone")));
+    m_backupLink->setText(tr.t(QStringLiteral("settings.autoBackupTitle")));
+    for (QPushButton* button :
+         {m_bannerNewRepair, m_bannerMarketplace, m_viewAll, m_overdueLink, m_backupLink}) {
         button->setAccessibleName(button->text());
     }
     showStats();

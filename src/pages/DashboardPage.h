@@ -109,6 +109,9 @@ private:
     QVBoxLayout* m_recentRows;
     QLabel* m_noRepairs;
 
+    ui::Card* m_backupAlert;
+    QLabel* m_backupText;
+    QPushButton* m_backupLink;
     ui::Card* m_overdueAlert;
     QLabel* m_overdueTitle;
     QLabel* m_overdueText;

@@ -1,5 +1,7 @@
 #include "../repositories/RepositoryFixture.h"
 
+#include "hooks/AutoBackup.h"
+
 #include "components/ui/Badge.h"
 #include "db/SqlValue.h"
 #include "hooks/QueryCache.h"
@@ -180,6 +182,40 @@ private slots:
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("viewOverdueRepairs")),
                           Qt::LeftButton);
         QCOMPARE(s.router.address(), QStringLiteral("/repairs?filter=overdue"));
+    }
+
+    // No backup at all, or none for over a week: the administrators are told, and led to the
+    // backup tab.
+    void backupWarning_data() {
+        QTest::addColumn<UserRole>("role");
+        QTest::addColumn<int>("daysAgo"); // -1: never
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("admin, never") << UserRole::Admin << -1 << true;
+        QTest::newRow("admin, 8 days") << UserRole::Admin << 8 << true;
+        QTest::newRow("admin, 6 days") << UserRole::Admin << 6 << false;
+        QTest::newRow("technician, never") << UserRole::Technicien << -1 << false;
+    }
+
+    void backupWarning() {
+        QFETCH(UserRole, role);
+        QFETCH(int, daysAgo);
+        QFETCH(bool, shown);
+        Screen s(role);
+        hooks::AutoBackup backup(s.f.settings, s.f.database);
+        if (daysAgo >= 0) {
+            backup.recordBackup(QDateTime::currentDateTimeUtc().addDays(-daysAgo));
+        }
+        s.services.autoBackup = &backup;
+        auto page = s.open();
+        QWidget* alert = page->findChild<QWidget*>(QStringLiteral("backupAlert"));
+        QCOMPARE(alert->isVisibleTo(page.get()), shown);
+        if (shown) {
+            QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("openBackupSettings")),
+                              Qt::LeftButton);
+            QCOMPARE(s.router.address(), QStringLiteral("/settings?tab=backup"));
+            backup.recordBackup();
+            QTRY_VERIFY(!alert->isVisibleTo(page.get()));
+        }
     }
 
     void greeting() {
