@@ -1,9 +1,9 @@
 #include "../repositories/RepositoryFixture.h"
 
-#include "hooks/AutoBackup.h"
 
 #include "components/ui/Badge.h"
 #include "db/SqlValue.h"
+#include "hooks/AutoBackup.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "pages/DashboardPage.h"
