@@ -1,6 +1,5 @@
 #include "../repositories/RepositoryFixture.h"
 
-
 #include "components/ui/Badge.h"
 #include "db/SqlValue.h"
 #include "hooks/AutoBackup.h"

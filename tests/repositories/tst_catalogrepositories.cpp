@@ -318,6 +318,5 @@ private:
     std::unique_ptr<RepositoryFixture> m_db;
 };
 
-
 QTEST_GUILESS_MAIN(TestCatalogRepositories)
 #include "tst_catalogrepositories.moc"

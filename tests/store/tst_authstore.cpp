@@ -70,8 +70,9 @@ private slots:
     void storedStateWithoutModeStartsInErpnext() {
         QTemporaryDir dir;
         SettingsStore settings(dir.filePath(QStringLiteral("s.json")));
-        settings.setValue(QStringLiteral("repair-app-auth"),
-                          QStringLiteral("{\"state\":{\"siteUrl\":\"http://erp.tn\"},\"version\":0}"));
+        settings.setValue(
+            QStringLiteral("repair-app-auth"),
+            QStringLiteral("{\"state\":{\"siteUrl\":\"http://erp.tn\"},\"version\":0}"));
         MemoryCredentialVault vault;
         AuthStore auth(settings, vault, QStringLiteral("http://default.tn"));
         QCOMPARE(auth.state().backendMode, QStringLiteral("erpnext"));

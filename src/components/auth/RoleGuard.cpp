@@ -13,22 +13,19 @@ RoleGuard::RoleGuard(LocalAuthStore& auth, QList<UserRole> allowedRoles, Factory
     , m_auth(auth)
     , m_allowed(std::move(allowedRoles))
     , m_content(std::move(content))
-    , m_replacement(std::move(replacement))
-{
+    , m_replacement(std::move(replacement)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_auth, &PersistedState::changed, this, &RoleGuard::refresh);
     refresh();
 }
 
-bool RoleGuard::isAllowed() const
-{
+bool RoleGuard::isAllowed() const {
     const auto& user = m_auth.localUser();
     return m_auth.isLocallyAuthenticated() && user && m_allowed.contains(user->role);
 }
 
-void RoleGuard::refresh()
-{
+void RoleGuard::refresh() {
     const bool allowed = isAllowed();
     if (m_showing == allowed) {
         return;
