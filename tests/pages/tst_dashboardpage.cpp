@@ -206,6 +206,7 @@ private slots:
         }
         s.services.autoBackup = &backup;
         auto page = s.open();
+        QTRY_VERIFY(page->isLoaded());
         QWidget* alert = page->findChild<QWidget*>(QStringLiteral("backupAlert"));
         QCOMPARE(alert->isVisibleTo(page.get()), shown);
         if (shown) {
