@@ -72,6 +72,17 @@ struct MarketplaceFixture {
         localAuth->updateMarketplaceActivity();
     }
 
+    // The latest request to `path` (pictures fetched meanwhile do not count).
+    test::RecordedRequest lastRequestTo(const QByteArray& method, const QString& path) const {
+        const QList<test::RecordedRequest>& all = server->requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->method == method && it->path == path) {
+                return *it;
+            }
+        }
+        return {};
+    }
+
     QString shopId() const { return server->userId(MarketplaceTestServer::demoEmail()); }
 
     marketplace::MarketplaceContext context() {

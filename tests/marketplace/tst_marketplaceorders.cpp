@@ -167,7 +167,8 @@ private slots:
         QTRY_VERIFY(!modal->isOpen());
         QCOMPARE(test::noticeTexts(notices),
                  QStringList{QStringLiteral("Message envoyé avec succès")});
-        const QJsonObject sent = m_fx->server->lastRequest().json().toObject();
+        const QJsonObject sent =
+            m_fx->lastRequestTo("POST", QStringLiteral("/api/messages")).json().toObject();
         QCOMPARE(sent.value(QStringLiteral("type")).toString(),
                  QStringLiteral("DELIVERY_REMINDER"));
         QCOMPARE(sent.value(QStringLiteral("orderId")).toString(), id);

@@ -129,7 +129,8 @@ private slots:
         m_fx->server->clearRequests();
         m_search->setFilters(filters);
         QTRY_COMPARE(searches(), 1);
-        const test::RecordedRequest request = m_fx->server->lastRequest();
+        const test::RecordedRequest request =
+            m_fx->lastRequestTo("GET", QStringLiteral("/api/search"));
         QVERIFY(request.hasQueryKey(QStringLiteral("q")));
         for (const auto& [key, value] : expected) {
             QCOMPARE(request.queryValue(key), value);
@@ -145,7 +146,8 @@ private slots:
                                {QStringLiteral("quality"),
                                 QStringList{QStringLiteral("OEM"), QStringLiteral("PREMIUM")}}}));
         QVERIFY(out.ok());
-        QCOMPARE(m_fx->server->lastRequest().queryValues(QStringLiteral("quality")),
+        QCOMPARE(m_fx->lastRequestTo("GET", QStringLiteral("/api/search"))
+                     .queryValues(QStringLiteral("quality")),
                  (QStringList{QStringLiteral("OEM"), QStringLiteral("PREMIUM")}));
     }
 
@@ -159,10 +161,10 @@ private slots:
         auto* text = m_search->findChild<ui::SearchInput*>(QStringLiteral("searchText"));
         QTest::keyClicks(text, QStringLiteral("ecran"));
         QTRY_COMPARE(searches(), 1);
-        QCOMPARE(m_fx->server->lastRequest().queryValue(QStringLiteral("q")),
-                 QStringLiteral("ecran"));
-        QCOMPARE(m_fx->server->lastRequest().queryValue(QStringLiteral("page")),
-                 QStringLiteral("1"));
+        const test::RecordedRequest request =
+            m_fx->lastRequestTo("GET", QStringLiteral("/api/search"));
+        QCOMPARE(request.queryValue(QStringLiteral("q")), QStringLiteral("ecran"));
+        QCOMPARE(request.queryValue(QStringLiteral("page")), QStringLiteral("1"));
     }
 
     void aLateAnswerToAnOlderSearchIsDropped() {
