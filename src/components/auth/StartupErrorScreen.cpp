@@ -19,6 +19,7 @@ StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
     auto* panel = new ui::Card(this);
+    panel->setMinimumWidth(480);
     panel->setMaximumWidth(640);
     QVBoxLayout* layout = panel->body();
     layout->setSpacing(12);
