@@ -1,6 +1,5 @@
 #include "../repositories/RepositoryFixture.h"
 
-
 #include "components/ui/Badge.h"
 #include "db/SqlValue.h"
 #include "hooks/AutoBackup.h"
@@ -207,6 +206,7 @@ private slots:
         }
         s.services.autoBackup = &backup;
         auto page = s.open();
+        QTRY_VERIFY(page->isLoaded()); // the alert stands with the figures, behind the loader
         QWidget* alert = page->findChild<QWidget*>(QStringLiteral("backupAlert"));
         QCOMPARE(alert->isVisibleTo(page.get()), shown);
         if (shown) {
