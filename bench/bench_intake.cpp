@@ -22,6 +22,7 @@
 #include "store/CredentialVault.h"
 #include "store/InspectionChecklists.h"
 #include "store/RepairStore.h"
+#include "utils/MemoryAllocator.h"
 #include "utils/SettingsStore.h"
 
 #include <QApplication>
@@ -188,6 +189,7 @@ void fillBigIntake(RepairStore& store) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneMemoryAllocator(); // as the program does
     TimedApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const QStringList args = app.arguments();
