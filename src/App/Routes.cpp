@@ -66,6 +66,13 @@ QWidget* settingsPage(const Services& services, const RouteMatch& match) {
         match.query);
 }
 
+// The marketplace on the tab its query names ("/marketplace?tab=messages").
+QWidget* marketplacePage(const Services& services, const RouteMatch& match) {
+    auto* page = new pages::MarketplacePage(services);
+    page->setRouteQuery(match.query);
+    return page;
+}
+
 // The vendor page of the address's slug.
 QWidget* vendorPage(const Services& services, const RouteMatch& match) {
     return new pages::VendorDetailPage(services, match.params.value(QStringLiteral("slug")));
@@ -91,7 +98,7 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage"), true, false,
          page<pages::SalesHistoryPage>()},
         {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage"), true, false,
-         page<pages::MarketplacePage>()},
+         marketplacePage},
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage"), true, false,
          page<pages::InsightsPage>()},
