@@ -1,12 +1,12 @@
 #include "hooks/CustomerSearch.h"
 
-#include "db/DbError.h"
 #include "db/repositories/CustomerRepository.h"
 #include "hooks/useCustomers.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <exception>
 
 namespace kelvaro::hooks {
 
@@ -53,10 +53,11 @@ void CustomerSearch::step(quint64 generation) {
             m_best.append({customer.customer_name.toUtf8(), row, toAppCustomer(customer)});
         }
         m_afterRow = through;
-    } catch (const db::DbError& e) {
+    } catch (const std::exception& e) {
+        // Called from the event loop: a failure (the database closed meanwhile) ends here.
         m_running = false;
         m_best.clear();
-        emit failed(m_text, e.message());
+        emit failed(m_text, QString::fromUtf8(e.what()));
         return;
     }
     // The engine's order: names by their bytes, then storage order.
