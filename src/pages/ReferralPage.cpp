@@ -287,7 +287,7 @@ void ReferralPage::build() {
     cards->addLayout(side, 2);
     column->addLayout(cards, 1);
     m_scroll->setWidget(page);
-    show({}, {}, {}, {});
+    showData({}, {}, {}, {});
 }
 
 void ReferralPage::applyToken() {
@@ -328,10 +328,10 @@ void ReferralPage::load() {
         m_loading = false;
         if (pending->failure) {
             qWarning("Error loading referral data: %s", qPrintable(*pending->failure));
-            show({}, {}, {}, {});
+            showData({}, {}, {}, {});
         } else {
             const auto& a = pending->answers;
-            show(a[0], a[1], a[2], a[3]);
+            showData(a[0], a[1], a[2], a[3]);
         }
         if (m_context.hasToken()) {
             m_stack->setCurrentWidget(m_scroll);
@@ -357,8 +357,8 @@ void ReferralPage::load() {
     }
 }
 
-void ReferralPage::show(const QJsonValue& code, const QJsonValue& referrals,
-                        const QJsonValue& reward, const QJsonValue& credit) {
+void ReferralPage::showData(const QJsonValue& code, const QJsonValue& referrals,
+                            const QJsonValue& reward, const QJsonValue& credit) {
     m_code = code.toObject().value(QStringLiteral("referralCode")).toString();
     m_codeLabel->setText(m_code);
     m_codeLabel->setAccessibleName(m_code);
@@ -398,7 +398,11 @@ void ReferralPage::show(const QJsonValue& code, const QJsonValue& referrals,
 }
 
 void ReferralPage::showReward() {
-    delete m_rewardBody;
+    if (m_rewardBody != nullptr) {
+        // Later: the claim button that asked for this may still be inside its click.
+        m_rewardBody->hide();
+        m_rewardBody->deleteLater();
+    }
     m_rewardBody = new QWidget(m_rewardCard);
     auto* column = new QVBoxLayout(m_rewardBody);
     column->setContentsMargins(0, 0, 0, 0);

@@ -50,8 +50,8 @@ private:
     void build();
     void applyToken();
     void load();
-    void show(const QJsonValue& code, const QJsonValue& referrals, const QJsonValue& reward,
-              const QJsonValue& credit);
+    void showData(const QJsonValue& code, const QJsonValue& referrals, const QJsonValue& reward,
+                  const QJsonValue& credit);
     void showReward();
     void claim();
 
