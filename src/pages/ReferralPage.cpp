@@ -11,11 +11,13 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
+#include "pages/TextAlignment.h"
 #include "pages/vendor/PortalLogic.h"
 #include "store/AuthStore.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -122,7 +124,8 @@ public:
         painter->setPen(ui::theme::Text);
         painter->drawText(QRect(text.left(), text.top() + 2, text.width(), text.height() / 2),
                           align | Qt::AlignBottom,
-                          bold.elidedText(name(r), Qt::ElideRight, text.width()));
+                          QChar(0x2068) + bold.elidedText(name(r), Qt::ElideRight, text.width()) +
+                              QChar(0x2069));
         painter->setFont(option.font);
         painter->setPen(ui::theme::Muted);
         painter->drawText(
@@ -150,6 +153,7 @@ ReferralPage::ReferralPage(const MarketplaceContext& context, QWidget* parent)
         connect(m_context.auth, &AuthStore::changed, this, &ReferralPage::applyToken);
     }
     applyToken();
+    alignLabelsToStart(this);
 }
 
 void ReferralPage::build() {
@@ -450,6 +454,7 @@ void ReferralPage::showReward() {
     }
     m_rewardCard->body()->addWidget(m_rewardBody);
     m_rewardCard->setVisible(!status.isEmpty());
+    alignLabelsToStart(m_rewardBody);
 }
 
 void ReferralPage::claim() {
@@ -486,6 +491,13 @@ void ReferralPage::copyCode() {
         copy->setText(QStringLiteral("Copier"));
         copy->setAccessibleName(copy->text());
     });
+}
+
+void ReferralPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignLabelsToStart(this);
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace kelvaro::pages

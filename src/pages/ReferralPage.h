@@ -46,6 +46,9 @@ public:
 signals:
     void loaded();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void build();
     void applyToken();

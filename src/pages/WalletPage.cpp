@@ -8,11 +8,13 @@
 #include "components/ui/Card.h"
 #include "components/ui/PageHeader.h"
 #include "components/ui/Style.h"
+#include "pages/TextAlignment.h"
 #include "pages/vendor/PortalLogic.h"
 #include "pages/wallet/RechargeModal.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -68,6 +70,7 @@ WalletPage::WalletPage(const MarketplaceContext& context, QWidget* parent)
         connect(m_context.auth, &AuthStore::changed, this, &WalletPage::applyToken);
     }
     applyToken();
+    alignLabelsToStart(this);
 }
 
 void WalletPage::build() {
@@ -121,10 +124,12 @@ void WalletPage::build() {
     m_lastTransaction = plain({}, balanceCard, ui::TextRole::Amount);
     m_lastTransaction->setObjectName(QStringLiteral("lastTransaction"));
     lastBox->addWidget(m_lastTransaction);
+    lastBox->addStretch(1);
     facts->addLayout(lastBox);
     auto* statusBox = new QVBoxLayout;
     statusBox->addWidget(plain(QStringLiteral("Status Compte"), balanceCard, ui::TextRole::Muted));
     statusBox->addWidget(plain(QStringLiteral("Vérifié"), balanceCard, ui::TextRole::Strong));
+    statusBox->addStretch(1);
     facts->addLayout(statusBox);
     facts->addStretch(1);
     balanceCard->body()->addLayout(facts);
@@ -343,6 +348,14 @@ void WalletPage::showHistory() {
     delete m_history;
     m_history = fresh;
     m_historyGrid = grid;
+    alignLabelsToStart(fresh);
+}
+
+void WalletPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignLabelsToStart(this);
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace kelvaro::pages

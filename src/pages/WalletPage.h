@@ -36,6 +36,9 @@ public:
 signals:
     void loaded();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void build();
     void applyToken();

@@ -339,7 +339,7 @@ private slots:
         auto* progress = modal->findChild<QProgressBar*>(QStringLiteral("uploadProgress"));
         auto* confirm = modal->findChild<QPushButton*>(QStringLiteral("confirmRechargeButton"));
         QVERIFY(progress->isVisible());
-        QCOMPARE(confirm->text(), QStringLiteral("Veuillez patienter..."));
+        QCOMPARE(confirm->accessibleName(), QStringLiteral("Veuillez patienter..."));
         QVERIFY(!confirm->isEnabled());
         QTRY_VERIFY(progress->maximum() > 0 && progress->value() == progress->maximum());
 
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(!modal->isUploading());
         QVERIFY(!progress->isVisible());
         QVERIFY(modal->findChild<QPushButton*>(QStringLiteral("uploadArea"))->isVisible());
-        QCOMPARE(confirm->text(), QStringLiteral("Confirmer la recharge"));
+        QCOMPARE(confirm->accessibleName(), QStringLiteral("Confirmer la recharge"));
         // A cancelled upload says nothing and never sets a proof: the next one is the only
         // one heard from.
         m_fx->server->clearFaults();

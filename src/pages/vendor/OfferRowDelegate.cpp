@@ -18,6 +18,12 @@ namespace {
 
 constexpr int Padding = 12;
 
+// Each text takes the direction of its own first letter, whatever the row's ("4 en stock"
+// stays in that order in an Arabic row).
+QString isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 ui::Tone stockTone(int stock) {
     switch (portal::stockLevel(stock)) {
     case portal::StockLevel::Plenty:
@@ -42,7 +48,8 @@ QRect paintBadge(QPainter* painter, const QRect& box, const QString& text, ui::T
     painter->drawRoundedRect(pill, 11, 11);
     painter->setFont(font);
     painter->setPen(ui::theme::toneText(tone));
-    painter->drawText(pill, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, width - 8));
+    painter->drawText(pill, Qt::AlignCenter,
+                      isolated(metrics.elidedText(text, Qt::ElideRight, width - 8)));
     return pill;
 }
 
@@ -178,7 +185,7 @@ void OfferRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                                                 std::max(20, nameCol.width() - badgeWidth));
     painter->setFont(bold);
     painter->setPen(ui::theme::Text);
-    painter->drawText(nameCol, start | Qt::AlignVCenter, name);
+    painter->drawText(nameCol, start | Qt::AlignVCenter, isolated(name));
     if (!discount.isEmpty()) {
         const int nameWidth = boldMetrics.horizontalAdvance(name) + 8;
         QRect badgeBox = nameCol;
@@ -193,7 +200,7 @@ void OfferRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(option.font);
     painter->setPen(ui::theme::TextSecondary);
     painter->drawText(columnRect(row, Column::Quality, dir), start | Qt::AlignVCenter,
-                      offer.value(QStringLiteral("quality")).toString());
+                      isolated(offer.value(QStringLiteral("quality")).toString()));
     painter->setFont(bold);
     painter->setPen(ui::theme::Text);
     // Amounts read left to right in every language.
@@ -203,9 +210,10 @@ void OfferRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                stockTone(offer.value(QStringLiteral("stock")).toInt()), option.font, rtl);
     painter->setFont(option.font);
     painter->setPen(ui::theme::Muted);
-    painter->drawText(columnRect(row, Column::Sku, dir), start | Qt::AlignVCenter,
-                      QFontMetrics(option.font)
-                          .elidedText(skuText(offer), Qt::ElideRight, columnWidth(Column::Sku)));
+    painter->drawText(
+        columnRect(row, Column::Sku, dir), start | Qt::AlignVCenter,
+        isolated(QFontMetrics(option.font)
+                     .elidedText(skuText(offer), Qt::ElideRight, columnWidth(Column::Sku))));
 
     const QIcon edit = pageSymbol(QStringLiteral("pencil"), ui::theme::Primary, 18);
     const QIcon remove = pageSymbol(QStringLiteral("trash"), ui::theme::Danger, 18);

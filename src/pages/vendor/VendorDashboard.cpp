@@ -7,8 +7,10 @@
 #include "components/ui/PageHeader.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
+#include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -109,6 +111,7 @@ VendorDashboard::VendorDashboard(const MarketplaceContext& context, QWidget* par
         connect(m_context.auth, &AuthStore::changed, this, &VendorDashboard::applyToken);
     }
     applyToken();
+    alignLabelsToStart(this);
 }
 
 QStringList VendorDashboard::figures() const {
@@ -173,6 +176,13 @@ void VendorDashboard::showStats(const QJsonObject& stats) {
         m_stack->setCurrentWidget(m_content);
     }
     emit loaded();
+}
+
+void VendorDashboard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignLabelsToStart(this);
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace kelvaro::pages

@@ -30,6 +30,9 @@ public:
 signals:
     void loaded();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void applyToken();
     void load();

@@ -3,11 +3,13 @@
 #include "api/MarketplaceApi.h"
 #include "components/marketplace/ApiAnswer.h"
 #include "components/ui/Style.h"
+#include "pages/TextAlignment.h"
 #include "pages/vendor/PortalLogic.h"
 #include "store/Notices.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,6 +304,19 @@ void VendorProductModal::submit() {
                               ? QStringLiteral("Erreur lors de l'opération")
                               : error.serverMessage());
         });
+}
+
+void VendorProductModal::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignLabelsToStart(this);
+    }
+    ui::Modal::changeEvent(event);
+}
+
+void VendorProductModal::showEvent(QShowEvent* event) {
+    // The direction is the opener's, taken when the dialog opens.
+    alignLabelsToStart(this);
+    ui::Modal::showEvent(event);
 }
 
 } // namespace kelvaro::pages

@@ -41,6 +41,10 @@ public:
 signals:
     void saved();
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void clearForm();
     void chooseBrand(const QString& slug, const QString& thenDevice = {},

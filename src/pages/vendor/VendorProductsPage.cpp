@@ -13,6 +13,7 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
+#include "pages/TextAlignment.h"
 #include "pages/vendor/OfferRowDelegate.h"
 #include "pages/vendor/VendorProductModal.h"
 #include "store/AuthStore.h"
@@ -72,6 +73,7 @@ VendorProductsPage::VendorProductsPage(const MarketplaceContext& context, QWidge
         connect(m_context.auth, &AuthStore::changed, this, &VendorProductsPage::applyToken);
     }
     applyToken();
+    alignLabelsToStart(this);
 }
 
 void VendorProductsPage::build() {
@@ -362,6 +364,13 @@ bool VendorProductsPage::eventFilter(QObject* watched, QEvent* event) {
         showState();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void VendorProductsPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignLabelsToStart(this);
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace kelvaro::pages

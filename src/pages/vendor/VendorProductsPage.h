@@ -54,6 +54,7 @@ signals:
     void loaded();
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -7,9 +7,11 @@
 #include "components/ui/PageHeader.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
+#include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -91,6 +93,7 @@ VendorSettingsPage::VendorSettingsPage(const MarketplaceContext& context, QWidge
         connect(m_context.auth, &AuthStore::changed, this, &VendorSettingsPage::applyToken);
     }
     applyToken();
+    alignLabelsToStart(this);
 }
 
 void VendorSettingsPage::applyToken() {
@@ -168,6 +171,13 @@ void VendorSettingsPage::save() {
             notify::error(QStringLiteral("Erreur lors de la mise à jour"));
             emit saved();
         });
+}
+
+void VendorSettingsPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignLabelsToStart(this);
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace kelvaro::pages

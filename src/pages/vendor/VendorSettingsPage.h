@@ -32,6 +32,9 @@ signals:
     void loaded();
     void saved();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void applyToken();
     void load();

@@ -8,11 +8,13 @@
 #include "components/ui/Dialogs.h"
 #include "components/ui/Style.h"
 #include "i18n/I18n.h"
+#include "pages/TextAlignment.h"
 #include "pages/vendor/PortalLogic.h"
 #include "store/Notices.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -230,9 +232,11 @@ void RechargeModal::updateState() {
     m_progressRow->setVisible(m_uploading);
     m_preview->setVisible(!m_uploading && !proofUrl().isEmpty());
     m_picture->setUrl(proofUrl());
-    m_confirm->setText(m_uploading ? QStringLiteral("Veuillez patienter...")
-                                   : QStringLiteral("Confirmer la recharge"));
-    m_confirm->setAccessibleName(m_confirm->text());
+    const QString confirmText = m_uploading ? QStringLiteral("Veuillez patienter...")
+                                            : QStringLiteral("Confirmer la recharge");
+    // Isolated, so the French text keeps its dots at its end in a right-to-left dialog.
+    m_confirm->setText(QChar(0x2066) + confirmText + QChar(0x2069));
+    m_confirm->setAccessibleName(confirmText);
     ui::setBusy(m_confirm, m_sending);
     m_confirm->setEnabled(!m_sending && !m_uploading && m_method != Method::None &&
                           (m_method != Method::Transfer || !proofUrl().isEmpty()));
@@ -373,6 +377,21 @@ void RechargeModal::confirm() {
             notify::error(QStringLiteral("Erreur lors de la demande de recharge"));
             updateState();
         });
+}
+
+void RechargeModal::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignLabelsToStart(this);
+    } else if (event->type() == QEvent::LanguageChange) {
+        updateState();
+    }
+    ui::Modal::changeEvent(event);
+}
+
+void RechargeModal::showEvent(QShowEvent* event) {
+    // The direction is the opener's, taken when the dialog opens.
+    alignLabelsToStart(this);
+    ui::Modal::showEvent(event);
 }
 
 } // namespace kelvaro::pages

@@ -56,6 +56,10 @@ signals:
     // A top-up request was accepted by the server.
     void recharged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void chooseFile();
     void startUpload(const QString& path);
