@@ -1,7 +1,17 @@
 #include "MarketplaceFixture.h"
 
+#include "pages/ReferralPage.h"
 #include "pages/vendor/VendorDashboard.h"
+#include "pages/vendor/VendorProductModal.h"
+#include "pages/vendor/VendorProductsPage.h"
 #include "pages/vendor/VendorSettingsPage.h"
+#include "pages/wallet/RechargeModal.h"
+#include "pages/WalletPage.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +25,29 @@ using namespace kelvaro;
 using kelvaro::test::Fault;
 using kelvaro::test::MarketplaceFixture;
 
-// The vendor dashboard and the vendor settings.
+namespace {
+
+// The shown controls under `root` that a screen reader could not name.
+QStringList unnamedControls(QWidget* root) {
+    QStringList unnamed;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractItemView*>(w);
+        if (!control || !w->isVisible() || w->inherits("QScrollBar")) {
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        if (accessible == nullptr || accessible->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed << w->objectName() + QLatin1Char('/') + w->metaObject()->className();
+        }
+    }
+    return unnamed;
+}
+
+} // namespace
+
+// The vendor dashboard and the vendor settings, and what all the account screens share.
 class TestVendorPortal : public QObject {
     Q_OBJECT
 
@@ -38,6 +70,27 @@ private slots:
     }
 
     void cleanup() { m_fx.reset(); }
+
+    void everyControlSaysWhatItIs() {
+        std::unique_ptr<pages::ReferralPage> referral;
+        open(referral);
+        std::unique_ptr<pages::WalletPage> wallet;
+        open(wallet);
+        wallet->openRecharge();
+        wallet->rechargeModal()->setMethod(pages::RechargeModal::Method::Transfer);
+        std::unique_ptr<pages::VendorDashboard> dashboard;
+        open(dashboard);
+        std::unique_ptr<pages::VendorProductsPage> products;
+        open(products);
+        products->addOffer();
+        std::unique_ptr<pages::VendorSettingsPage> settings;
+        open(settings);
+        for (QWidget* page : std::initializer_list<QWidget*>{
+                 referral.get(), wallet.get(), dashboard.get(), products.get(), settings.get()}) {
+            QCOMPARE(unnamedControls(page), QStringList());
+        }
+        QVERIFY(products->modal()->isOpen());
+    }
 
     void withoutTokenBothShowThePromptAndAskNothing() {
         m_fx->auth->setMarketplaceToken(std::nullopt);

@@ -250,6 +250,10 @@ private slots:
                                              << "7"
                                              << ""
                                              << "" << bare << QString();
+        QTest::newRow("arabic, comma") << "ar" << false << "12,5"
+                                       << "7"
+                                       << "10"
+                                       << "ECR-13" << full << QString();
         QTest::newRow("english comma refused")
             << "en" << true << "12,5"
             << "7"
