@@ -378,6 +378,24 @@ private slots:
             listed + 1);
     }
 
+    void deletingTheLastOfferOfTheLastPageShowsThePageBefore() {
+        // 21 offers: the third page holds one.
+        m_fx->server->offers().removeLast();
+        m_fx->server->offers().removeLast();
+        openPage();
+        m_page->setPage(3);
+        QTRY_VERIFY(m_page->page() == 3 && !m_page->isLoading());
+        QCOMPARE(m_page->offers()->rowCount(), 1);
+        ui::ScriptedDialogs dialogs;
+        dialogs.answerConfirm(true);
+        m_page->deleteOffer(m_page->offers()->record(0));
+        QTRY_COMPARE(m_page->page(), 2);
+        QTRY_VERIFY(!m_page->isLoading());
+        QCOMPARE(m_page->pageCount(), 2);
+        QCOMPARE(m_page->offers()->rowCount(), 10);
+        QCOMPARE(child<QLabel>("pageLabel")->text(), QStringLiteral("Page 2 sur 2"));
+    }
+
     void badAnswersLeaveAnEmptyList_data() {
         QTest::addColumn<Fault>("fault");
         QTest::newRow("500") << Fault::withStatus(500, R"({"message":"x"})");

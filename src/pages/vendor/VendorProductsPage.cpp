@@ -259,6 +259,12 @@ void VendorProductsPage::load() {
             const QJsonValue pages =
                 page.value(QStringLiteral("meta")).toObject().value(QStringLiteral("totalPages"));
             m_pages = pages.isDouble() ? std::max(1, pages.toInt()) : 1;
+            if (records.isEmpty() && m_page > m_pages) {
+                // The last offer of the last page was deleted: show the page before.
+                m_page = m_pages;
+                load();
+                return;
+            }
             showState();
             emit loaded();
         },
