@@ -89,9 +89,12 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     m_online = methodChoice(QStringLiteral("Paiement en ligne"),
                             QStringLiteral("Carte Bancaire, Konnect, Flouci (Immédiat)"),
                             "onlineMethod", content, column);
-    m_transfer = methodChoice(QStringLiteral("Virement / Versement"),
-                              QStringLiteral("RIB: %1 (24h)").arg(api::operatorBankAccount()),
-                              "transferMethod", content, column);
+    // A build without the operator's account shows a dash rather than a number nobody owns.
+    const QString account = api::operatorBankAccount();
+    m_transfer = methodChoice(
+        QStringLiteral("Virement / Versement"),
+        QStringLiteral("RIB: %1 (24h)").arg(account.isEmpty() ? QStringLiteral("—") : account),
+        "transferMethod", content, column);
     auto* methods = new QButtonGroup(this);
     methods->addButton(m_online);
     methods->addButton(m_transfer);
