@@ -9,6 +9,8 @@
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
 #include "pages/RepairsPage.h"
+#include "pages/sourcing/SourcingTable.h"
+#include "pages/SourcingPage.h"
 #include "utils/Identifiers.h"
 
 #include <QAbstractButton>
@@ -126,6 +128,32 @@ const Registration ticket{"repairs-ticket", [](ShotContext& c) -> QWidget* {
                               QTimer::singleShot(0, modal, [modal] { modal->open(); });
                               return settled(page);
                           }};
+
+const Registration sourcingPage{"sourcing-page", [](ShotContext& c) -> QWidget* {
+                                    return settled(new pages::SourcingPage(repairServices(c)));
+                                }};
+
+const Registration sourcingEmpty{"sourcing-empty", [](ShotContext& c) -> QWidget* {
+                                     Services services;
+                                     services.database = &c.database();
+                                     services.queryCache =
+                                         new hooks::QueryCache(nullptr, {}, &c.window);
+                                     return settled(new pages::SourcingPage(services));
+                                 }};
+
+const Registration reception{"sourcing-reception", [](ShotContext& c) -> QWidget* {
+                                 auto* page = new pages::SourcingPage(repairServices(c));
+                                 settled(page);
+                                 QJsonObject line;
+                                 for (int row = 0; row < page->model()->rowCount(); ++row) {
+                                     if (page->model()->line(row).value("status") == "Shipped") {
+                                         line = page->model()->line(row);
+                                     }
+                                 }
+                                 QTimer::singleShot(0, page,
+                                                    [page, line] { page->openReception(line); });
+                                 return page;
+                             }};
 
 } // namespace
 
