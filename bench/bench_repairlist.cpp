@@ -169,22 +169,38 @@ int main(int argc, char** argv) {
                     shell.at(i));
     }
 
-    // The screen: constructed on a fresh query cache each time, until the board holds the 50
-    // newest repairs, laid out and painted once.
+    // The screen on a fresh query cache each time: construction until the board holds the 50
+    // newest repairs (the event that opens it), then its first layout and paint (the next one).
     Services services;
     services.database = &local;
-    const Timing screen = measure(runs, [&] {
+    QList<double> buildWall, buildCpu, paintWall, paintCpu;
+    for (int i = 0; i <= runs; ++i) {
         hooks::QueryCache cache(nullptr);
         services.queryCache = &cache;
+        QElapsedTimer timer;
+        double cpu = threadCpuMs();
+        timer.start();
         pages::RepairsPage page(services);
         page.resize(1200, 800);
         while (page.shownRepairs().size() < 50) {
             QCoreApplication::processEvents();
         }
+        const double built = msSince(timer);
+        const double builtCpu = threadCpuMs() - cpu;
+        cpu = threadCpuMs();
+        timer.restart();
         page.grab();
-    });
-    std::printf("%-42s %7.2f ms %7.2f ms %11.2f ms\n", "RepairsPage opened, board painted",
-                screen.wall, screen.cpu, shell.at(1));
+        if (i > 0) { // the first run warms up
+            buildWall.append(built);
+            buildCpu.append(builtCpu);
+            paintWall.append(msSince(timer));
+            paintCpu.append(threadCpuMs() - cpu);
+        }
+    }
+    std::printf("%-42s %7.2f ms %7.2f ms %11.2f ms\n", "RepairsPage built with the 50 newest",
+                median(buildWall), median(buildCpu), shell.at(1));
+    std::printf("%-42s %7.2f ms %7.2f ms\n", "  its first layout and paint (1200x800)",
+                median(paintWall), median(paintCpu));
     std::printf("load average after: %s\n", qPrintable(loadAverage()));
     return 0;
 }
