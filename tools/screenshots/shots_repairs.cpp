@@ -50,15 +50,16 @@ void fillRepairs(db::Database& db) {
         const QString status = statuses.at((n * 3) % statuses.size());
         db.run(
             QStringLiteral("INSERT INTO repairs (id, tracking_id, customer_name, contact_number, "
-                           "status, priority, total_amount, paid_amount, created_at, "
-                           "updated_at) VALUES (?, ?, ?, '+216 20 555 0%1', ?, ?, ?, 0, ?, ?)")
+                           "status, priority, total_amount, paid_amount, estimated_completion, "
+                           "created_at, updated_at) VALUES (?, ?, ?, '+216 20 555 0%1', ?, ?, ?, "
+                           "0, ?, ?, ?)")
                 .arg(n),
             {id,
              QStringLiteral("REP-%1-%2")
                  .arg(now.date().toString(QStringLiteral("yyMMdd")))
                  .arg(4100 + n * 37),
              people.at(n % people.size()), status, priorities.at(n % priorities.size()), total,
-             when, when});
+             isoTimestamp(now.addSecs(-3600 * 7 * n + 2 * 86400)), when, when});
         const auto& device = devices.at(n % devices.size());
         db.run(QStringLiteral("INSERT INTO repair_devices (id, repair_id, brand, device_name, "
                               "device_type, serial_number) VALUES (?, ?, ?, ?, 'Smartphone', ?)"),
@@ -109,6 +110,15 @@ const Registration board{"repairs-board", [](ShotContext& c) -> QWidget* {
 const Registration list{
     "repairs-list", [](ShotContext& c) -> QWidget* {
         auto* page = new pages::RepairsPage(repairServices(c));
+        if (auto* button = page->findChild<QAbstractButton*>(QStringLiteral("listViewButton"))) {
+            button->click();
+        }
+        return settled(page);
+    }};
+
+const Registration overdue{
+    "repairs-overdue", [](ShotContext& c) -> QWidget* {
+        auto* page = new pages::RepairsPage(repairServices(c), QStringLiteral("filter=overdue"));
         if (auto* button = page->findChild<QAbstractButton*>(QStringLiteral("listViewButton"))) {
             button->click();
         }
