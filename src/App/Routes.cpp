@@ -14,8 +14,10 @@
 #include "pages/NewRepairPage.h"
 #include "pages/POSPage.h"
 #include "pages/ReferralPage.h"
+#include "pages/RepairsPage.h"
 #include "pages/SalesHistoryPage.h"
 #include "pages/settings/SettingsPage.h"
+#include "pages/SourcingPage.h"
 #include "pages/vendor/VendorDashboard.h"
 #include "pages/vendor/VendorProductsPage.h"
 #include "pages/vendor/VendorSettingsPage.h"
@@ -71,6 +73,11 @@ QWidget* settingsPage(const Services& services, const RouteMatch& match) {
         match.query);
 }
 
+// The repair list, which follows its query (the dashboard's "filter=overdue").
+QWidget* repairsPage(const Services& services, const RouteMatch& match) {
+    return new pages::RepairsPage(services, match.query);
+}
+
 // The vendor page of the address's slug.
 QWidget* vendorPage(const Services& services, const RouteMatch& match) {
     return new pages::VendorDetailPage(services, match.params.value(QStringLiteral("slug")));
@@ -84,7 +91,7 @@ const QList<Route>& routeTable() {
          marketplaceLogin},
         {QStringLiteral("/"), QStringLiteral("DashboardPage"), true, false,
          page<pages::DashboardPage>()},
-        {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
+        {QStringLiteral("/repairs"), QStringLiteral("RepairsPage"), true, false, repairsPage},
         {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage"), true, false,
          page<pages::NewRepairPage>()},
         {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
@@ -97,7 +104,8 @@ const QList<Route>& routeTable() {
          page<pages::SalesHistoryPage>()},
         {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage"), true, false,
          page<pages::MarketplacePage>()},
-        {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
+        {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage"), true, false,
+         page<pages::SourcingPage>()},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage"), true, false,
          page<pages::InsightsPage>()},
         {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage"), true,
