@@ -146,6 +146,9 @@ constexpr Entry entries[] = {
     {Symbol::Trash, "trash"},
     {Symbol::Upload, "upload"},
     {Symbol::Warning, "warning"},
+    {Symbol::Columns, "columns"},
+    {Symbol::List, "list"},
+    {Symbol::Printer, "printer"},
 };
 
 QString fileOf(Symbol symbol, Qt::LayoutDirection direction) {

@@ -59,6 +59,10 @@ enum class Symbol {
     Trash,
     Upload,
     Warning,
+    // The repair list: its two layouts and reprinting.
+    Columns,
+    List,
+    Printer,
 };
 void paintSymbol(QPainter& painter, const QRectF& rect, Symbol symbol, const QColor& colour,
                  Qt::LayoutDirection direction = Qt::LeftToRight);
