@@ -90,6 +90,11 @@ struct Figures {
 
 const QDate Day(2026, 3, 10);
 
+QList<std::pair<InsightsReader::Plan, const char*>> readerPlans() {
+    return {{InsightsReader::Plan::ByDay, "lines by day"},
+            {InsightsReader::Plan::ByKey, "lines by an ordered pass"}};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -198,6 +203,17 @@ private slots:
         QCOMPARE(data.summary.totalCost, expected.sales.cost + expected.repairs.cost);
         QCOMPARE(data.summary.totalProfit, expected.sales.profit + expected.repairs.profit);
         QCOMPARE(data.summary.margin, expected.margin);
+
+        // A day at a time, finding the lines by day and by an ordered pass of one id per page
+        // (so that a page ends between every two sales or repairs): the same figures.
+        for (const auto& [plan, name] : readerPlans()) {
+            InsightsReader reader(shop.database, first.toString(Qt::ISODate),
+                                  last.toString(Qt::ISODate), plan, 1);
+            while (!reader.atEnd()) {
+                reader.step(1);
+            }
+            QVERIFY2(reader.result() == data, name);
+        }
     }
 
     void periodEndsAtTheLastMillisecond() {
@@ -297,12 +313,14 @@ private slots:
         QCOMPARE(firstBar.profit(), byMonth ? 152.0 : 76.0);
 
         // Read a day at a time, as the interface does over long periods: the same figures.
-        InsightsReader reader(shop.database, first.toString(Qt::ISODate),
-                              last.toString(Qt::ISODate));
-        while (!reader.atEnd()) {
-            reader.step(1);
+        for (const auto& [plan, name] : readerPlans()) {
+            InsightsReader reader(shop.database, first.toString(Qt::ISODate),
+                                  last.toString(Qt::ISODate), plan);
+            while (!reader.atEnd()) {
+                reader.step(1);
+            }
+            QVERIFY2(reader.result() == data, name);
         }
-        QCOMPARE(reader.result(), data);
         // And the persisted form reads back unchanged.
         QCOMPARE(InsightsData::fromJson(data.toJson()), std::optional(data));
     }

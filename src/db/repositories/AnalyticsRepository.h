@@ -2,13 +2,17 @@
 
 #include "db/repositories/Insights.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 namespace kelvaro::db {
+class Database;
 class LocalDatabase;
-}
+} // namespace kelvaro::db
 
 namespace kelvaro {
 
@@ -20,18 +24,29 @@ struct InsightsPeriod {
 };
 InsightsPeriod insightsPeriod(const QDate& first, const QDate& last);
 
-// Reads the figures of a period a few days at a time, so that no single step holds the
-// interface thread long even over a year of a busy shop. Each step aggregates its days in
-// SQL, one row per day; the totals and the chart's bars are sums of those day rows. A step
-// looks the open database up afresh, so a replaced database (an import) is simply read.
+// Reads the figures of a period in short steps, so that no single step holds the interface
+// thread long even over a year of a busy shop. Counts and revenue are summed in SQL, one row
+// per day. Costs need every line of those sales and repairs with its product's cost: product
+// costs are read once into memory, and the lines are found in one of two ways, whichever
+// touches fewer rows:
+// - by day: the lines of each day's sales and repairs, one index look-up per sale or repair;
+// - by key: one ordered pass over all sales (or repairs) and all their lines, both by id,
+//   merged as they come. Ids are random, so a short period would look up lines all over the
+//   index anyway; for a long one the ordered pass is several times cheaper.
+// Both give the same figures. The totals and the chart's bars are sums of the day rows. A
+// step looks the open database up afresh, so a replaced database (an import) is simply read.
 class InsightsReader {
 public:
+    enum class Plan { Auto, ByDay, ByKey };
+
     // Dates as "yyyy-MM-dd" local days; an end before the start holds nothing. Throws
     // DbError for a text that is not a date.
-    InsightsReader(db::LocalDatabase& database, const QString& startDate, const QString& endDate);
+    // An ordered pass reads `keysPerStepDay` ids per day of a step.
+    InsightsReader(db::LocalDatabase& database, const QString& startDate, const QString& endDate,
+                   Plan plan = Plan::Auto, int keysPerStepDay = KeysPerStepDay);
 
-    bool atEnd() const { return m_next > m_last; }
-    // Reads the next `days` days (1 to MaxStepDays).
+    bool atEnd() const;
+    // Reads the next `days` days (1 to MaxStepDays), or as much of an ordered pass.
     void step(int days = DefaultStepDays);
     // The figures read so far; complete once atEnd().
     InsightsData result() const;
@@ -39,10 +54,14 @@ public:
     static constexpr int DefaultStepDays = 7;
     // Longer steps gain nothing and make the statement's list of days long.
     static constexpr int MaxStepDays = 31;
+    // Rows of an ordered pass read per day of a step: about as long as a day of a busy shop.
+    static constexpr int KeysPerStepDay = 1500;
 
 private:
     struct Day {
         QDate date;
+        QByteArray first; // the first and last instants, as ISO 8601 UTC texts
+        QByteArray last;
         double salesRevenue = 0;
         double salesCost = 0;
         qint64 salesCount = 0;
@@ -50,12 +69,32 @@ private:
         double repairCost = 0;
         qint64 repairCount = 0;
     };
+    // One ordered pass: the last id read, and whether it is over.
+    struct KeyPass {
+        bool active = false;
+        bool started = false;
+        QByteArray after;
+    };
+
+    void start(db::Database& db);
+    void stepDays(db::Database& db, int days);
+    void stepSalesByKey(db::Database& db, int keys);
+    void stepRepairsByKey(db::Database& db, int keys);
+    // The day of an instant of the period, or -1 when it falls in none.
+    qsizetype dayOf(QByteArrayView instant) const;
+    double productCost(QByteArrayView productId) const;
 
     db::LocalDatabase& m_database;
+    Plan m_plan;
+    int m_keysPerStepDay;
     QDate m_first;
     QDate m_last;
     QDate m_next;
+    bool m_started = false;
     QList<Day> m_days;
+    QHash<QByteArray, double> m_productCosts;
+    KeyPass m_salesPass;
+    KeyPass m_repairsPass;
     MarketplaceInsights m_marketplace;
 };
 
