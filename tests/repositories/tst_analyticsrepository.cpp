@@ -179,6 +179,13 @@ private slots:
                            Shop::at(Day.addDays(1), QTime(0, 0)));
                })
             << Day << Day << Figures{{}, {}, {30, 15, 1}, 0};
+        QTest::newRow("a sale without an id still counts") << Setup([noon](Shop& s) {
+            s.db().run(QStringLiteral("INSERT INTO sales (id, transaction_id, subtotal, total, "
+                                      "payment_method, status, created_at) VALUES "
+                                      "(NULL, 'T-0', 30, 30, 'cash', 'completed', ?)"),
+                       {noon});
+            s.sale(20, noon);
+        }) << Day << Day << Figures{{50, 0, 50, 2}, {}, {}, 100};
         QTest::newRow("losses give a negative margin") << Setup([noon](Shop& s) {
             s.product(QStringLiteral("p1"), 80);
             s.sale(50, noon, {{QStringLiteral("p1"), 1}});

@@ -53,33 +53,37 @@ const QString saleLinesByDay =
                    "JOIN sale_items i ON i.sale_id = x.id WHERE x.status = 'completed' "
                    "AND x.created_at BETWEEN d.s AND d.e AND i.product_id IS NOT NULL");
 
-// With their defects' cost, or 0 when an ordered pass reads those.
-QString repairsByDay(bool withDefects) {
-    return QStringLiteral("SELECT d.k, COUNT(*), TOTAL(r.total_amount), %1 FROM period_days d "
-                          "CROSS JOIN repairs r WHERE r.created_at BETWEEN d.s AND d.e "
-                          "AND +r.status IS NOT 'Cancelled' GROUP BY d.k")
-        .arg(QLatin1String(withDefects ? "TOTAL((SELECT TOTAL(f.cost_price) FROM repair_defects f "
-                                         "WHERE f.repair_id = r.id))"
-                                       : "0"));
-}
+const QString repairsByDay = QStringLiteral(
+    "SELECT d.k, COUNT(*), TOTAL(r.total_amount), "
+    "TOTAL((SELECT TOTAL(f.cost_price) FROM repair_defects f WHERE f.repair_id = r.id)) "
+    "FROM period_days d CROSS JOIN repairs r WHERE r.created_at BETWEEN d.s AND d.e "
+    "AND +r.status IS NOT 'Cancelled' GROUP BY d.k");
 
 const QString repairLinesByDay = QStringLiteral(
     "SELECT d.k, l.product_id, l.quantity FROM period_days d CROSS JOIN repairs r "
     "JOIN repair_products l ON l.repair_id = r.id WHERE r.created_at BETWEEN d.s AND d.e "
     "AND +r.status IS NOT 'Cancelled' AND l.product_id IS NOT NULL");
 
-// The ordered passes: a page of ids from the covering index on (id, status, created_at), then
-// the lines of that page's id range from the covering index on (parent id, ...). The first
-// page starts at the empty text, so every text id is read.
-QString keyPage(const char* table, bool first) {
-    return QStringLiteral("SELECT id, status, created_at FROM %1 WHERE id %2 ? ORDER BY id LIMIT ?")
-        .arg(QLatin1String(table), QLatin1String(first ? ">=" : ">"));
+// The ordered passes: a page of ids with what decides whether and where a row counts, from
+// the covering index on (id, status, created_at, total), then the lines of that page's id
+// range from the covering index on (parent id, ...). The first page starts at the empty text,
+// so every text id is read; rows without an id (which no line can name) are read apart.
+QString keyPage(const char* table, const char* total, bool first) {
+    return QStringLiteral("SELECT id, status, created_at, %2 FROM %1 WHERE id %3 ? ORDER BY id "
+                          "LIMIT ?")
+        .arg(QLatin1String(table), QLatin1String(total), QLatin1String(first ? ">=" : ">"));
 }
 
-QString linesOfPage(const char* columns, const char* table, const char* parent, bool first) {
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4 ? AND %3 <= ? ORDER BY %3")
+QString keylessRows(const char* table, const char* total) {
+    return QStringLiteral("SELECT NULL, status, created_at, %2 FROM %1 WHERE id IS NULL")
+        .arg(QLatin1String(table), QLatin1String(total));
+}
+
+QString linesOfPage(const char* columns, const char* table, const char* parent, bool first,
+                    const char* groupBy = "") {
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4 ? AND %3 <= ? %5 ORDER BY %3")
         .arg(QLatin1String(columns), QLatin1String(table), QLatin1String(parent),
-             QLatin1String(first ? ">=" : ">"));
+             QLatin1String(first ? ">=" : ">"), QLatin1String(groupBy));
 }
 
 const QString productCosts = QStringLiteral("SELECT id, cost_price FROM products");
@@ -92,33 +96,76 @@ const QString marketplaceOrders =
                    "FROM repair_marketplace_orders WHERE ordered_at BETWEEN ? AND ? "
                    "AND status IS NOT 'Cancelled'");
 
-// The days from the oldest to the newest row of `table`, 0 when it has none.
+// The days from the oldest to the newest row of `table`, 0 when it has none. MIN and MAX
+// apart: each is one look-up in the created_at index, together they scan it.
 qint64 historyDays(db::Database& db, const char* table) {
-    const QList<db::ResultSet> rows =
-        db.exec(QStringLiteral("SELECT MIN(created_at), MAX(created_at) FROM %1")
-                    .arg(QLatin1String(table)));
-    if (rows.isEmpty() || rows.first().values.isEmpty()) {
-        return 0;
-    }
-    const QVariantList& row = rows.first().values.first();
-    const QDateTime oldest = QDateTime::fromString(row.at(0).toString(), Qt::ISODateWithMs);
-    const QDateTime newest = QDateTime::fromString(row.at(1).toString(), Qt::ISODateWithMs);
+    const auto instant = [&](const char* aggregate) {
+        return QDateTime::fromString(
+            db.scalar(QStringLiteral("SELECT %1(created_at) FROM %2")
+                          .arg(QLatin1String(aggregate), QLatin1String(table)))
+                .toString(),
+            Qt::ISODateWithMs);
+    };
+    const QDateTime oldest = instant("MIN");
+    const QDateTime newest = instant("MAX");
     return oldest.isValid() && newest.isValid() ? oldest.daysTo(newest) + 1 : 0;
 }
 
-// Calls `line` for each row of `lines` (ordered by its first column) whose parent is one of
-// `parents` (ordered by id), with that parent's day.
+// One page of an ordered pass: its ids in one block, the rows kept with their day (in id
+// order), and whether a page may follow.
+struct KeyPage {
+    struct Kept {
+        qsizetype offset;
+        qsizetype size;
+        qsizetype day;
+    };
+    QByteArray ids;
+    QList<Kept> kept;
+    QByteArrayView last;
+    bool more = false;
+
+    QByteArrayView id(const Kept& row) const { return {ids.constData() + row.offset, row.size}; }
+};
+
+// Reads the next page of `keys` ids of an ordered pass over `table`, from the id after `after`
+// (from the first id when `first`), keeping the rows `dayOf` counts in a day (it counts them).
+template <typename DayOf>
+KeyPage readKeyPage(db::Database& db, const char* table, const char* total, bool first,
+                    const QByteArray& after, int keys, DayOf&& dayOf) {
+    KeyPage page;
+    page.ids.reserve(qsizetype(keys) * 36);
+    qsizetype lastOffset = 0;
+    int read = 0;
+    for (db::Cursor rows =
+             db.cursor(keyPage(table, total, first), {QString::fromUtf8(after), keys});
+         rows.next();) {
+        ++read;
+        const QByteArrayView id = rows.text(0);
+        lastOffset = page.ids.size();
+        page.ids.append(id);
+        if (const qsizetype day = dayOf(rows); day >= 0) {
+            page.kept.append({lastOffset, id.size(), day});
+        }
+    }
+    if (read > 0) {
+        page.last = QByteArrayView(page.ids).sliced(lastOffset);
+    }
+    page.more = read == keys;
+    return page;
+}
+
+// Calls `line` for each row of `lines` (ordered by its first column) whose parent is kept in
+// `page`, with that parent's day.
 template <typename Line>
-void mergeLines(const QList<std::pair<QByteArray, qsizetype>>& parents, db::Cursor lines,
-                Line&& line) {
-    auto parent = parents.cbegin();
-    while (parent != parents.cend() && lines.next()) {
+void mergeLines(const KeyPage& page, db::Cursor lines, Line&& line) {
+    auto parent = page.kept.cbegin();
+    while (parent != page.kept.cend() && lines.next()) {
         const QByteArrayView id = lines.text(0);
-        while (parent != parents.cend() && QByteArrayView(parent->first) < id) {
+        while (parent != page.kept.cend() && page.id(*parent) < id) {
             ++parent;
         }
-        if (parent != parents.cend() && QByteArrayView(parent->first) == id) {
-            line(parent->second, lines);
+        if (parent != page.kept.cend() && page.id(*parent) == id) {
+            line(parent->day, lines);
         }
     }
 }
@@ -162,11 +209,7 @@ void InsightsReader::start(db::Database& db) {
         const QVariantList& row = orders.first().values.first();
         m_marketplace = {row.at(1).toDouble(), row.at(2).toDouble(), row.at(0).toLongLong()};
     }
-    for (db::Cursor products = db.cursor(productCosts); products.next();) {
-        if (products.isText(0)) {
-            m_productCosts.insert(products.text(0).toByteArray(), products.real(1));
-        }
-    }
+    m_productCosts.read(db);
     const qint64 days = m_days.size();
     const auto byKey = [&](const char* table) {
         switch (m_plan) {
@@ -180,8 +223,13 @@ void InsightsReader::start(db::Database& db) {
         const qint64 history = historyDays(db, table);
         return history > 0 && days * KeyPassShare >= history;
     };
-    m_salesPass.active = byKey("sales");
-    m_repairsPass.active = byKey("repairs");
+    m_salesByKey = byKey("sales");
+    m_repairsByKey = byKey("repairs");
+    m_salesPass.active = m_salesByKey;
+    m_repairsPass.active = m_repairsByKey;
+    if (m_salesByKey && m_repairsByKey) {
+        m_next = m_last.addDays(1);
+    }
 }
 
 void InsightsReader::step(int days) {
@@ -190,7 +238,9 @@ void InsightsReader::step(int days) {
     }
     db::Database& db = m_database.getDatabase();
     if (!m_started) {
+        // A step of its own: the product costs alone take a few milliseconds.
         start(db);
+        return;
     }
     days = std::clamp(days, 1, MaxStepDays);
     if (m_next <= m_last) {
@@ -212,24 +262,23 @@ void InsightsReader::stepDays(db::Database& db, int days) {
         params << i << QString::fromLatin1(day.first) << QString::fromLatin1(day.last);
     }
     const QString table = dayTable(count);
-    for (const QVariantList& row : db.exec(table + salesByDay, params).value(0).values) {
-        Day& day = m_days[base + row.at(0).toInt()];
-        day.salesCount = row.at(1).toLongLong();
-        day.salesRevenue = row.at(2).toDouble();
-    }
-    for (const QVariantList& row :
-         db.exec(table + repairsByDay(!m_repairsPass.active), params).value(0).values) {
-        Day& day = m_days[base + row.at(0).toInt()];
-        day.repairCount = row.at(1).toLongLong();
-        day.repairRevenue = row.at(2).toDouble();
-        day.repairCost += row.at(3).toDouble();
-    }
-    if (!m_salesPass.active) {
+    if (!m_salesByKey) {
+        for (const QVariantList& row : db.exec(table + salesByDay, params).value(0).values) {
+            Day& day = m_days[base + row.at(0).toInt()];
+            day.salesCount = row.at(1).toLongLong();
+            day.salesRevenue = row.at(2).toDouble();
+        }
         for (db::Cursor lines = db.cursor(table + saleLinesByDay, params); lines.next();) {
             m_days[base + lines.integer(0)].salesCost += lines.real(2) * productCost(lines.text(1));
         }
     }
-    if (!m_repairsPass.active) {
+    if (!m_repairsByKey) {
+        for (const QVariantList& row : db.exec(table + repairsByDay, params).value(0).values) {
+            Day& day = m_days[base + row.at(0).toInt()];
+            day.repairCount = row.at(1).toLongLong();
+            day.repairRevenue = row.at(2).toDouble();
+            day.repairCost += row.at(3).toDouble();
+        }
         for (db::Cursor lines = db.cursor(table + repairLinesByDay, params); lines.next();) {
             m_days[base + lines.integer(0)].repairCost +=
                 lines.real(2) * productCost(lines.text(1));
@@ -250,94 +299,138 @@ qsizetype InsightsReader::dayOf(QByteArrayView instant) const {
 }
 
 double InsightsReader::productCost(QByteArrayView productId) const {
-    return m_productCosts.value(QByteArray::fromRawData(productId.data(), productId.size()));
+    return m_productCosts.value(productId);
 }
 
-namespace {
-
-// Reads the next page of `keys` ids of an ordered pass over `table`, from the id after `after`
-// (from the first id when `first`), keeping the rows `dayOf` gives a day, in id order. Sets
-// `last` to the page's last id (null for an empty page) and `more` when a page may follow.
-template <typename DayOf>
-QList<std::pair<QByteArray, qsizetype>> readKeyPage(db::Database& db, const char* table, bool first,
-                                                    const QByteArray& after, int keys,
-                                                    DayOf&& dayOf, QByteArray& last, bool& more) {
-    QList<std::pair<QByteArray, qsizetype>> rows;
-    int read = 0;
-    for (db::Cursor page = db.cursor(keyPage(table, first), {QString::fromUtf8(after), keys});
-         page.next();) {
-        ++read;
-        last = page.text(0).toByteArray();
-        if (const qsizetype day = dayOf(page); day >= 0) {
-            rows.append({last, day});
+void InsightsReader::CostTable::read(db::Database& db) {
+    std::vector<Slot> products;
+    for (db::Cursor rows = db.cursor(productCosts); rows.next();) {
+        if (rows.isText(0)) {
+            const QByteArrayView id = rows.text(0);
+            products.push_back(
+                {qHash(id), quint32(m_ids.size()), quint32(id.size()), rows.real(1)});
+            m_ids.append(id);
         }
     }
-    more = read == keys;
-    return rows;
+    size_t capacity = 16;
+    while (capacity < products.size() * 2) {
+        capacity *= 2;
+    }
+    m_slots.assign(capacity, Slot{});
+    m_mask = capacity - 1;
+    for (const Slot& product : products) {
+        size_t i = product.hash & m_mask;
+        while (m_slots[i].offset != Empty) {
+            i = (i + 1) & m_mask;
+        }
+        m_slots[i] = product;
+    }
 }
 
-} // namespace
+double InsightsReader::CostTable::value(QByteArrayView id) const {
+    if (m_slots.empty()) {
+        return 0;
+    }
+    const size_t hash = qHash(id);
+    for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.offset == Empty) {
+            return 0;
+        }
+        if (slot.hash == hash && slot.size == quint32(id.size()) &&
+            QByteArrayView(m_ids.constData() + slot.offset, slot.size) == id) {
+            return slot.cost;
+        }
+    }
+}
 
 void InsightsReader::stepSalesByKey(db::Database& db, int keys) {
-    QByteArray last;
-    const auto sales = readKeyPage(
-        db, "sales", !m_salesPass.started, m_salesPass.after, keys,
-        [this](const db::Cursor& sale) -> qsizetype {
-            if (!sale.isText(1) || sale.text(1) != "completed" || !sale.isText(2)) {
-                return -1;
-            }
-            return dayOf(sale.text(2));
-        },
-        last, m_salesPass.active);
-    if (!last.isNull()) {
-        const QVariantList bounds{QString::fromUtf8(m_salesPass.after), QString::fromUtf8(last)};
-        mergeLines(sales,
-                   db.cursor(linesOfPage("sale_id, product_id, quantity", "sale_items", "sale_id",
-                                         !m_salesPass.started),
-                             bounds),
-                   [this](qsizetype day, const db::Cursor& line) {
-                       if (line.isText(1)) {
-                           m_days[day].salesCost += line.real(2) * productCost(line.text(1));
-                       }
-                   });
-        m_salesPass.after = last;
-        m_salesPass.started = true;
+    // A completed sale of the period counts in its day; its lines cost there.
+    const auto count = [this](const db::Cursor& sale) -> qsizetype {
+        if (!sale.isText(1) || sale.text(1) != "completed" || !sale.isText(2)) {
+            return -1;
+        }
+        const qsizetype day = dayOf(sale.text(2));
+        if (day >= 0) {
+            ++m_days[day].salesCount;
+            m_days[day].salesRevenue += sale.real(3);
+        }
+        return day;
+    };
+    const bool first = !m_salesPass.started;
+    if (first) {
+        for (db::Cursor keyless = db.cursor(keylessRows("sales", "total")); keyless.next();) {
+            count(keyless);
+        }
     }
+    const KeyPage page = readKeyPage(db, "sales", "total", first, m_salesPass.after, keys, count);
+    m_salesPass.active = page.more;
+    if (page.last.isNull()) {
+        return;
+    }
+    const QVariantList bounds{QString::fromUtf8(m_salesPass.after),
+                              QString::fromUtf8(page.last.toByteArray())};
+    mergeLines(
+        page,
+        db.cursor(linesOfPage("sale_id, product_id, quantity", "sale_items", "sale_id", first),
+                  bounds),
+        [this](qsizetype day, const db::Cursor& line) {
+            if (line.isText(1)) {
+                m_days[day].salesCost += line.real(2) * productCost(line.text(1));
+            }
+        });
+    m_salesPass.after = page.last.toByteArray();
+    m_salesPass.started = true;
 }
 
 void InsightsReader::stepRepairsByKey(db::Database& db, int keys) {
-    QByteArray last;
-    const auto repairs = readKeyPage(
-        db, "repairs", !m_repairsPass.started, m_repairsPass.after, keys,
-        [this](const db::Cursor& repair) -> qsizetype {
-            if (repair.isText(1) && repair.text(1) == "Cancelled") {
-                return -1;
-            }
-            return repair.isText(2) ? dayOf(repair.text(2)) : -1;
-        },
-        last, m_repairsPass.active);
-    if (!last.isNull()) {
-        const QVariantList bounds{QString::fromUtf8(m_repairsPass.after), QString::fromUtf8(last)};
-        const bool first = !m_repairsPass.started;
-        mergeLines(
-            repairs,
-            db.cursor(linesOfPage("repair_id, cost_price", "repair_defects", "repair_id", first),
-                      bounds),
-            [this](qsizetype day, const db::Cursor& defect) {
-                m_days[day].repairCost += defect.real(1);
-            });
-        mergeLines(repairs,
-                   db.cursor(linesOfPage("repair_id, product_id, quantity", "repair_products",
-                                         "repair_id", first),
-                             bounds),
-                   [this](qsizetype day, const db::Cursor& line) {
-                       if (line.isText(1)) {
-                           m_days[day].repairCost += line.real(2) * productCost(line.text(1));
-                       }
-                   });
-        m_repairsPass.after = last;
-        m_repairsPass.started = true;
+    // A repair of the period that is not cancelled counts in its day; its defects and
+    // products cost there.
+    const auto count = [this](const db::Cursor& repair) -> qsizetype {
+        if ((repair.isText(1) && repair.text(1) == "Cancelled") || !repair.isText(2)) {
+            return -1;
+        }
+        const qsizetype day = dayOf(repair.text(2));
+        if (day >= 0) {
+            ++m_days[day].repairCount;
+            m_days[day].repairRevenue += repair.real(3);
+        }
+        return day;
+    };
+    const bool first = !m_repairsPass.started;
+    if (first) {
+        for (db::Cursor keyless = db.cursor(keylessRows("repairs", "total_amount"));
+             keyless.next();) {
+            count(keyless);
+        }
     }
+    const KeyPage page =
+        readKeyPage(db, "repairs", "total_amount", first, m_repairsPass.after, keys, count);
+    m_repairsPass.active = page.more;
+    if (page.last.isNull()) {
+        return;
+    }
+    const QVariantList bounds{QString::fromUtf8(m_repairsPass.after),
+                              QString::fromUtf8(page.last.toByteArray())};
+    // The defects of a repair are summed in SQL, in index order: one row per repair.
+    mergeLines(page,
+               db.cursor(linesOfPage("repair_id, TOTAL(cost_price)", "repair_defects", "repair_id",
+                                     first, "GROUP BY repair_id"),
+                         bounds),
+               [this](qsizetype day, const db::Cursor& defects) {
+                   m_days[day].repairCost += defects.real(1);
+               });
+    mergeLines(page,
+               db.cursor(linesOfPage("repair_id, product_id, quantity", "repair_products",
+                                     "repair_id", first),
+                         bounds),
+               [this](qsizetype day, const db::Cursor& line) {
+                   if (line.isText(1)) {
+                       m_days[day].repairCost += line.real(2) * productCost(line.text(1));
+                   }
+               });
+    m_repairsPass.after = page.last.toByteArray();
+    m_repairsPass.started = true;
 }
 
 InsightsData InsightsReader::result() const {

@@ -5,9 +5,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 namespace kelvaro::db {
 class Database;
@@ -25,15 +26,16 @@ struct InsightsPeriod {
 InsightsPeriod insightsPeriod(const QDate& first, const QDate& last);
 
 // Reads the figures of a period in short steps, so that no single step holds the interface
-// thread long even over a year of a busy shop. Counts and revenue are summed in SQL, one row
-// per day. Costs need every line of those sales and repairs with its product's cost: product
-// costs are read once into memory, and the lines are found in one of two ways, whichever
-// touches fewer rows:
-// - by day: the lines of each day's sales and repairs, one index look-up per sale or repair;
-// - by key: one ordered pass over all sales (or repairs) and all their lines, both by id,
-//   merged as they come. Ids are random, so a short period would look up lines all over the
-//   index anyway; for a long one the ordered pass is several times cheaper.
-// Both give the same figures. The totals and the chart's bars are sums of the day rows. A
+// thread long even over a year of a busy shop. Costs need every line of the period's sales and
+// repairs with its product's cost: product costs are read once into memory (the first step),
+// and sales and repairs are each read in one of two ways, whichever touches fewer rows:
+// - by day: counts and revenue summed in SQL one row per day, and the lines of each day's
+//   sales or repairs, one index look-up per sale or repair;
+// - by key: one ordered pass over all sales (or repairs) by id, from an index that holds what
+//   decides whether and where each counts, merged with their lines read in the same order. Ids
+//   are random, so a short period would look up lines all over the index anyway; for a long
+//   one the ordered pass is several times cheaper.
+// Both give the same figures; the totals and the chart's bars are sums of the day rows. A
 // step looks the open database up afresh, so a replaced database (an import) is simply read.
 class InsightsReader {
 public:
@@ -84,6 +86,27 @@ private:
     qsizetype dayOf(QByteArrayView instant) const;
     double productCost(QByteArrayView productId) const;
 
+    // Product costs by id, laid out for a look-up per line: the ids in one block and an
+    // open-addressing table of their hashes beside the costs.
+    class CostTable {
+    public:
+        void read(db::Database& db);
+        // 0 for an id that is no product.
+        double value(QByteArrayView id) const;
+
+    private:
+        static constexpr quint32 Empty = ~0U;
+        struct Slot {
+            size_t hash = 0;
+            quint32 offset = Empty;
+            quint32 size = 0;
+            double cost = 0;
+        };
+        QByteArray m_ids;
+        std::vector<Slot> m_slots;
+        size_t m_mask = 0;
+    };
+
     db::LocalDatabase& m_database;
     Plan m_plan;
     int m_keysPerStepDay;
@@ -91,8 +114,10 @@ private:
     QDate m_last;
     QDate m_next;
     bool m_started = false;
+    bool m_salesByKey = false;
+    bool m_repairsByKey = false;
     QList<Day> m_days;
-    QHash<QByteArray, double> m_productCosts;
+    CostTable m_productCosts;
     KeyPass m_salesPass;
     KeyPass m_repairsPass;
     MarketplaceInsights m_marketplace;
