@@ -405,6 +405,8 @@ QMap<int, QStringList> buildMigrations() {
                        "sales(id, status, created_at, total)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repairs_id_figures ON "
                        "repairs(id, status, created_at, total_amount)"),
+        // The dashboard counts the active customers from the index alone.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_customers_active ON customers(is_active)"),
         setVersion(13),
     };
     return m;

@@ -46,6 +46,7 @@ const IndexOn indexOnlyVersionIndexes[] = {
     {"idx_repair_products_repair_cost", "repair_products", "repair_id,product_id,quantity"},
     {"idx_sales_id_figures", "sales", "id,status,created_at,total"},
     {"idx_repairs_id_figures", "repairs", "id,status,created_at,total_amount"},
+    {"idx_customers_active", "customers", "is_active"},
 };
 
 QStringList words(const char* text) {
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
                                            "'index' AND name LIKE 'idx_%'"))
                      .toInt(),
-                 32);
+                 33);
         QCOMPARE(db->schemaVersion(), SCHEMA_VERSION);
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
         QCOMPARE(db->scalar(QStringLiteral("SELECT value FROM settings WHERE key = "

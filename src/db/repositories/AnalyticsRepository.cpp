@@ -86,7 +86,9 @@ QString linesOfPage(const char* columns, const char* table, const char* parent, 
              QLatin1String(first ? ">=" : ">"), QLatin1String(groupBy));
 }
 
-const QString productCosts = QStringLiteral("SELECT id, cost_price FROM products");
+// Product costs a page at a time, in the table's own order.
+const QString productCosts = QStringLiteral(
+    "SELECT rowid, id, cost_price FROM products WHERE rowid > ? ORDER BY rowid LIMIT ?");
 
 // An ordered pass pays for itself once the period holds about this share of the rows.
 constexpr int KeyPassShare = 4;
@@ -198,7 +200,11 @@ InsightsReader::InsightsReader(db::LocalDatabase& database, const QString& start
 }
 
 bool InsightsReader::atEnd() const {
-    return m_next > m_last && !m_salesPass.active && !m_repairsPass.active;
+    if (m_days.isEmpty()) {
+        return true;
+    }
+    return m_started && m_productCosts.isComplete() && m_next > m_last && !m_salesPass.active &&
+           !m_repairsPass.active;
 }
 
 void InsightsReader::start(db::Database& db) {
@@ -209,7 +215,6 @@ void InsightsReader::start(db::Database& db) {
         const QVariantList& row = orders.first().values.first();
         m_marketplace = {row.at(1).toDouble(), row.at(2).toDouble(), row.at(0).toLongLong()};
     }
-    m_productCosts.read(db);
     const qint64 days = m_days.size();
     const auto byKey = [&](const char* table) {
         switch (m_plan) {
@@ -237,13 +242,12 @@ void InsightsReader::step(int days) {
         return;
     }
     db::Database& db = m_database.getDatabase();
-    if (!m_started) {
-        // A step of its own: the product costs alone take a few milliseconds.
-        start(db);
-        return;
-    }
     days = std::clamp(days, 1, MaxStepDays);
-    if (m_next <= m_last) {
+    if (!m_started) {
+        start(db);
+    } else if (!m_productCosts.isComplete()) {
+        m_productCosts.readSome(db, days * m_keysPerStepDay);
+    } else if (m_next <= m_last) {
         stepDays(db, days);
     } else if (m_salesPass.active) {
         stepSalesByKey(db, days * m_keysPerStepDay);
@@ -302,29 +306,36 @@ double InsightsReader::productCost(QByteArrayView productId) const {
     return m_productCosts.value(productId);
 }
 
-void InsightsReader::CostTable::read(db::Database& db) {
-    std::vector<Slot> products;
-    for (db::Cursor rows = db.cursor(productCosts); rows.next();) {
-        if (rows.isText(0)) {
-            const QByteArrayView id = rows.text(0);
-            products.push_back(
-                {qHash(id), quint32(m_ids.size()), quint32(id.size()), rows.real(1)});
+void InsightsReader::CostTable::readSome(db::Database& db, int rows) {
+    int read = 0;
+    for (db::Cursor products = db.cursor(productCosts, {m_afterRowid, rows}); products.next();) {
+        ++read;
+        m_afterRowid = products.integer(0);
+        if (products.isText(1)) {
+            const QByteArrayView id = products.text(1);
+            m_read.push_back(
+                {qHash(id), quint32(m_ids.size()), quint32(id.size()), products.real(2)});
             m_ids.append(id);
         }
     }
+    if (read == rows) {
+        return;
+    }
+    m_complete = true;
     size_t capacity = 16;
-    while (capacity < products.size() * 2) {
+    while (capacity < m_read.size() * 2) {
         capacity *= 2;
     }
     m_slots.assign(capacity, Slot{});
     m_mask = capacity - 1;
-    for (const Slot& product : products) {
+    for (const Slot& product : m_read) {
         size_t i = product.hash & m_mask;
         while (m_slots[i].offset != Empty) {
             i = (i + 1) & m_mask;
         }
         m_slots[i] = product;
     }
+    m_read = {};
 }
 
 double InsightsReader::CostTable::value(QByteArrayView id) const {

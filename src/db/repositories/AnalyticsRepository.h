@@ -27,7 +27,7 @@ InsightsPeriod insightsPeriod(const QDate& first, const QDate& last);
 
 // Reads the figures of a period in short steps, so that no single step holds the interface
 // thread long even over a year of a busy shop. Costs need every line of the period's sales and
-// repairs with its product's cost: product costs are read once into memory (the first step),
+// repairs with its product's cost: product costs are read once into memory (the first steps),
 // and sales and repairs are each read in one of two ways, whichever touches fewer rows:
 // - by day: counts and revenue summed in SQL one row per day, and the lines of each day's
 //   sales or repairs, one index look-up per sale or repair;
@@ -90,7 +90,9 @@ private:
     // open-addressing table of their hashes beside the costs.
     class CostTable {
     public:
-        void read(db::Database& db);
+        // Reads the next `rows` products (in rowid order); the table is built after the last.
+        void readSome(db::Database& db, int rows);
+        bool isComplete() const { return m_complete; }
         // 0 for an id that is no product.
         double value(QByteArrayView id) const;
 
@@ -103,8 +105,11 @@ private:
             double cost = 0;
         };
         QByteArray m_ids;
+        std::vector<Slot> m_read;
         std::vector<Slot> m_slots;
         size_t m_mask = 0;
+        qint64 m_afterRowid = 0;
+        bool m_complete = false;
     };
 
     db::LocalDatabase& m_database;
