@@ -90,7 +90,9 @@ QString linesOfPage(const char* columns, const char* table, const char* parent, 
 const QString productCosts = QStringLiteral(
     "SELECT rowid, id, cost_price FROM products WHERE rowid > ? ORDER BY rowid LIMIT ?");
 
-// An ordered pass pays for itself once the period holds about this share of the rows.
+// An ordered pass reads every row; it pays for itself once the period covers at least one
+// part in KeyPassShare of the days from the oldest row to the newest (a look-up per sale costs
+// about as much as reading five sales and their lines in order).
 constexpr int KeyPassShare = 4;
 
 const QString marketplaceOrders =
@@ -135,7 +137,7 @@ template <typename DayOf>
 KeyPage readKeyPage(db::Database& db, const char* table, const char* total, bool first,
                     const QByteArray& after, int keys, DayOf&& dayOf) {
     KeyPage page;
-    page.ids.reserve(qsizetype(keys) * 36);
+    page.ids.reserve(qsizetype(keys) * 36); // the length of a UUID
     qsizetype lastOffset = 0;
     int read = 0;
     for (db::Cursor rows =
@@ -246,7 +248,7 @@ void InsightsReader::step(int days) {
     if (!m_started) {
         start(db);
     } else if (!m_productCosts.isComplete()) {
-        m_productCosts.readSome(db, days * m_keysPerStepDay);
+        m_productCosts.readSome(db, days * m_keysPerStepDay * ProductsPerKey);
     } else if (m_next <= m_last) {
         stepDays(db, days);
     } else if (m_salesPass.active) {

@@ -53,11 +53,16 @@ public:
     // The figures read so far; complete once atEnd().
     InsightsData result() const;
 
-    static constexpr int DefaultStepDays = 7;
+    // A first step of one day: a day of a busy shop's sales, read by look-ups, already takes
+    // a few milliseconds; a caller sizing its steps by time grows them from there.
+    static constexpr int DefaultStepDays = 1;
     // Longer steps gain nothing and make the statement's list of days long.
     static constexpr int MaxStepDays = 31;
-    // Rows of an ordered pass read per day of a step: about as long as a day of a busy shop.
-    static constexpr int KeysPerStepDay = 1500;
+    // Ids of an ordered pass read per day of a step, and product costs (five times as many),
+    // so that a day of each takes about as long as a day of a busy shop read by look-ups: a
+    // caller sizing its steps by time keeps its pace from one kind of step to the next.
+    static constexpr int KeysPerStepDay = 3000;
+    static constexpr int ProductsPerKey = 5;
 
 private:
     struct Day {
