@@ -13,9 +13,16 @@
 #include "pages/MarketplacePage.h"
 #include "pages/NewRepairPage.h"
 #include "pages/POSPage.h"
+#include "pages/ReferralPage.h"
+#include "pages/RepairsPage.h"
 #include "pages/SalesHistoryPage.h"
 #include "pages/settings/SettingsPage.h"
+#include "pages/SourcingPage.h"
+#include "pages/vendor/VendorDashboard.h"
+#include "pages/vendor/VendorProductsPage.h"
+#include "pages/vendor/VendorSettingsPage.h"
 #include "pages/VendorDetailPage.h"
+#include "pages/WalletPage.h"
 #include "store/Router.h"
 
 #include <QStringList>
@@ -66,6 +73,11 @@ QWidget* settingsPage(const Services& services, const RouteMatch& match) {
         match.query);
 }
 
+// The repair list, which follows its query (the dashboard's "filter=overdue").
+QWidget* repairsPage(const Services& services, const RouteMatch& match) {
+    return new pages::RepairsPage(services, match.query);
+}
+
 // The vendor page of the address's slug.
 QWidget* vendorPage(const Services& services, const RouteMatch& match) {
     return new pages::VendorDetailPage(services, match.params.value(QStringLiteral("slug")));
@@ -79,7 +91,7 @@ const QList<Route>& routeTable() {
          marketplaceLogin},
         {QStringLiteral("/"), QStringLiteral("DashboardPage"), true, false,
          page<pages::DashboardPage>()},
-        {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
+        {QStringLiteral("/repairs"), QStringLiteral("RepairsPage"), true, false, repairsPage},
         {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage"), true, false,
          page<pages::NewRepairPage>()},
         {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
@@ -92,17 +104,23 @@ const QList<Route>& routeTable() {
          page<pages::SalesHistoryPage>()},
         {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage"), true, false,
          page<pages::MarketplacePage>()},
-        {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
+        {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage"), true, false,
+         page<pages::SourcingPage>()},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage"), true, false,
          page<pages::InsightsPage>()},
         {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage"), true,
          false, vendorPage},
         {QStringLiteral("/settings"), QStringLiteral("SettingsPage"), true, false, settingsPage},
-        {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},
-        {QStringLiteral("/wallet"), QStringLiteral("WalletPage")},
-        {QStringLiteral("/vendor"), QStringLiteral("VendorDashboard")},
-        {QStringLiteral("/vendor/products"), QStringLiteral("VendorProductsPage")},
-        {QStringLiteral("/vendor/settings"), QStringLiteral("VendorSettingsPage")},
+        {QStringLiteral("/referral"), QStringLiteral("ReferralPage"), true, false,
+         page<pages::ReferralPage>()},
+        {QStringLiteral("/wallet"), QStringLiteral("WalletPage"), true, false,
+         page<pages::WalletPage>()},
+        {QStringLiteral("/vendor"), QStringLiteral("VendorDashboard"), true, false,
+         page<pages::VendorDashboard>()},
+        {QStringLiteral("/vendor/products"), QStringLiteral("VendorProductsPage"), true, false,
+         page<pages::VendorProductsPage>()},
+        {QStringLiteral("/vendor/settings"), QStringLiteral("VendorSettingsPage"), true, false,
+         page<pages::VendorSettingsPage>()},
         {QStringLiteral("/admin/users"), QStringLiteral("UsersPage"), true, true,
          page<pages::UsersPage>()},
         {QStringLiteral("/admin/catalog"), QStringLiteral("CatalogPage"), true, true,
