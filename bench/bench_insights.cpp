@@ -304,16 +304,15 @@ int main(int argc, char** argv) {
         std::printf("%-34s %8d %9.2f ms %9.2f ms %9.2f ms\n", name, steps, maximum(longest),
                     maximum(longestCpu), median(totals));
     }
-    // The dashboard's repair reads, as its list hooks run them today (the newest 50 for the
-    // recent list, the newest 100 for the overdue alert): the repairs' share of its first paint.
+    // The dashboard's repair reads, as its hooks run them (the newest few for the recent list,
+    // the newest 100 for the overdue alert): the repairs' share of its first paint.
     std::printf("%-34s %8s %12s %12s\n", "dashboard repair reads", "records", "wall", "cpu");
     for (const auto& [name, limit] : QList<std::pair<const char*, int>>{
-             {"findAll (recent list, 50)", -1}, {"findAll 100 (overdue alert)", 100}}) {
+             {"findSummaries 5 (recent list)", 5}, {"findSummaries 100 (overdue alert)", 100}}) {
         QElapsedTimer timer;
         timer.start();
         const double cpu = cpuMs();
-        const qsizetype records =
-            limit < 0 ? repairs.findAll({}).size() : repairs.findAll({}, limit).size();
+        const qsizetype records = repairs.findSummaries(limit).size();
         std::printf("%-34s %8lld %9.2f ms %9.2f ms\n", name, static_cast<long long>(records),
                     msSince(timer), cpuMs() - cpu);
     }
