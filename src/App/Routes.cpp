@@ -13,6 +13,7 @@
 #include "pages/MarketplacePage.h"
 #include "pages/NewRepairPage.h"
 #include "pages/POSPage.h"
+#include "pages/RepairDetailPage.h"
 #include "pages/SalesHistoryPage.h"
 #include "pages/settings/SettingsPage.h"
 #include "pages/VendorDetailPage.h"
@@ -71,6 +72,11 @@ QWidget* vendorPage(const Services& services, const RouteMatch& match) {
     return new pages::VendorDetailPage(services, match.params.value(QStringLiteral("slug")));
 }
 
+// One repair, by the id (or tracking id) of the address.
+QWidget* repairDetailPage(const Services& services, const RouteMatch& match) {
+    return new pages::RepairDetailPage(services, match.params.value(QStringLiteral("id")));
+}
+
 } // namespace
 
 const QList<Route>& routeTable() {
@@ -82,7 +88,8 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
         {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage"), true, false,
          page<pages::NewRepairPage>()},
-        {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
+        {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage"), true, false,
+         repairDetailPage},
         {QStringLiteral("/customers"), QStringLiteral("CustomersPage"), true, false,
          page<pages::CustomersPage>()},
         {QStringLiteral("/devices"), QStringLiteral("DevicesPage"), true, false,
