@@ -427,9 +427,12 @@ void RepairDetailPage::render() {
     m_customerName->setText(text(r, "customer_name"));
     const QString phone = text(r, "contact_number");
     const QString email = text(r, "email");
-    setButtonText(m_phone, phone);
+    // The mark keeps "+216 20 111 222" in its order in a right-to-left card.
+    m_phone->setText(QChar(0x200E) + phone);
+    m_phone->setAccessibleName(phone);
     m_phone->setVisible(!phone.isEmpty());
-    setButtonText(m_mail, email);
+    m_mail->setText(QChar(0x200E) + email);
+    m_mail->setAccessibleName(email);
     m_mail->setVisible(!email.isEmpty());
 
     m_deviceName->setText(text(r, "device"));

@@ -47,7 +47,8 @@ void CatalogEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QFontMetrics strongMetrics(strong);
 
     // The price keeps to the end of the row; its digits read left to right.
-    const QString price = line(m_lines.price, record);
+    // The mark keeps "45.00 TND" in that order in a right-to-left row.
+    const QString price = QChar(0x200E) + line(m_lines.price, record);
     const int priceWidth = strongMetrics.horizontalAdvance(price) + 4;
     const QRect priceArea(rtl ? area.left() : area.right() - priceWidth, area.top(), priceWidth,
                           area.height());

@@ -65,7 +65,9 @@ RepairPaymentModal::RepairPaymentModal(const Services& services, QWidget* owner)
                  m_balance);
     column->addWidget(summary);
 
-    column->addWidget(label(QStringLiteral("Mode de paiement"), "", content, ui::TextRole::Strong));
+    // The fixed French texts keep to the reading side in a right-to-left window too.
+    column->addWidget(label(QStringLiteral("Mode de paiement"), "", content, ui::TextRole::Strong),
+                      0, Qt::AlignLeading);
     auto* methods = new QHBoxLayout;
     auto* group = new QButtonGroup(content);
     m_cash = new QPushButton(QStringLiteral("Espèces"), content);
@@ -83,7 +85,7 @@ RepairPaymentModal::RepairPaymentModal(const Services& services, QWidget* owner)
     column->addLayout(methods);
 
     auto* amountLabel = label(QStringLiteral("Montant à payer"), "", content, ui::TextRole::Strong);
-    column->addWidget(amountLabel);
+    column->addWidget(amountLabel, 0, Qt::AlignLeading);
     auto* amountRow = new QHBoxLayout;
     m_amount = new QLineEdit(content);
     m_amount->setObjectName(QStringLiteral("paymentAmount"));
@@ -96,17 +98,18 @@ RepairPaymentModal::RepairPaymentModal(const Services& services, QWidget* owner)
     column->addLayout(amountRow);
     m_warning = label(QStringLiteral("Dépasse le solde restant"), "paymentWarning", content,
                       ui::TextRole::Error);
-    column->addWidget(m_warning);
+    column->addWidget(m_warning, 0, Qt::AlignLeading);
     m_invalid = label({}, "paymentInvalid", content, ui::TextRole::Error);
-    column->addWidget(m_invalid);
+    column->addWidget(m_invalid, 0, Qt::AlignLeading);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { refresh(); });
 
     auto* notesLabel =
         label(QStringLiteral("Notes (Optionnel)"), "", content, ui::TextRole::Strong);
-    column->addWidget(notesLabel);
+    column->addWidget(notesLabel, 0, Qt::AlignLeading);
     m_notes = new QPlainTextEdit(content);
     m_notes->setObjectName(QStringLiteral("paymentNotes"));
-    m_notes->setPlaceholderText(QStringLiteral("Notes sur la transaction..."));
+    // The mark keeps the dots after the French words in a right-to-left field.
+    m_notes->setPlaceholderText(QStringLiteral("Notes sur la transaction...") + QChar(0x200E));
     m_notes->setAccessibleName(notesLabel->text());
     m_notes->setTabChangesFocus(true);
     m_notes->setFixedHeight(72);
