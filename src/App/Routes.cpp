@@ -14,6 +14,7 @@
 #include "pages/NewRepairPage.h"
 #include "pages/POSPage.h"
 #include "pages/RepairDetailPage.h"
+#include "pages/RepairsPage.h"
 #include "pages/SalesHistoryPage.h"
 #include "pages/settings/SettingsPage.h"
 #include "pages/VendorDetailPage.h"
@@ -67,6 +68,11 @@ QWidget* settingsPage(const Services& services, const RouteMatch& match) {
         match.query);
 }
 
+// The repair list, which follows its query (the dashboard's "filter=overdue").
+QWidget* repairsPage(const Services& services, const RouteMatch& match) {
+    return new pages::RepairsPage(services, match.query);
+}
+
 // The vendor page of the address's slug.
 QWidget* vendorPage(const Services& services, const RouteMatch& match) {
     return new pages::VendorDetailPage(services, match.params.value(QStringLiteral("slug")));
@@ -85,7 +91,7 @@ const QList<Route>& routeTable() {
          marketplaceLogin},
         {QStringLiteral("/"), QStringLiteral("DashboardPage"), true, false,
          page<pages::DashboardPage>()},
-        {QStringLiteral("/repairs"), QStringLiteral("RepairsPage")},
+        {QStringLiteral("/repairs"), QStringLiteral("RepairsPage"), true, false, repairsPage},
         {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage"), true, false,
          page<pages::NewRepairPage>()},
         {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage"), true, false,

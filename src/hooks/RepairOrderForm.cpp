@@ -147,6 +147,32 @@ QJsonObject toRepairOrder(const Repair& repair) {
     return order;
 }
 
+QJsonObject toRepairSummary(const RepairSummary& summary) {
+    QJsonArray defects;
+    if (summary.first_defect) {
+        defects.append(QJsonObject{{QStringLiteral("defect"), *summary.first_defect},
+                                   {QStringLiteral("defect_title"), *summary.first_defect}});
+    }
+    return QJsonObject{
+        {QStringLiteral("name"), summary.id},
+        {QStringLiteral("tracking_id"), summary.tracking_id},
+        {QStringLiteral("customer_name"), summary.customer_name},
+        {QStringLiteral("status"), summary.status},
+        {QStringLiteral("priority"), summary.priority},
+        {QStringLiteral("total_amount"), summary.total_amount},
+        {QStringLiteral("paid_amount"), summary.paid_amount},
+        {QStringLiteral("grand_total"), summary.total_amount},
+        {QStringLiteral("booking_date"), summary.created_at},
+        {QStringLiteral("creation"), summary.created_at},
+        {QStringLiteral("estimated_completion"), orNull(summary.estimated_completion)},
+        {QStringLiteral("brand"), orNull(summary.brand)},
+        {QStringLiteral("device"), orNull(summary.device_name)},
+        {QStringLiteral("device_type"), orNull(summary.device_type)},
+        {QStringLiteral("serial_number"), orNull(summary.serial_number)},
+        {QStringLiteral("defects"), defects},
+    };
+}
+
 CreateRepairData toCreateRepairData(const QJsonObject& order) {
     CreateRepairData data;
     data.customer_id = optionalText(order, "customer");

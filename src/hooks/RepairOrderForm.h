@@ -13,6 +13,12 @@ namespace kelvaro::hooks {
 // The form of a local repair: id as `name`, the first device's fields, and the related lists.
 QJsonObject toRepairOrder(const Repair& repair);
 
+// The lean form of the lists: the same field names for what a summary holds (`name`,
+// `tracking_id`, `customer_name`, `status`, `priority`, `total_amount`, `paid_amount`,
+// `grand_total`, `booking_date`, `estimated_completion`, the first device's `brand`, `device`,
+// `device_type` and `serial_number`), and `defects` holding the first defect only.
+QJsonObject toRepairSummary(const RepairSummary& summary);
+
 // A repair order as the intake fills it, turned into the repository's input. A number field
 // holding text that is not a number fails with "<field> must be a number".
 CreateRepairData toCreateRepairData(const QJsonObject& order);

@@ -50,6 +50,28 @@ QJsonArray toRepairOrders(const QList<Repair>& repairs) {
     return orders;
 }
 
+QJsonArray toRepairSummaries(const QList<RepairSummary>& summaries) {
+    QJsonArray orders;
+    for (const RepairSummary& summary : summaries) {
+        orders.append(toRepairSummary(summary));
+    }
+    return orders;
+}
+
+QJsonObject repairOrderNow(db::LocalDatabase& database, const QString& name) {
+    Repositories repositories(database);
+    std::optional<Repair> repair = repositories.repairs.findById(name);
+    if (!repair) {
+        repair = repositories.repairs.findByTrackingId(name);
+    }
+    if (!repair) {
+        throw db::DbError(QStringLiteral("Repair not found"));
+    }
+    return toRepairOrder(*repair);
+}
+
+constexpr int OverdueWindow = 100;
+
 QFuture<QJsonObject> foundOrder(QFuture<std::optional<Repair>> write) {
     return write.then([](const std::optional<Repair>& repair) {
         if (!repair) {
@@ -113,6 +135,25 @@ QueryObserver* useRepairOrders(const Services& services, QObject* owner,
         owner);
 }
 
+QueryObserver* useRepairSummaries(const Services& services, QObject* owner, int limit) {
+    db::LocalDatabase* database = services.database;
+    // Without device passwords, but still the shop's customers: not persisted either.
+    return services.queryCache->watch(
+        QueryOptions<QJsonArray>{
+            {QStringLiteral("repairs"), QStringLiteral("summaries"), QString::number(limit)},
+            [database, limit] {
+                return readNow([database, limit] {
+                    return toRepairSummaries(Repositories(*database).repairs.findSummaries(limit));
+                });
+            }},
+        owner);
+}
+
+QFuture<QJsonObject> readRepairOrder(const Services& services, const QString& name) {
+    db::LocalDatabase* database = services.database;
+    return readNow([database, name] { return repairOrderNow(*database, name); });
+}
+
 QueryObserver* useRepairOrder(const Services& services, QObject* owner, const QString& name) {
     if (name.isEmpty()) {
         return nullptr;
@@ -122,16 +163,7 @@ QueryObserver* useRepairOrder(const Services& services, QObject* owner, const QS
         QueryOptions<QJsonObject>{repairKey(name),
                                   [database, name] {
                                       return readNow([database, name] {
-                                          Repositories repositories(*database);
-                                          std::optional<Repair> repair =
-                                              repositories.repairs.findById(name);
-                                          if (!repair) {
-                                              repair = repositories.repairs.findByTrackingId(name);
-                                          }
-                                          if (!repair) {
-                                              throw db::DbError(QStringLiteral("Repair not found"));
-                                          }
-                                          return toRepairOrder(*repair);
+                                          return repairOrderNow(*database, name);
                                       });
                                   }},
         owner);
@@ -186,22 +218,24 @@ QueryObserver* useInspectionChecklist(const Services& services, QObject* owner,
 
 QueryObserver* useOverdueRepairs(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
+    // Under "repairs", so every write that changes a list changes the overdue ones too.
     return services.queryCache->watch(
-        QueryOptions<QJsonArray>{
-            {QStringLiteral("overdueRepairs")},
-            [database] {
-                return readNow([database] {
-                    const QDateTime now = QDateTime::currentDateTimeUtc();
-                    QJsonArray overdue;
-                    for (const QJsonValue& order :
-                         toRepairOrders(Repositories(*database).repairs.findAll({}, 100))) {
-                        if (isOverdue(order.toObject(), now)) {
-                            overdue.append(order);
-                        }
-                    }
-                    return overdue;
-                });
-            }},
+        QueryOptions<QJsonArray>{{QStringLiteral("repairs"), QStringLiteral("overdue")},
+                                 [database] {
+                                     return readNow([database] {
+                                         const QDateTime now = QDateTime::currentDateTimeUtc();
+                                         QJsonArray overdue;
+                                         for (const RepairSummary& summary :
+                                              Repositories(*database).repairs.findSummaries(
+                                                  OverdueWindow)) {
+                                             QJsonObject order = toRepairSummary(summary);
+                                             if (isOverdue(order, now)) {
+                                                 overdue.append(order);
+                                             }
+                                         }
+                                         return overdue;
+                                     });
+                                 }},
         owner);
 }
 

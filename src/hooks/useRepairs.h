@@ -35,6 +35,13 @@ QueryKey salesKey();                     // {"sales"}: every sales list
 // Reads. Each returns an observer owned by `owner`; data<T>() gives the type named here.
 QueryObserver* useRepairOrders(const Services& services, QObject* owner,
                                const RepairOrderFilters& filters = {}); // QJsonArray
+// The `limit` newest repairs in the lean form of the lists (toRepairSummary: the first device,
+// the first defect, no other child rows): what the repair list, its board and the dashboard
+// show. One statement whose cost follows `limit`.
+QueryObserver* useRepairSummaries(const Services& services, QObject* owner,
+                                  int limit = 50); // QJsonArray
+// One full repair read now, as useRepairOrder reads it, without caching it (a reprint).
+QFuture<QJsonObject> readRepairOrder(const Services& services, const QString& name);
 // By id, else by tracking id; fails with "Repair not found". Not run (nullptr) while `name`
 // is empty.
 QueryObserver* useRepairOrder(const Services& services, QObject* owner,
@@ -44,7 +51,9 @@ QueryObserver* useRepairPriorities(const Services& services, QObject* owner); //
 // {template_name, items}; not run (nullptr) while `device` is empty.
 QueryObserver* useInspectionChecklist(const Services& services, QObject* owner,
                                       const QString& device,
-                                      const QString& deviceType = {});            // QJsonObject
+                                      const QString& deviceType = {}); // QJsonObject
+// Of the 100 newest repairs, the open ones past their estimated completion, in the lean form
+// of useRepairSummaries.
 QueryObserver* useOverdueRepairs(const Services& services, QObject* owner);       // QJsonArray
 QueryObserver* useMyRepairs(const Services& services, QObject* owner);            // QJsonArray
 QueryObserver* useRepairStats(const Services& services, QObject* owner);          // QJsonObject

@@ -363,7 +363,8 @@ DashboardPage::DashboardPage(const Services& services, QWidget* parent)
 
     if (m_services.queryCache != nullptr && m_services.database != nullptr) {
         m_stats = hooks::useDashboardStats(m_services, this);
-        m_repairs = hooks::useRepairOrders(m_services, this);
+        // Lean reads: five rows and a count need neither every child row nor 50 repairs.
+        m_repairs = hooks::useRepairSummaries(m_services, this, RecentRows);
         m_overdue = hooks::useOverdueRepairs(m_services, this);
         for (hooks::QueryObserver* query : {m_stats.data(), m_repairs.data(), m_overdue.data()}) {
             connect(query, &hooks::QueryObserver::changed, this, &DashboardPage::showState);

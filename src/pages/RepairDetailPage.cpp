@@ -6,6 +6,7 @@
 #include "components/repair/MarketplaceSourcingModal.h"
 #include "components/repair/RepairFormat.h"
 #include "components/repair/RepairPaymentModal.h"
+#include "components/repair/RepairTicketModal.h"
 #include "components/repair/StatusMark.h"
 #include "components/ui/Badge.h"
 #include "components/ui/Card.h"
@@ -18,6 +19,7 @@
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
 #include "pages/intake/IntakeTexts.h"
+#include "pages/repairs/RepairsLogic.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
 
@@ -186,7 +188,7 @@ void RepairDetailPage::build() {
     m_print->setObjectName(QStringLiteral("repairPrint"));
     m_print->setIcon(ui::symbols::icon(ui::symbols::Symbol::Receipt, ui::theme::Text, 18));
     m_print->setIconSize(QSize(18, 18));
-    connect(m_print, &QToolButton::clicked, this, [this] { emit printRequested(m_repair); });
+    connect(m_print, &QToolButton::clicked, this, &RepairDetailPage::openTicket);
     header->addWidget(m_print, 0, Qt::AlignVCenter);
     page->addLayout(header);
 
@@ -420,7 +422,7 @@ void RepairDetailPage::render() {
     m_pay->setVisible(repair::owesMoney(r));
     const QString status = text(r, "status");
     m_statusBadge->setText(status);
-    m_statusBadge->setTone(repair::statusTone(status));
+    m_statusBadge->setTone(repairs::statusTone(status));
     m_statusBadge->setAccessibleName(status);
     renderStatuses();
 
@@ -604,6 +606,18 @@ void RepairDetailPage::openPicker(int kind) {
 
 void RepairDetailPage::openSourcing() {
     sourcingModal()->openFor(text(m_repair, "name"));
+}
+
+void RepairDetailPage::openTicket() {
+    if (m_repair.isEmpty()) {
+        return;
+    }
+    if (m_ticket == nullptr) {
+        m_ticket = new repair::RepairTicketModal(m_repair, this);
+    } else {
+        m_ticket->setRepair(m_repair);
+    }
+    m_ticket->open();
 }
 
 void RepairDetailPage::changeEvent(QEvent* event) {

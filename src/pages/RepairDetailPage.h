@@ -26,6 +26,7 @@ namespace kelvaro::repair {
 class AddPosItemModal;
 class MarketplaceSourcingModal;
 class RepairPaymentModal;
+class RepairTicketModal;
 } // namespace kelvaro::repair
 
 namespace kelvaro::pages {
@@ -47,12 +48,12 @@ public:
     repair::RepairPaymentModal* paymentModal() const { return m_payment; }
     repair::AddPosItemModal* itemPicker();
     repair::MarketplaceSourcingModal* sourcingModal();
+    // The reprint ticket dialog (made at the first press of the print button).
+    repair::RepairTicketModal* ticketModal() const { return m_ticket; }
 
 signals:
     // A repair was shown (first load or re-read).
     void repairShown();
-    // The print button was pressed with the repair shown.
-    void printRequested(const QJsonObject& repair);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -68,6 +69,7 @@ private:
     void changeStatus(const QString& status);
     void openPicker(int kind);
     void openSourcing();
+    void openTicket();
     void retranslateUi();
 
     Services m_services;
@@ -135,6 +137,7 @@ private:
     repair::RepairPaymentModal* m_payment;
     repair::AddPosItemModal* m_picker = nullptr;
     repair::MarketplaceSourcingModal* m_sourcingModal = nullptr;
+    repair::RepairTicketModal* m_ticket = nullptr;
 };
 
 } // namespace kelvaro::pages

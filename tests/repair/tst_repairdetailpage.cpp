@@ -3,6 +3,7 @@
 #include "components/marketplace/ExternalLinks.h"
 #include "components/repair/RepairFormat.h"
 #include "components/repair/RepairPaymentModal.h"
+#include "components/repair/RepairTicketModal.h"
 #include "components/ui/Badge.h"
 #include "pages/RepairDetailPage.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 using namespace kelvaro;
@@ -80,6 +82,11 @@ private slots:
         QCOMPARE(child<ui::Badge>(&page, "repairStatusBadge")->text(), QStringLiteral("On Hold"));
         QVERIFY(!statusButton(page, QStringLiteral("On Hold"))->isEnabled());
         QVERIFY(statusButton(page, QStringLiteral("Pending Review"))->isEnabled());
+
+        QTest::mouseClick(child<QToolButton>(&page, "repairPrint"), Qt::LeftButton);
+        QVERIFY(page.ticketModal() != nullptr && page.ticketModal()->isOpen());
+        QCOMPARE(page.ticketModal()->repair().value(QStringLiteral("status")).toString(),
+                 QStringLiteral("On Hold"));
     }
 
     void actualCompletionFollowsTheStatus() {

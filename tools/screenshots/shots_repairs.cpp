@@ -1,214 +1,131 @@
-// The repair detail screen with every card, its "not found" state, and its dialogs: payment
-// (with the overpayment warning), marketplace sourcing (on the marketplace test server) and
-// the catalogue picker.
+// The repair list (board and list), its reprint ticket, and the sourcing screen.
 #include "Shots.h"
 
-#include "MarketplaceTestServer.h"
-
-#include "api/MarketplaceApi.h"
-#include "api/MarketplaceClient.h"
-#include "api/RemoteServices.h"
-#include "components/marketplace/ImageCache.h"
-#include "components/marketplace/MarketplaceSearch.h"
-#include "components/repair/AddPosItemModal.h"
-#include "components/repair/MarketplaceSourcingModal.h"
-#include "components/repair/RepairPaymentModal.h"
-#include "components/ui/RecordListModel.h"
+#include "components/repair/RepairTicketModal.h"
+#include "db/Database.h"
 #include "db/LocalDatabase.h"
-#include "db/repositories/DefectRepository.h"
-#include "db/repositories/LoyaltyRepository.h"
-#include "db/repositories/ProductRepository.h"
-#include "db/repositories/RepairRepository.h"
+#include "db/SqlValue.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
-#include "pages/RepairDetailPage.h"
-#include "store/AuthStore.h"
-#include "store/CartStore.h"
-#include "store/CredentialVault.h"
-#include "store/LocalAuthStore.h"
-#include "store/Router.h"
-#include "store/WishlistStore.h"
+#include "hooks/useRepairs.h"
+#include "pages/RepairsPage.h"
+#include "utils/Identifiers.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
+#include <QJsonObject>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace kelvaro::shots {
 
 namespace {
 
-template <typename Done>
-void pumpUntil(Done done, int maxMs = 2000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < maxMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-template <typename T>
-T settled(QFuture<T> future) {
-    pumpUntil([&] { return future.isFinished(); });
-    if constexpr (!std::is_void_v<T>) {
-        return future.result();
+// Two dozen repairs of the last days in every status, some urgent, some with serial numbers
+// and marketplace parts.
+void fillRepairs(db::Database& db) {
+    const QStringList people{QStringLiteral("Amira Ben Salah"), QStringLiteral("Karim Trabelsi"),
+                             QStringLiteral("Salma Gharbi"),    QStringLiteral("Youssef Jebali"),
+                             QStringLiteral("Mariem Haddad"),   QStringLiteral("Hedi Mansour")};
+    const QList<std::pair<const char*, const char*>> devices{
+        {"Apple", "iPhone 12"}, {"Samsung", "Galaxy S21"}, {"Xiaomi", "Redmi Note 11"},
+        {"Apple", "iPad Air"},  {"Huawei", "P30 Lite"},    {"Sony", "PlayStation 5"}};
+    const QStringList defects{QStringLiteral("Écran cassé"), QStringLiteral("Batterie"),
+                              QStringLiteral("Connecteur de charge"), QString()};
+    const QStringList priorities{QStringLiteral("Normal"), QStringLiteral("Normal"),
+                                 QStringLiteral("Urgent"), QStringLiteral("High"),
+                                 QStringLiteral("Express")};
+    const QStringList statuses{
+        QStringLiteral("Pending Review"),   QStringLiteral("Waiting for Parts"),
+        QStringLiteral("In Progress"),      QStringLiteral("On Hold"),
+        QStringLiteral("Ready for Pickup"), QStringLiteral("Completed"),
+        QStringLiteral("Delivered"),        QStringLiteral("Cancelled")};
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int n = 0; n < 24; ++n) {
+        const QString id =
+            QStringLiteral("a1b2c3d4-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+        const QString when = isoTimestamp(now.addSecs(-3600 * 7 * n));
+        const double total = 45 + 17.5 * (n % 7);
+        const QString status = statuses.at((n * 3) % statuses.size());
+        db.run(
+            QStringLiteral("INSERT INTO repairs (id, tracking_id, customer_name, contact_number, "
+                           "status, priority, total_amount, paid_amount, created_at, "
+                           "updated_at) VALUES (?, ?, ?, '+216 20 555 0%1', ?, ?, ?, 0, ?, ?)")
+                .arg(n),
+            {id,
+             QStringLiteral("REP-%1-%2")
+                 .arg(now.date().toString(QStringLiteral("yyMMdd")))
+                 .arg(4100 + n * 37),
+             people.at(n % people.size()), status, priorities.at(n % priorities.size()), total,
+             when, when});
+        const auto& device = devices.at(n % devices.size());
+        db.run(QStringLiteral("INSERT INTO repair_devices (id, repair_id, brand, device_name, "
+                              "device_type, serial_number) VALUES (?, ?, ?, ?, 'Smartphone', ?)"),
+               {QString(id + QStringLiteral("-d")), id, QString::fromLatin1(device.first),
+                QString::fromLatin1(device.second),
+                n % 3 == 0 ? QVariant(QStringLiteral("35%1829104").arg(n)) : db::sqlNull()});
+        const QString defect = defects.at(n % defects.size());
+        if (!defect.isEmpty()) {
+            db.run(QStringLiteral("INSERT INTO repair_defects (id, repair_id, defect_title, "
+                                  "selling_price, cost_price) VALUES (?, ?, ?, ?, 0)"),
+                   {QString(id + QStringLiteral("-f")), id, defect, total});
+        }
+        if (n % 4 == 1) {
+            db.run(QStringLiteral("INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
+                                  "item_name, supplier_price, selling_price, status, ordered_at, "
+                                  "received_at) VALUES (?, ?, 'offer-%1', ?, ?, ?, ?, ?, ?)")
+                       .arg(n),
+                   {QString(id + QStringLiteral("-m")), id,
+                    QStringLiteral("Écran OLED %1 (OEM)").arg(QString::fromLatin1(device.second)),
+                    40.0 + n, (40.0 + n) * 1.5,
+                    n % 3 == 0
+                        ? QStringLiteral("Received")
+                        : (n % 3 == 1 ? QStringLiteral("Ordered") : QStringLiteral("Shipped")),
+                    when, n % 3 == 0 ? QVariant(when) : db::sqlNull()});
+        }
     }
 }
 
 Services repairServices(ShotContext& c) {
-    auto* remote =
-        new api::RemoteServices(c.settings, std::make_unique<MemoryCredentialVault>(), &c.window);
+    fillRepairs(c.database().getDatabase());
     Services services;
-    services.settings = &c.settings;
     services.database = &c.database();
     services.queryCache = new hooks::QueryCache(nullptr, {}, &c.window);
-    services.backends = &remote->backends();
-    services.offline = &remote->offline();
-    services.remoteAuth = &remote->auth();
-    services.router = new Router(QStringLiteral("/repairs"), &c.window);
     return services;
 }
 
-// A repair with every card filled: checks of each result, services, products, sourced parts
-// at each stage, notes with markup characters, an urgent priority and an advance.
-QString fullRepair(ShotContext& c) {
-    LoyaltyRepository loyalty(c.database());
-    RepairRepository repairs(c.database(), loyalty);
-    CreateRepairData data;
-    data.customer_name = QStringLiteral("Amira Ben Salah");
-    data.contact_number = QStringLiteral("+216 20 111 222");
-    data.email = QStringLiteral("amira@mail.tn");
-    data.brand = QStringLiteral("Apple");
-    data.device = QStringLiteral("iPhone 13");
-    data.device_type = QStringLiteral("Smartphone");
-    data.serial_number = QStringLiteral("356789104455661");
-    data.device_password = QStringLiteral("1357");
-    data.priority = QStringLiteral("Urgent");
-    data.priority_charge = 25;
-    data.additional_notes =
-        QStringLiteral("Écran fissuré après une chute. <b>Garder la coque</b> & le film.");
-    data.defects = {
-        CreateRepairDefect{{}, QStringLiteral("Remplacement écran"), {}, {}, 180.0, 90.0},
-        CreateRepairDefect{{}, QStringLiteral("Diagnostic"), {}, {}, 15.0, 0.0}};
-    data.products = {CreateRepairProduct{{}, QStringLiteral("Verre trempé"), 2, 15, 30.0}};
-    const QList<std::pair<const char*, const char*>> checks{
-        {"Display", "Pass"}, {"Touch screen", "Fail"}, {"Face ID", "N/A"}, {"Speaker", ""}};
-    for (const auto& [name, status] : checks) {
-        CreateInspectionItem item;
-        item.item_name = QString::fromUtf8(name);
-        item.category = QStringLiteral("Display");
-        item.status = QString::fromUtf8(status);
-        item.is_defective = QLatin1String(status) == QLatin1String("Fail");
-        data.device_inspection.append(item);
+QWidget* settled(QWidget* page) {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
     }
-    data.marketplace_orders = {CreateMarketplaceOrder{QStringLiteral("offer-1"),
-                                                      QStringLiteral("Écran OLED (OEM)"), 80, 120},
-                               CreateMarketplaceOrder{QStringLiteral("offer-2"),
-                                                      QStringLiteral("Batterie (PREMIUM)"), 30, 45},
-                               CreateMarketplaceOrder{QStringLiteral("offer-3"),
-                                                      QStringLiteral("Nappe (STANDARD)"), 10, 15}};
-    data.advance_payment = 50;
-    data.payment_method = QStringLiteral("cash");
-    const Repair repair = settled(repairs.create(data));
-    const QList<RepairMarketplaceOrder> orders = repairs.findById(repair.id)->marketplace_orders;
-    for (const RepairMarketplaceOrder& order : orders) {
-        if (order.item_id == QLatin1String("offer-2")) {
-            settled(repairs.updateMarketplaceOrder(order.id, QStringLiteral("Shipped")));
-        } else if (order.item_id == QLatin1String("offer-3")) {
-            settled(repairs.updateMarketplaceOrder(order.id, QStringLiteral("Received"), 15.0));
-        }
-    }
-    RepairChanges changes;
-    changes.estimated_completion = QStringLiteral("2026-03-07T15:30:00.000Z");
-    settled(repairs.update(repair.id, changes));
-    return repair.id;
-}
-
-pages::RepairDetailPage* detailPage(const Services& services, const QString& id) {
-    auto* page = new pages::RepairDetailPage(services, id);
-    pumpUntil([page] { return !page->repair().isEmpty(); });
     return page;
 }
 
-const Registration detail{"repair-detail", [](ShotContext& c) -> QWidget* {
-                              const Services services = repairServices(c);
-                              return detailPage(services, fullRepair(c));
-                          }};
+const Registration board{"repairs-board", [](ShotContext& c) -> QWidget* {
+                             return settled(new pages::RepairsPage(repairServices(c)));
+                         }};
 
-const Registration notFound{"repair-detail-not-found", [](ShotContext& c) -> QWidget* {
-                                auto* page = new pages::RepairDetailPage(
-                                    repairServices(c), QStringLiteral("REP-000000-0000"));
-                                pumpUntil([page] { return page->isNotFound(); }, 3000);
-                                return page;
-                            }};
-
-const Registration payment{"repair-payment", [](ShotContext& c) -> QWidget* {
-                               const Services services = repairServices(c);
-                               pages::RepairDetailPage* page = detailPage(services, fullRepair(c));
-                               QTimer::singleShot(0, page, [page] {
-                                   page->paymentModal()->openFor(page->repair());
-                                   if (auto* amount = page->paymentModal()->findChild<QLineEdit*>(
-                                           QStringLiteral("paymentAmount"))) {
-                                       amount->setText(QStringLiteral("400"));
-                                   }
-                               });
-                               return page;
-                           }};
-
-const Registration picker{
-    "repair-pos-item-picker", [](ShotContext& c) -> QWidget* {
-        ProductRepository products(c.database());
-        for (const auto& [name, price] :
-             {std::pair{"Verre trempé", 15.0}, std::pair{"Coque silicone", 25.0},
-              std::pair{"Câble USB-C", 20.0}, std::pair{"Chargeur rapide 20 W", 45.0}}) {
-            CreateProductData data;
-            data.name = QString::fromUtf8(name);
-            data.price = price;
-            (void)products.create(data);
+const Registration list{
+    "repairs-list", [](ShotContext& c) -> QWidget* {
+        auto* page = new pages::RepairsPage(repairServices(c));
+        if (auto* button = page->findChild<QAbstractButton*>(QStringLiteral("listViewButton"))) {
+            button->click();
         }
-        const Services services = repairServices(c);
-        pages::RepairDetailPage* page = detailPage(services, fullRepair(c));
-        QTimer::singleShot(0, page, [page] {
-            page->itemPicker()->openFor(page->repair().value(QStringLiteral("name")).toString(),
-                                        repair::AddPosItemModal::Kind::Product);
-        });
-        pumpUntil([page] { return page->itemPicker()->entries()->rowCount() > 0; });
-        return page;
+        return settled(page);
     }};
 
-// The sourcing dialog over a detail screen, searching a marketplace test server.
-const Registration sourcing{
-    "repair-sourcing", [](ShotContext& c) -> QWidget* {
-        const Services services = repairServices(c);
-        pages::RepairDetailPage* page = detailPage(services, fullRepair(c));
-        auto* server = new test::MarketplaceTestServer(page);
-        server->seedDemoData();
-        server->start();
-        auto* vault = new MemoryCredentialVault(page);
-        auto* auth = new AuthStore(c.settings, *vault, {}, page);
-        auto* localAuth = new LocalAuthStore(c.settings, {}, page);
-        auto* client = new api::MarketplaceClient(*auth, server->address(), page);
-        auto* api = new api::MarketplaceApi(*client);
-        QObject::connect(page, &QObject::destroyed, [api] { delete api; });
-        auth->setMarketplaceToken(server->issueToken(test::MarketplaceTestServer::demoEmail()));
-        localAuth->updateMarketplaceActivity();
-        marketplace::ImageCache::Options options;
-        options.marketplaceAddress = server->address();
-        marketplace::MarketplaceContext context;
-        context.auth = auth;
-        context.localAuth = localAuth;
-        context.api = api;
-        context.cart = new CartStore(c.settings, page);
-        context.wishlist = new WishlistStore(c.settings, page);
-        context.images = new marketplace::ImageCache(options, page);
-        c.window.layout()->addWidget(page);
-        c.window.show();
-        auto* modal = new repair::MarketplaceSourcingModal(services, context, page);
-        modal->openFor(page->repair().value(QStringLiteral("name")).toString());
-        pumpUntil([modal] { return !modal->search()->results().isEmpty(); });
-        return nullptr;
-    }};
+const Registration ticket{"repairs-ticket", [](ShotContext& c) -> QWidget* {
+                              Services services = repairServices(c);
+                              auto* page = new pages::RepairsPage(services);
+                              QJsonObject repair;
+                              auto future = hooks::readRepairOrder(
+                                  services, QStringLiteral("a1b2c3d4-0000-4000-8000-000000000001"));
+                              repair = future.result();
+                              repair.insert(QStringLiteral("additional_notes"),
+                                            QStringLiteral("Client souhaite garder la coque."));
+                              auto* modal = new repair::RepairTicketModal(repair, page);
+                              QTimer::singleShot(0, modal, [modal] { modal->open(); });
+                              return settled(page);
+                          }};
 
 } // namespace
 

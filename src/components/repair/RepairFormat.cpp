@@ -99,22 +99,6 @@ QString amountText(double amount) {
     return text;
 }
 
-ui::Tone statusTone(const QString& status) {
-    if (status == QLatin1String("Pending Review")) {
-        return ui::Tone::Warning;
-    }
-    if (status == QLatin1String("In Progress")) {
-        return ui::Tone::Info;
-    }
-    if (status == QLatin1String("Completed") || status == QLatin1String("Ready for Pickup")) {
-        return ui::Tone::Success;
-    }
-    if (status == QLatin1String("Cancelled")) {
-        return ui::Tone::Danger;
-    }
-    return ui::Tone::Neutral;
-}
-
 QString dateTimeText(const QString& isoTime) {
     QDateTime when = QDateTime::fromString(isoTime, Qt::ISODateWithMs);
     if (!when.isValid()) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "components/ui/Style.h"
-
 #include <QJsonObject>
 #include <QString>
 
@@ -27,10 +25,6 @@ bool owesMoney(const QJsonObject& order);
 std::optional<double> readAmount(const QString& text);
 // An amount as a field presets it: three decimals at most, two at least ("70.00", "12.345").
 QString amountText(double amount);
-
-// The tone of a status badge: Pending Review warning, In Progress info, Completed and Ready
-// for Pickup success, Cancelled danger, any other neutral.
-ui::Tone statusTone(const QString& status);
 
 // A stored time as "Mar 5, 2026, 2:30 PM" in local time; empty when it is not a time.
 QString dateTimeText(const QString& isoTime);

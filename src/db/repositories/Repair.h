@@ -217,6 +217,26 @@ struct DashboardStats {
     QMap<QString, qint64> repairs; // status -> number of repairs
 };
 
+// What the repair list, its board and the dashboard show of a repair: its own columns, its
+// first device and the title of its first defect, without the other child rows (and without
+// the device password).
+struct RepairSummary {
+    QString id;
+    QString tracking_id;
+    QString customer_name;
+    QString status;
+    QString priority;
+    double total_amount = 0;
+    double paid_amount = 0;
+    std::optional<QString> estimated_completion;
+    QString created_at;
+    std::optional<QString> brand;
+    std::optional<QString> device_name;
+    std::optional<QString> device_type;
+    std::optional<QString> serial_number;
+    std::optional<QString> first_defect;
+};
+
 struct RepairFilters {
     std::optional<QString> status;
     std::optional<QString> customerId;

@@ -479,6 +479,39 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
     return repairs;
 }
 
+QList<RepairSummary> RepairRepository::findSummaries(int limit) const {
+    // The newest rows come from the created_at index; each one's first device and first defect
+    // are one index probe each, so the cost follows `limit`, not the number of repairs.
+    static const QString sql = QStringLiteral(
+        "SELECT r.id, r.tracking_id, r.customer_name, r.status, r.priority, r.total_amount, "
+        "r.paid_amount, r.estimated_completion, r.created_at, d.brand, d.device_name, "
+        "d.device_type, d.serial_number, (SELECT f.defect_title FROM repair_defects f WHERE "
+        "f.repair_id = r.id ORDER BY f.rowid LIMIT 1) AS first_defect "
+        "FROM (SELECT * FROM repairs ORDER BY created_at DESC LIMIT ?) r "
+        "LEFT JOIN repair_devices d ON d.rowid = (SELECT MIN(x.rowid) FROM repair_devices x "
+        "WHERE x.repair_id = r.id) ORDER BY r.created_at DESC");
+    QList<RepairSummary> summaries;
+    for (const QVariantMap& row : m_database.getDatabase().select(sql, {limit})) {
+        RepairSummary s;
+        s.id = text(row, "id");
+        s.tracking_id = text(row, "tracking_id");
+        s.customer_name = text(row, "customer_name");
+        s.status = text(row, "status");
+        s.priority = text(row, "priority");
+        s.total_amount = number(row, "total_amount");
+        s.paid_amount = number(row, "paid_amount");
+        s.estimated_completion = maybe(row, "estimated_completion");
+        s.created_at = text(row, "created_at");
+        s.brand = maybe(row, "brand");
+        s.device_name = maybe(row, "device_name");
+        s.device_type = maybe(row, "device_type");
+        s.serial_number = maybe(row, "serial_number");
+        s.first_defect = maybe(row, "first_defect");
+        summaries.append(std::move(s));
+    }
+    return summaries;
+}
+
 QFuture<std::optional<Repair>> RepairRepository::savedRepair(const QString& id) {
     const std::optional<Repair> repair = findById(id);
     return m_database.persistDatabase().then([repair] { return repair; });

@@ -40,6 +40,8 @@ public:
     // Newest first; `search` matches tracking id, customer name or phone (SQL LIKE, so `%` and
     // `_` keep their wildcard meaning), each repair with its related lists.
     QList<Repair> findAll(const RepairFilters& filters = {}, int limit = 50, int offset = 0) const;
+    // The `limit` newest repairs as the lists show them: one statement, no other child rows.
+    QList<RepairSummary> findSummaries(int limit = 50) const;
 
     QFuture<std::optional<Repair>> updateStatus(const QString& id, const QString& status,
                                                 const std::optional<QString>& userId = {},

@@ -1,0 +1,59 @@
+#include "components/repair/RepairTicketModal.h"
+
+#include "components/repair/RepairTicket.h"
+#include "components/ui/Style.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvaro::repair {
+
+RepairTicketModal::RepairTicketModal(const QJsonObject& repair, QWidget* owner)
+    : ui::Modal(owner, ui::Modal::Size::Md) {
+    setObjectName(QStringLiteral("repairTicketModal"));
+    setTitle(QStringLiteral("Print Repair Ticket"));
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_preview = new QLabel(content);
+    m_preview->setObjectName(QStringLiteral("ticketPreview"));
+    m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_preview->setFocusPolicy(Qt::StrongFocus);
+    m_preview->setAccessibleName(title());
+    layout->addWidget(m_preview);
+    auto* buttons = new QDialogButtonBox(content);
+    m_print = buttons->addButton(QStringLiteral("Print"), QDialogButtonBox::AcceptRole);
+    m_print->setObjectName(QStringLiteral("printTicketButton"));
+    m_print->setAccessibleName(m_print->text());
+    ui::setButtonKind(m_print, ui::ButtonKind::Primary);
+    m_close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    m_close->setObjectName(QStringLiteral("closeTicketButton"));
+    m_close->setAccessibleName(m_close->text());
+    layout->addWidget(buttons);
+    setContent(content);
+
+    connect(m_print, &QPushButton::clicked, this,
+            [this] { print::printReceipt(m_receipt, window()); });
+    connect(m_close, &QPushButton::clicked, this, &ui::Modal::close);
+    setRepair(repair);
+}
+
+void RepairTicketModal::setRepair(const QJsonObject& repair) {
+    m_repair = repair;
+    rebuild();
+}
+
+void RepairTicketModal::rebuild() {
+    m_receipt = repairTicket(m_repair);
+    const double ratio = devicePixelRatioF();
+    // A little larger than paper, so the counter reads it on screen.
+    QImage image = print::renderImage(m_receipt, 120 * ratio);
+    image.setDevicePixelRatio(ratio);
+    m_preview->setPixmap(QPixmap::fromImage(image));
+    m_preview->setAccessibleDescription(m_receipt.plainText());
+}
+
+} // namespace kelvaro::repair
