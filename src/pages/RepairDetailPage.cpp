@@ -124,7 +124,6 @@ RepairDetailPage::RepairDetailPage(const Services& services, const QString& repa
     , m_name(repairName) {
     setObjectName(QStringLiteral("repairDetailPage"));
     build();
-    m_payment = new repair::RepairPaymentModal(m_services, this);
     retranslateUi();
     watch(m_name);
     onChanged();
@@ -179,7 +178,7 @@ void RepairDetailPage::build() {
     header->addLayout(titles, 1);
     m_pay = button(m_content, "repairPay", ui::ButtonKind::Primary);
     setButtonText(m_pay, QStringLiteral("Payer"));
-    connect(m_pay, &QPushButton::clicked, this, [this] { m_payment->openFor(m_repair); });
+    connect(m_pay, &QPushButton::clicked, this, [this] { paymentModal()->openFor(m_repair); });
     header->addWidget(m_pay, 0, Qt::AlignVCenter);
     m_statusBadge = new ui::Badge(m_content);
     m_statusBadge->setObjectName(QStringLiteral("repairStatusBadge"));
@@ -360,6 +359,13 @@ void RepairDetailPage::build() {
     m_notesCard->body()->addWidget(m_notes);
     side->addWidget(m_notesCard);
     side->addStretch(1);
+}
+
+repair::RepairPaymentModal* RepairDetailPage::paymentModal() {
+    if (m_payment == nullptr) {
+        m_payment = new repair::RepairPaymentModal(m_services, this);
+    }
+    return m_payment;
 }
 
 repair::AddPosItemModal* RepairDetailPage::itemPicker() {

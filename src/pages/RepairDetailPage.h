@@ -45,7 +45,8 @@ public:
     const QJsonObject& repair() const { return m_repair; }
     bool isNotFound() const;
 
-    repair::RepairPaymentModal* paymentModal() const { return m_payment; }
+    // The dialogs, made at their first opening.
+    repair::RepairPaymentModal* paymentModal();
     repair::AddPosItemModal* itemPicker();
     repair::MarketplaceSourcingModal* sourcingModal();
     // The reprint ticket dialog (made at the first press of the print button).
@@ -134,7 +135,7 @@ private:
     QLabel* m_notesLabel;
     QLabel* m_notes;
 
-    repair::RepairPaymentModal* m_payment;
+    repair::RepairPaymentModal* m_payment = nullptr;
     repair::AddPosItemModal* m_picker = nullptr;
     repair::MarketplaceSourcingModal* m_sourcingModal = nullptr;
     repair::RepairTicketModal* m_ticket = nullptr;

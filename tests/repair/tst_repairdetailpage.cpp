@@ -1,12 +1,15 @@
 #include "RepairFixture.h"
 
 #include "components/marketplace/ExternalLinks.h"
+#include "components/repair/AddPosItemModal.h"
 #include "components/repair/RepairFormat.h"
 #include "components/repair/RepairPaymentModal.h"
 #include "components/repair/RepairTicketModal.h"
 #include "components/ui/Badge.h"
 #include "pages/RepairDetailPage.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using namespace kelvaro;
 using namespace kelvaro::test;
@@ -162,6 +166,40 @@ private slots:
         QVERIFY(child<QLabel>(&page, "actualCompletion")->isVisible());
         QCOMPARE(repair::balanceOf(page.repair()), 0.0);
         QCOMPARE(repair::tnd(50.10 - (40.30 + 9.80)), QStringLiteral("0.00 TND"));
+    }
+
+    // Each button shown says what it does: its text, or an icon button's tooltip.
+    void everyButtonIsNamed() {
+        RepairFixture f;
+        const Repair created =
+            f.addRepair(120, 20, QStringLiteral("Coque à garder"), QStringLiteral("20 111 222"),
+                        QStringLiteral("amel@example.tn"));
+        QWidget window;
+        window.resize(1200, 800);
+        auto* layout = new QVBoxLayout(&window);
+        auto* page = new RepairDetailPage(f.services, created.id);
+        layout->addWidget(page);
+        window.show();
+        QTRY_VERIFY(!page->repair().isEmpty());
+        const auto unnamed = [&window] {
+            QStringList names;
+            for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+                if (b->isVisible() &&
+                    (a == nullptr || a->text(QAccessible::Name).trimmed().isEmpty())) {
+                    names.append(b->objectName());
+                }
+            }
+            return names;
+        };
+        QCOMPARE(unnamed(), QStringList());
+        QTest::mouseClick(child<QPushButton>(page, "repairPay"), Qt::LeftButton);
+        QVERIFY(page->paymentModal()->isOpen());
+        QCOMPARE(unnamed(), QStringList());
+        page->paymentModal()->close();
+        QTest::mouseClick(child<QPushButton>(page, "addPosService"), Qt::LeftButton);
+        QVERIFY(page->itemPicker()->isOpen());
+        QCOMPARE(unnamed(), QStringList());
     }
 
     void repairWithoutTotalOffersNoPayment() {
