@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <sys/resource.h>
 #include <type_traits>
@@ -46,6 +47,14 @@ T settle(QFuture<T> future) {
 
 inline double msSince(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// CPU time used by the whole process (every thread), in milliseconds: on a loaded machine it
+// tells the work done apart from the time spent waiting for a core.
+inline double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 inline double median(QList<double> values) {

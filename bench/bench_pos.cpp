@@ -263,6 +263,7 @@ int main(int argc, char** argv) {
 
     // The export: total time, and the longest the interface thread was held at once.
     QList<double> exports;
+    QList<double> exportCpu;
     QList<double> slices;
     for (int i = 0; i < std::max(1, runs / 5); ++i) {
         bool done = false;
@@ -278,6 +279,7 @@ int main(int argc, char** argv) {
             slice.restart();
         });
         timer.restart();
+        const double cpuBefore = processCpuMs();
         slice.start();
         probe.start();
         history->exportTo(dir.filePath(QStringLiteral("ventes.csv")));
@@ -286,10 +288,12 @@ int main(int argc, char** argv) {
         (void)QTest::qWaitFor([&] { return done; }, 60000);
         probe.stop();
         exports.append(msSince(timer));
+        exportCpu.append(processCpuMs() - cpuBefore);
         slices.append(longest);
         QObject::disconnect(connection);
     }
     printRow("month exported to CSV", exports, shell.at(4));
+    printRow("  CPU time of it, all threads", exportCpu, 0);
     printRow("  longest interface-thread slice of it", slices, 0);
     std::printf("peak memory %.0f MB\n", peakMemoryMb());
     delete history;

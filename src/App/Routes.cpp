@@ -17,6 +17,7 @@
 #include "pages/RepairsPage.h"
 #include "pages/SalesHistoryPage.h"
 #include "pages/settings/SettingsPage.h"
+#include "pages/SourcingPage.h"
 #include "pages/VendorDetailPage.h"
 #include "store/Router.h"
 
@@ -105,7 +106,8 @@ const QList<Route>& routeTable() {
          page<pages::SalesHistoryPage>()},
         {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage"), true, false,
          page<pages::MarketplacePage>()},
-        {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage")},
+        {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage"), true, false,
+         page<pages::SourcingPage>()},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage"), true, false,
          page<pages::InsightsPage>()},
         {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage"), true,

@@ -12,16 +12,15 @@
 #include "db/repositories/RepositorySupport.h"
 #include "hooks/CatalogLists.h"
 #include "hooks/MutationNotices.h"
+#include "hooks/ProductSlices.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "store/AuthStore.h"
 #include "store/OfflineStore.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
-#include <QTimer>
 
 namespace kelvaro::hooks {
 
@@ -71,62 +70,6 @@ QFuture<QJsonArray> remoteOrCached(QObject* context,
             return fallback();
         });
 }
-
-// Reads the active products a slice at a time on the interface thread (the one open database
-// is not to be read from another thread), for at most PassBudgetMs per pass of the event
-// loop: a catalogue of 20 000 products takes tens of milliseconds to read, far more than one
-// event may hold the interface. Deleted with its parent (the query cache), which cancels the
-// read.
-class ProductSliceReader : public QObject {
-public:
-    static constexpr int SliceRows = 250;
-    static constexpr int PassBudgetMs = 6;
-
-    ProductSliceReader(db::LocalDatabase& database, QObject* parent)
-        : QObject(parent)
-        , m_database(database) {
-        m_promise.start();
-    }
-
-    // Reads the first pass now, the rest on later passes of the event loop.
-    QFuture<QList<Product>> start() {
-        QFuture<QList<Product>> future = m_promise.future();
-        pass();
-        return future;
-    }
-
-private:
-    void pass() {
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            const ProductRepository products(m_database);
-            do {
-                ProductRepository::Slice slice = products.findActiveSlice(m_next, SliceRows);
-                const bool last = slice.products.size() < SliceRows;
-                m_products += std::move(slice.products);
-                m_next = slice.next;
-                if (last) {
-                    m_promise.addResult(std::move(m_products));
-                    m_promise.finish();
-                    deleteLater();
-                    return;
-                }
-            } while (timer.elapsed() < PassBudgetMs);
-        } catch (...) {
-            m_promise.setException(std::current_exception());
-            m_promise.finish();
-            deleteLater();
-            return;
-        }
-        QTimer::singleShot(0, this, [this] { pass(); });
-    }
-
-    db::LocalDatabase& m_database;
-    QPromise<QList<Product>> m_promise;
-    QList<Product> m_products;
-    qint64 m_next = 0;
-};
 
 // Runs a merge of the catalogue lists on a worker thread, with the interface's locale.
 template <typename Merge>
@@ -304,12 +247,11 @@ QueryObserver* useAllItems(const Services& services, QObject* owner) {
                   [s](const QJsonArray& remoteItems) {
                       // Tens of thousands of products: read in slices between other events,
                       // then turned into items, merged and sorted on a worker.
-                      auto* reader = new ProductSliceReader(*s.database, s.queryCache);
-                      return reader->start().then(
-                          QtFuture::Launch::Async,
-                          [remoteItems, locale = QLocale()](const QList<Product>& products) {
-                              return catalog::mergeItems(remoteItems, products, locale);
-                          });
+                      return readActiveProducts(*s.database, s.queryCache)
+                          .then(QtFuture::Launch::Async,
+                                [remoteItems, locale = QLocale()](const QList<Product>& products) {
+                                    return catalog::mergeItems(remoteItems, products, locale);
+                                });
                   })
             .unwrap();
     };

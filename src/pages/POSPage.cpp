@@ -17,6 +17,7 @@
 #include "db/repositories/ProductRepository.h"
 #include "db/repositories/RepositorySupport.h"
 #include "db/repositories/SalesRepository.h"
+#include "hooks/ProductSlices.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useDevices.h"
 #include "hooks/useSales.h"
@@ -46,10 +47,13 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvaro::pages {
 
@@ -210,6 +214,12 @@ public:
                  leading | Qt::AlignVCenter, tnd(entry.value(QStringLiteral("price")).toDouble()));
         p->restore();
     }
+};
+
+// The grid's entries and its SKU index, built on a worker.
+struct GridEntries {
+    QList<QJsonObject> entries;
+    QHash<QString, int> bySku;
 };
 
 } // namespace
@@ -597,30 +607,56 @@ void POSPage::rebuildEntries() {
             return;
         }
     }
-    QList<Product> products;
+    // The products are read in short slices between other events and the entries built on a
+    // worker: 20 000 products take a quarter of a second to read and index, far more than one
+    // event may hold the interface. A newer rebuild supersedes an older one still running.
+    const int generation = ++m_entriesGeneration;
     QList<Defect> defects;
     try {
-        products = ProductRepository(*m_services.database)
-                       .findAll(false, ProductRepository::Pictures::Omitted);
         defects = DefectRepository(*m_services.database).findAll();
     } catch (const std::exception& e) {
         qWarning("Error loading catalogue: %s", e.what());
     }
-    m_entries = pos::gridEntries(products, defects,
-                                 defectsShown ? m_defects->data<QJsonArray>() : QJsonArray(),
-                                 itemsShown ? m_items->data<QJsonArray>() : QJsonArray());
-    m_bySku.clear();
-    for (int i = 0; i < m_entries.size(); ++i) {
-        const QString sku = m_entries.at(i).value(QStringLiteral("sku")).toString().toLower();
-        if (!sku.isEmpty() && !m_bySku.contains(sku)) {
-            m_bySku.insert(sku, i);
-        }
-    }
-    applyFilters();
-    m_catalogue->setRecords(m_entries);
-    m_categories = pos::categoryCounts(m_entries, m_type);
-    refreshChips();
-    refreshGrid();
+    const QJsonArray mergedDefects = defectsShown ? m_defects->data<QJsonArray>() : QJsonArray();
+    const QJsonArray mergedItems = itemsShown ? m_items->data<QJsonArray>() : QJsonArray();
+    hooks::readActiveProducts(*m_services.database, this)
+        .onFailed([](const std::exception& e) {
+            qWarning("Error loading catalogue: %s", e.what());
+            return QList<Product>();
+        })
+        .then(QtFuture::Launch::Async,
+              [defects, mergedDefects, mergedItems](QList<Product> products) {
+                  // The grid lists products by name, as the catalogue does.
+                  std::stable_sort(
+                      products.begin(), products.end(),
+                      [](const Product& a, const Product& b) { return a.name < b.name; });
+                  GridEntries built;
+                  built.entries = pos::gridEntries(products, defects, mergedDefects, mergedItems);
+                  for (int i = 0; i < built.entries.size(); ++i) {
+                      const QString sku =
+                          built.entries.at(i).value(QStringLiteral("sku")).toString().toLower();
+                      if (!sku.isEmpty() && !built.bySku.contains(sku)) {
+                          built.bySku.insert(sku, i);
+                      }
+                  }
+                  return built;
+              })
+        .then(this, [this, generation](GridEntries built) {
+            if (generation != m_entriesGeneration) {
+                return;
+            }
+            m_entries = std::move(built.entries);
+            m_bySku = std::move(built.bySku);
+            applyFilters();
+            m_catalogue->loadRecords(m_entries).then(this, [this, generation] {
+                if (generation != m_entriesGeneration) {
+                    return;
+                }
+                m_categories = pos::categoryCounts(m_entries, m_type);
+                refreshChips();
+                refreshGrid();
+            });
+        });
 }
 
 void POSPage::applyFilters() {

@@ -124,6 +124,7 @@ private:
     QTimer m_rebuild;
     QList<QJsonObject> m_entries;
     QHash<QString, int> m_bySku; // lower-case SKU -> entry
+    int m_entriesGeneration = 0;
     QString m_type = QStringLiteral("all");
     QString m_category = QStringLiteral("all");
     QList<std::pair<QString, int>> m_categories;

@@ -435,7 +435,10 @@ void RepairsPage::showPage() {
     m_empty->setVisible(rows.isEmpty());
     m_pagination->setPages(m_page, repairs::pageCount(m_shown.size()), int(m_shown.size()),
                            repairs::ItemsPerPage);
-    m_pagination->setVisible(!rows.isEmpty());
+    // The pagination hides itself for a single page.
+    if (rows.isEmpty()) {
+        m_pagination->hide();
+    }
     retranslateUi();
     placeSpinner();
 }

@@ -21,6 +21,7 @@
 
 #include <QButtonGroup>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,6 +34,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kelvaro::pages {
 
@@ -471,31 +474,42 @@ void SalesHistoryPage::exportCsv() {
 void SalesHistoryPage::exportTo(const QString& path) {
     m_exporting = true;
     ui::setBusy(m_export, true);
-    continueExport(path, filter(), {}, {});
+    m_exportRun = ExportRun{path, filter(), {}, {}};
+    continueExport();
 }
 
-// The rows are read a chunk per pass of the event loop (the database belongs to this thread);
-// the text is made and written on a worker thread.
-void SalesHistoryPage::continueExport(const QString& path, const SalesFilter& filter,
-                                      SalesCursor cursor, QList<Sale> read) {
-    QList<Sale> chunk;
+// The rows are read in chunks for a few milliseconds per pass of the event loop (the database
+// belongs to this thread); the text is made and written on a worker thread. The rows read so
+// far stay in one member list, never shared with a queued call, so appending never copies them.
+void SalesHistoryPage::continueExport() {
+    ExportRun& run = m_exportRun;
+    const QString path = run.path;
+    QElapsedTimer pass;
+    pass.start();
+    qsizetype chunkSize = ExportChunk;
     try {
-        chunk = SalesRepo(*m_services.database)->findFilteredAfter(filter, ExportChunk, cursor);
+        SalesRepo repository(*m_services.database);
+        while (chunkSize == ExportChunk && pass.elapsed() < ExportPassMs) {
+            const QList<Sale> chunk =
+                repository->findFilteredAfter(run.filter, ExportChunk, run.cursor);
+            chunkSize = chunk.size();
+            run.rows.append(chunk);
+        }
     } catch (const std::exception& e) {
         qWarning("Error exporting sales: %s", e.what());
+        m_exportRun = {};
         m_exporting = false;
         ui::setBusy(m_export, false);
         notify::error(QStringLiteral("Erreur lors du chargement des ventes"));
         emit exportFinished(path, false);
         return;
     }
-    read.append(chunk);
-    if (chunk.size() == ExportChunk) {
-        QTimer::singleShot(0, this, [this, path, filter, cursor, read = std::move(read)]() mutable {
-            continueExport(path, filter, cursor, std::move(read));
-        });
+    if (chunkSize == ExportChunk) {
+        QTimer::singleShot(0, this, &SalesHistoryPage::continueExport);
         return;
     }
+    QList<Sale> read = std::exchange(run.rows, {});
+    m_exportRun = {};
     QFuture<QString> written = QtConcurrent::run([path, rows = std::move(read)] {
         QByteArray csv = sales::csvHeader();
         csv.reserve(csv.size() + rows.size() * 96);

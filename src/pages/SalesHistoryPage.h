@@ -36,7 +36,8 @@ class SalesHistoryPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int PageSize = 20;
-    static constexpr int ExportChunk = 500;
+    static constexpr int ExportChunk = 100;
+    static constexpr int ExportPassMs = 6;
 
     explicit SalesHistoryPage(const Services& services, QWidget* parent = nullptr);
 
@@ -71,8 +72,7 @@ protected:
 private:
     void retranslateUi();
     void readPage();
-    void continueExport(const QString& path, const SalesFilter& filter, SalesCursor cursor,
-                        QList<Sale> read);
+    void continueExport();
     QList<SaleItem> itemsOf(const Sale& sale);
 
     Services m_services;
@@ -88,6 +88,14 @@ private:
     QPoint m_lastRelease;
     bool m_loaded = false;
     bool m_exporting = false;
+    // The export under way: where it writes, what it reads and the rows read so far.
+    struct ExportRun {
+        QString path;
+        SalesFilter filter;
+        SalesCursor cursor;
+        QList<Sale> rows;
+    };
+    ExportRun m_exportRun;
 
     ui::PageHeader* m_header;
     QToolButton* m_refresh;

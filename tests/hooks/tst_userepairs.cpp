@@ -7,6 +7,7 @@
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
 #include "store/Notices.h"
+#include "utils/Identifiers.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -131,6 +132,60 @@ private slots:
         const QJsonObject none = toRepairOrder(*bare.findById(s.take(bare.create(empty)).id));
         QVERIFY(none.value(QStringLiteral("brand")).isNull());
         QVERIFY(none.value(QStringLiteral("products")).isArray());
+    }
+
+    // The lists' lean form: the newest first, the first device and the first defect only, no
+    // password; the overdue list follows a status change at once.
+    void summariesAndOverdue() {
+        Screen s;
+        QJsonObject order = intakeOrder();
+        QJsonArray defects = order.value(QStringLiteral("defects")).toArray();
+        defects.append(QJsonObject{{QStringLiteral("defect_title"), QStringLiteral("Battery")},
+                                   {QStringLiteral("selling_price"), 20}});
+        order.insert(QStringLiteral("defects"), defects);
+        const QJsonObject first = s.take(useCreateRepairOrder(s.services, order));
+        const QJsonObject second = s.take(useCreateRepairOrder(
+            s.services, QJsonObject{{QStringLiteral("customer_name"), QStringLiteral("Sami")}}));
+        const QString name = first.value(QStringLiteral("name")).toString();
+        // A second device, stored after the first one.
+        s.f.db().run(
+            QStringLiteral("INSERT INTO repair_devices (id, repair_id, brand, device_name, "
+                           "device_type, serial_number) VALUES ('d2', ?, 'Sony', 'PS5', "
+                           "'Gaming Console', 'SN2')"),
+            {name});
+        s.take(useUpdateRepairOrder(
+            s.services, name,
+            QJsonObject{{QStringLiteral("estimated_completion"),
+                         isoTimestamp(QDateTime::currentDateTimeUtc().addDays(-1))}}));
+
+        QueryObserver* list = useRepairSummaries(s.services, &s.owner);
+        QueryObserver* overdue = useOverdueRepairs(s.services, &s.owner);
+        QTRY_VERIFY(list->isSuccess() && overdue->isSuccess());
+        const QJsonArray rows = list->data<QJsonArray>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).toObject().value(QStringLiteral("name")),
+                 second.value(QStringLiteral("name")));
+        const QJsonObject lean = rows.at(1).toObject();
+        QCOMPARE(lean.value(QStringLiteral("device")).toString(), QStringLiteral("iPhone 12"));
+        QVERIFY(lean.value(QStringLiteral("serial_number")).isNull());
+        QCOMPARE(lean.value(QStringLiteral("grand_total")).toDouble(), 90.0);
+        QCOMPARE(lean.value(QStringLiteral("defects")).toArray().size(), 1);
+        QCOMPARE(lean.value(QStringLiteral("defects"))
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("defect_title")),
+                 QStringLiteral("Screen"));
+        QVERIFY(!QJsonDocument(rows).toJson().contains("secret-4321"));
+        QCOMPARE(overdue->data<QJsonArray>().size(), 1);
+
+        s.take(useUpdateRepairStatus(s.services, name, QStringLiteral("Delivered")));
+        QTRY_VERIFY(overdue->data<QJsonArray>().isEmpty());
+        QCOMPARE(s.take(readRepairOrder(s.services,
+                                        first.value(QStringLiteral("tracking_id")).toString()))
+                     .value(QStringLiteral("name")),
+                 name);
+        QVERIFY(settle(readRepairOrder(s.services, QStringLiteral("nothing"))).has_value());
     }
 
     void inputMappings() {

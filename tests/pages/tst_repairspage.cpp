@@ -246,6 +246,11 @@ private slots:
         page->findChild<QDateEdit*>("endDate")->setDate(QDate::currentDate().addDays(-1));
         QCOMPARE(page->currentPage(), 1);
         QCOMPARE(page->shownRepairs().size(), 25); // reversed: yesterday and today
+
+        // One page of results: no pagination.
+        QTest::keyClicks(search, "REP-1");
+        QCOMPARE(page->shownRepairs().size(), 6); // REP-1, REP-11 ... REP-49 that are on hold
+        QVERIFY(!pagination->isVisible());
     }
 
     // The dashboard's link: the open repairs past their expected completion, then all again

@@ -185,6 +185,8 @@ private slots:
         sales::ReceiptData receipt = page.reprintData(0);
         QCOMPARE(receipt.customerName, QStringLiteral("Amira Ben Salah"));
         QCOMPARE(receipt.methodLabel, QStringLiteral("Mixte"));
+        QCOMPARE(sales::saleReceipt(receipt).documentTitle(),
+                 QStringLiteral("Ticket - ") + page.model()->sale(0).transactionId);
         QCOMPARE(receipt.lines.size(), 2);
         QCOMPARE(QString::number(receipt.lines.first().amount, 'f', 2), QStringLiteral("63.00"));
         QVERIFY(!receipt.loyaltyBlock);

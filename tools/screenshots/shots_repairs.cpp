@@ -9,6 +9,8 @@
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
 #include "pages/RepairsPage.h"
+#include "pages/sourcing/SourcingTable.h"
+#include "pages/SourcingPage.h"
 #include "utils/Identifiers.h"
 
 #include <QAbstractButton>
@@ -48,15 +50,16 @@ void fillRepairs(db::Database& db) {
         const QString status = statuses.at((n * 3) % statuses.size());
         db.run(
             QStringLiteral("INSERT INTO repairs (id, tracking_id, customer_name, contact_number, "
-                           "status, priority, total_amount, paid_amount, created_at, "
-                           "updated_at) VALUES (?, ?, ?, '+216 20 555 0%1', ?, ?, ?, 0, ?, ?)")
+                           "status, priority, total_amount, paid_amount, estimated_completion, "
+                           "created_at, updated_at) VALUES (?, ?, ?, '+216 20 555 0%1', ?, ?, ?, "
+                           "0, ?, ?, ?)")
                 .arg(n),
             {id,
              QStringLiteral("REP-%1-%2")
                  .arg(now.date().toString(QStringLiteral("yyMMdd")))
                  .arg(4100 + n * 37),
              people.at(n % people.size()), status, priorities.at(n % priorities.size()), total,
-             when, when});
+             isoTimestamp(now.addSecs(-3600 * 7 * n + 2 * 86400)), when, when});
         const auto& device = devices.at(n % devices.size());
         db.run(QStringLiteral("INSERT INTO repair_devices (id, repair_id, brand, device_name, "
                               "device_type, serial_number) VALUES (?, ?, ?, ?, 'Smartphone', ?)"),
@@ -113,6 +116,15 @@ const Registration list{
         return settled(page);
     }};
 
+const Registration overdue{
+    "repairs-overdue", [](ShotContext& c) -> QWidget* {
+        auto* page = new pages::RepairsPage(repairServices(c), QStringLiteral("filter=overdue"));
+        if (auto* button = page->findChild<QAbstractButton*>(QStringLiteral("listViewButton"))) {
+            button->click();
+        }
+        return settled(page);
+    }};
+
 const Registration ticket{"repairs-ticket", [](ShotContext& c) -> QWidget* {
                               Services services = repairServices(c);
                               auto* page = new pages::RepairsPage(services);
@@ -126,6 +138,32 @@ const Registration ticket{"repairs-ticket", [](ShotContext& c) -> QWidget* {
                               QTimer::singleShot(0, modal, [modal] { modal->open(); });
                               return settled(page);
                           }};
+
+const Registration sourcingPage{"sourcing-page", [](ShotContext& c) -> QWidget* {
+                                    return settled(new pages::SourcingPage(repairServices(c)));
+                                }};
+
+const Registration sourcingEmpty{"sourcing-empty", [](ShotContext& c) -> QWidget* {
+                                     Services services;
+                                     services.database = &c.database();
+                                     services.queryCache =
+                                         new hooks::QueryCache(nullptr, {}, &c.window);
+                                     return settled(new pages::SourcingPage(services));
+                                 }};
+
+const Registration reception{"sourcing-reception", [](ShotContext& c) -> QWidget* {
+                                 auto* page = new pages::SourcingPage(repairServices(c));
+                                 settled(page);
+                                 QJsonObject line;
+                                 for (int row = 0; row < page->model()->rowCount(); ++row) {
+                                     if (page->model()->line(row).value("status") == "Shipped") {
+                                         line = page->model()->line(row);
+                                     }
+                                 }
+                                 QTimer::singleShot(0, page,
+                                                    [page, line] { page->openReception(line); });
+                                 return page;
+                             }};
 
 } // namespace
 

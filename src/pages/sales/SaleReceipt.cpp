@@ -96,6 +96,7 @@ print::Receipt saleReceipt(const ReceiptData& data) {
     ReceiptSink sink;
     // The receipt's texts are French whatever the screen's language.
     sink.receipt.setDirection(Qt::LeftToRight);
+    sink.receipt.setDocumentTitle(data.documentTitle);
     walk(data, sink);
     return sink.receipt;
 }
@@ -103,6 +104,7 @@ print::Receipt saleReceipt(const ReceiptData& data) {
 ReceiptData reprintData(const Sale& sale, const QList<SaleItem>& items,
                         const std::optional<Customer>& customer) {
     ReceiptData data;
+    data.documentTitle = QStringLiteral("Ticket - ") + sale.transactionId;
     data.transactionId = sale.transactionId;
     data.moment = saleMoment(sale.createdAt);
     if (customer) {

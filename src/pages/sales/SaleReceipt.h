@@ -21,6 +21,8 @@ struct ReceiptLine {
 };
 
 struct ReceiptData {
+    // The print job's title: "Ticket - Kelvaro" at the counter, "Ticket - " + number reprinted.
+    QString documentTitle = QStringLiteral("Ticket - Kelvaro");
     QString transactionId;
     QDateTime moment;     // local time of the sale
     QString customerName; // empty: no "Client:" line

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "db/repositories/Product.h"
+
+#include <QFuture>
+#include <QList>
+
+class QObject;
+
+namespace kelvaro::db {
+class LocalDatabase;
+}
+
+namespace kelvaro::hooks {
+
+// The active products, in storage order and without pictures, read a slice at a time on the
+// interface thread (the one open database is never read from another thread) for a few
+// milliseconds per pass of the event loop: 20 000 products take over 100 ms to read, far more
+// than one event may hold the interface. The read stops when `owner` is destroyed.
+QFuture<QList<Product>> readActiveProducts(db::LocalDatabase& database, QObject* owner);
+
+} // namespace kelvaro::hooks

@@ -1,0 +1,140 @@
+#include "pages/sourcing/ReceptionModal.h"
+
+#include "components/ui/Style.h"
+#include "hooks/useRepairs.h"
+#include "pages/sourcing/SourcingTable.h"
+#include "utils/Futures.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kelvaro::pages::sourcing {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, ui::TextRole role) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    ui::setTextRole(label, role);
+    return label;
+}
+
+} // namespace
+
+ReceptionModal::ReceptionModal(const Services& services, const QJsonObject& line, QWidget* owner)
+    : ui::Modal(owner, ui::Modal::Size::Md)
+    , m_services(services)
+    , m_line(line) {
+    setObjectName(QStringLiteral("receptionModal"));
+    // The dialog's texts are fixed French ones.
+    setTitle(QStringLiteral("Réception de la pièce"));
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(
+        plainLabel(QStringLiteral("Pièce à réceptionner"), content, ui::TextRole::Muted));
+    QLabel* name = plainLabel(line.value(QStringLiteral("item_name")).toString(), content,
+                              ui::TextRole::Strong);
+    name->setObjectName(QStringLiteral("receptionPart"));
+    layout->addWidget(name);
+
+    const double current = line.value(QStringLiteral("selling_price")).toDouble();
+    auto* box = new QWidget(content);
+    ui::setSurface(box, ui::Surface::Subtle);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(12, 12, 12, 12);
+    boxLayout->setSpacing(8);
+    boxLayout->addWidget(
+        plainLabel(QStringLiteral("Ajustement du prix de vente"), box, ui::TextRole::SectionTitle));
+    auto* currentRow = new QHBoxLayout;
+    currentRow->addWidget(plainLabel(QStringLiteral("Prix actuel"), box, ui::TextRole::Muted));
+    currentRow->addStretch(1);
+    currentRow->addWidget(plainLabel(QString::number(current, 'f', 2) + QStringLiteral(" TND"), box,
+                                     ui::TextRole::Amount));
+    boxLayout->addLayout(currentRow);
+    auto* priceRow = new QHBoxLayout;
+    priceRow->setSpacing(8);
+    m_price = new QLineEdit(QString::number(current, 'f', 2), box);
+    m_price->setObjectName(QStringLiteral("receptionPrice"));
+    m_price->setAccessibleName(QStringLiteral("Prix de vente"));
+    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    priceRow->addWidget(m_price, 1);
+    priceRow->addWidget(plainLabel(QStringLiteral("TND"), box, ui::TextRole::Muted));
+    boxLayout->addLayout(priceRow);
+    m_error = plainLabel(QStringLiteral("Saisissez un prix en chiffres, par exemple 12,5."), box,
+                         ui::TextRole::Error);
+    m_error->setObjectName(QStringLiteral("receptionPriceError"));
+    m_error->hide();
+    boxLayout->addWidget(m_error);
+    boxLayout->addWidget(plainLabel(
+        QStringLiteral("Le prix sera automatiquement mis à jour dans le devis de la réparation."),
+        box, ui::TextRole::Muted));
+    layout->addWidget(box);
+
+    auto* buttons = new QDialogButtonBox(content);
+    m_confirm =
+        buttons->addButton(QStringLiteral("Confirmer la réception"), QDialogButtonBox::AcceptRole);
+    m_confirm->setObjectName(QStringLiteral("confirmReception"));
+    m_confirm->setAccessibleName(m_confirm->text());
+    ui::setButtonKind(m_confirm, ui::ButtonKind::Primary);
+    m_cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    m_cancel->setObjectName(QStringLiteral("cancelReception"));
+    m_cancel->setAccessibleName(m_cancel->text());
+    layout->addWidget(buttons);
+    setContent(content);
+
+    connect(m_price, &QLineEdit::textChanged, this, &ReceptionModal::updateState);
+    connect(m_price, &QLineEdit::returnPressed, this, &ReceptionModal::confirm);
+    connect(m_confirm, &QPushButton::clicked, this, &ReceptionModal::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &ui::Modal::close);
+    updateState();
+}
+
+std::optional<double> ReceptionModal::price() const {
+    return readPrice(m_price->text());
+}
+
+void ReceptionModal::updateState() {
+    const bool readable = price().has_value();
+    m_error->setVisible(!readable);
+    m_confirm->setEnabled(readable && !m_saving);
+    m_cancel->setEnabled(!m_saving);
+}
+
+void ReceptionModal::confirm() {
+    const std::optional<double> typed = price();
+    if (!typed || m_saving) {
+        return;
+    }
+    m_saving = true;
+    ui::setBusy(m_confirm, true);
+    setCloseEnabled(false);
+    updateState();
+    whenFinished(
+        this,
+        hooks::useUpdateMarketplaceOrder(m_services, m_line.value(QStringLiteral("id")).toString(),
+                                         QStringLiteral("Received"), *typed),
+        [this] {
+            m_saving = false;
+            ui::setBusy(m_confirm, false);
+            setCloseEnabled(true);
+            emit received();
+            close();
+        },
+        [this](const QString& error) {
+            // The repair module has shown its notice; the dialog keeps what was typed.
+            qWarning("Failed to receive order: %s", qPrintable(error));
+            m_saving = false;
+            ui::setBusy(m_confirm, false);
+            setCloseEnabled(true);
+            updateState();
+        });
+}
+
+} // namespace kelvaro::pages::sourcing

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QJsonObject>
+#include <QList>
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+// The sourcing screen's table: every marketplace part sourced for a repair, narrowed by text
+// and status, with the actions each line offers.
+namespace kelvaro::pages::sourcing {
+
+enum class Action { Ship, Receive };
+
+// "Réceptionner" while a line is neither received nor cancelled; "Expédié" while ordered.
+QList<Action> actionsFor(const QJsonObject& line);
+QString actionText(Action action);
+
+// A typed price: a comma or the Arabic decimal mark is a decimal point and Arabic-Indic digits
+// count as digits; empty text is 0. Text that is not a number, or a negative one, gives nullopt.
+std::optional<double> readPrice(const QString& text);
+
+// "05 Mar 2025" and "14:30" (local time) of a line's ordered_at; "Reçu le 05/03" of a received
+// one ("--" without a reception time).
+QString orderedDay(const QString& iso);
+QString orderedTime(const QString& iso);
+QString receivedText(const QJsonObject& line);
+
+class SourcingTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Date, Repair, Part, SupplierPrice, SellingPrice, Status, Actions, ColumnCount };
+    static constexpr int LineRole = Qt::UserRole + 1;
+
+    explicit SourcingTableModel(QObject* parent = nullptr);
+
+    void setLines(QList<QJsonObject> lines);
+    // Ignoring case, in the part's name or the repair's identifier.
+    void setSearch(const QString& text);
+    // Empty: every status.
+    void setStatus(const QString& status);
+    const QJsonObject& line(int row) const { return m_shown.at(row); }
+    int totalCount() const { return int(m_lines.size()); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    void refilter();
+
+    QList<QJsonObject> m_lines;
+    QList<QJsonObject> m_shown;
+    QString m_search;
+    QString m_status;
+};
+
+// Draws the two-line date, the repair link, the status badge and the action buttons.
+class SourcingDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int RowHeight = 56;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    // The buttons of a line drawn in `cell`, from the cell's start.
+    static QList<std::pair<Action, QRect>> buttons(const QJsonObject& line, const QRect& cell,
+                                                   const QFont& font,
+                                                   Qt::LayoutDirection direction);
+};
+
+} // namespace kelvaro::pages::sourcing
