@@ -28,9 +28,9 @@ MarketplaceSourcingModal::MarketplaceSourcingModal(const Services& services,
     m_intro = new QLabel(content);
     m_intro->setObjectName(QStringLiteral("sourcingIntro"));
     m_intro->setTextFormat(Qt::PlainText);
-    m_intro->setWordWrap(true);
     ui::setTextRole(m_intro, ui::TextRole::Muted);
-    column->addWidget(m_intro);
+    // A fixed French line: it keeps to the reading side in a right-to-left window too.
+    column->addWidget(m_intro, 0, Qt::AlignLeading);
     setContent(content);
 }
 
