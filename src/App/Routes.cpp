@@ -13,12 +13,17 @@
 #include "pages/MarketplacePage.h"
 #include "pages/NewRepairPage.h"
 #include "pages/POSPage.h"
+#include "pages/ReferralPage.h"
 #include "pages/RepairDetailPage.h"
 #include "pages/RepairsPage.h"
 #include "pages/SalesHistoryPage.h"
 #include "pages/settings/SettingsPage.h"
 #include "pages/SourcingPage.h"
+#include "pages/vendor/VendorDashboard.h"
+#include "pages/vendor/VendorProductsPage.h"
+#include "pages/vendor/VendorSettingsPage.h"
 #include "pages/VendorDetailPage.h"
+#include "pages/WalletPage.h"
 #include "store/Router.h"
 
 #include <QStringList>
@@ -113,11 +118,16 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/marketplace/vendor/:slug"), QStringLiteral("VendorDetailPage"), true,
          false, vendorPage},
         {QStringLiteral("/settings"), QStringLiteral("SettingsPage"), true, false, settingsPage},
-        {QStringLiteral("/referral"), QStringLiteral("ReferralPage")},
-        {QStringLiteral("/wallet"), QStringLiteral("WalletPage")},
-        {QStringLiteral("/vendor"), QStringLiteral("VendorDashboard")},
-        {QStringLiteral("/vendor/products"), QStringLiteral("VendorProductsPage")},
-        {QStringLiteral("/vendor/settings"), QStringLiteral("VendorSettingsPage")},
+        {QStringLiteral("/referral"), QStringLiteral("ReferralPage"), true, false,
+         page<pages::ReferralPage>()},
+        {QStringLiteral("/wallet"), QStringLiteral("WalletPage"), true, false,
+         page<pages::WalletPage>()},
+        {QStringLiteral("/vendor"), QStringLiteral("VendorDashboard"), true, false,
+         page<pages::VendorDashboard>()},
+        {QStringLiteral("/vendor/products"), QStringLiteral("VendorProductsPage"), true, false,
+         page<pages::VendorProductsPage>()},
+        {QStringLiteral("/vendor/settings"), QStringLiteral("VendorSettingsPage"), true, false,
+         page<pages::VendorSettingsPage>()},
         {QStringLiteral("/admin/users"), QStringLiteral("UsersPage"), true, true,
          page<pages::UsersPage>()},
         {QStringLiteral("/admin/catalog"), QStringLiteral("CatalogPage"), true, true,

@@ -8,6 +8,10 @@ QString builtInMarketplaceAddress() {
     return QStringLiteral(KELVARO_MARKETPLACE_URL);
 }
 
+QString operatorBankAccount() {
+    return QStringLiteral(KELVARO_MARKETPLACE_RIB);
+}
+
 QString marketplaceApiBase(const QString& serverAddress) {
     QString base = serverAddress.trimmed();
     if (base.endsWith(QLatin1Char('/'))) {

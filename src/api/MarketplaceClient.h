@@ -19,6 +19,9 @@ struct MarketplaceActivityHooks {
 
 // The marketplace server address of this build (KELVARO_MARKETPLACE_URL).
 QString builtInMarketplaceAddress();
+// The marketplace operator's bank account for wallet top-ups by transfer
+// (KELVARO_MARKETPLACE_RIB).
+QString operatorBankAccount();
 // Clients' base: the address with one trailing "/" removed, then "/api".
 QString marketplaceApiBase(const QString& serverAddress);
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,8 @@
 #include <QPromise>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace kelvaro::api {
@@ -154,11 +157,28 @@ QFuture<QJsonValue> RestClient::send(RestRequest request) {
         fileName.remove(QLatin1Char('"')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
                        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
+        const QString suffix = QFileInfo(request.uploadFile).suffix().toLower();
+        part.setHeader(QNetworkRequest::ContentTypeHeader,
+                       suffix == QLatin1String("png") ? QByteArray("image/png")
+                       : suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
+                           ? QByteArray("image/jpeg")
+                           : QByteArray("application/octet-stream"));
         part.setBodyDevice(file);
         file->setParent(multipart);
         multipart->append(part);
         reply = m_network->sendCustomRequest(netRequest, request.method, multipart);
         multipart->setParent(reply);
+        // An upload reports its bytes sent as the future's progress, and cancelling the
+        // future aborts it.
+        connect(reply, &QNetworkReply::uploadProgress, reply, [promise](qint64 sent, qint64 total) {
+            if (total > 0) {
+                promise->setProgressRange(0, int(std::min<qint64>(total, INT_MAX)));
+                promise->setProgressValue(int(std::min<qint64>(sent, INT_MAX)));
+            }
+        });
+        auto* cancelWatch = new QFutureWatcher<QJsonValue>(reply);
+        connect(cancelWatch, &QFutureWatcherBase::canceled, reply, &QNetworkReply::abort);
+        cancelWatch->setFuture(future);
     } else if (request.body) {
         netRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         const QJsonValue& body = *request.body;

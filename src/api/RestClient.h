@@ -31,7 +31,10 @@ struct RestRequest {
     QByteArray path;
     QueryItems query;
     std::optional<QJsonValue> body; // sent as JSON when present
-    QString uploadFile;             // when set: multipart form with one part "file"
+    // When set: a multipart form with one part "file". The answer's future then reports the
+    // bytes sent as its progress (QFutureWatcher::progressValueChanged), and cancelling it
+    // aborts the upload.
+    QString uploadFile;
     QHash<QByteArray, QByteArray> headers;
     // The credential this request carries (token or key pair), filled by the client's
     // before-send step so an error step can tell whether it is still the current one.

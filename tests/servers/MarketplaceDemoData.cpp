@@ -368,6 +368,7 @@ void MarketplaceTestServer::seedDemoData() {
         {QStringLiteral("payment_status"), QStringLiteral("Partially Paid")}});
 
     seedMarketplaceScreens(shopId);
+    seedVendorScreens(shopId);
 }
 
 // What the marketplace screens show beyond the basics: pictures, a vendor rated 0 and one
@@ -517,6 +518,96 @@ void MarketplaceTestServer::seedMarketplaceScreens(const QString& shopId) {
                         {QStringLiteral("type"), QStringLiteral("GENERAL")},
                         {QStringLiteral("isRead"), m.read},
                         {QStringLiteral("createdAt"), stamp(m.days, m.fromShop ? 9 : 15)}});
+    }
+}
+
+// What the referral, wallet and vendor screens show: referrals enough for the reward (one
+// without a name), a reward to claim, a wallet history longer than one screen in every status
+// with proofs, and more of the shop's own offers than one page holds.
+void MarketplaceTestServer::seedVendorScreens(const QString& shopId) {
+    Q_UNUSED(shopId);
+    const struct {
+        const char* name;
+        bool active;
+        int days;
+    } referralSeeds[] = {{"Réparation Express Sousse", true, 20},
+                         {"", true, 12},
+                         {"Atelier Mobile Gafsa", false, 2}};
+    for (const auto& r : referralSeeds) {
+        m_referrals.append(
+            QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("ref"))},
+                        {QStringLiteral("refereeName"), QString::fromUtf8(r.name)},
+                        {QStringLiteral("status"),
+                         r.active ? QStringLiteral("ACTIVE") : QStringLiteral("PENDING")},
+                        {QStringLiteral("createdAt"), stamp(r.days)},
+                        {QStringLiteral("activatedAt"),
+                         r.active ? QJsonValue(stamp(r.days - 1)) : QJsonValue::Null}});
+    }
+    m_reward.insert(QStringLiteral("status"), QStringLiteral("AVAILABLE"));
+    m_reward.insert(QStringLiteral("claimDeadline"), stamp(-21));
+    m_reward.insert(QStringLiteral("creditAmount"), 0);
+
+    // The receipt of the pending transfer, and older transactions in every status.
+    QJsonObject verifying = m_transactions[1].toObject();
+    verifying.insert(QStringLiteral("proofUrl"), QStringLiteral("/images/recu-virement.png"));
+    m_transactions[1] = verifying;
+    const struct {
+        const char* type;
+        double amount;
+        const char* status;
+        const char* provider;
+        const char* description;
+        const char* proof;
+        int days;
+    } txSeeds[] = {
+        {"DEPOSIT", 80.0, "PENDING", "MANUAL", "", "/images/recu-versement.png", 41},
+        {"DEPOSIT", 60.0, "REJECTED", "MANUAL", "Virement illisible", "", 43},
+        {"PAYMENT", 12.5, "FAILED", "WALLET", "", "", 45},
+        {"WITHDRAW", 12.5, "COMPLETED", "", "", "", 46},
+        {"PAYMENT", 36.0, "COMPLETED", "WALLET", "Commande Sfax Mobile Pièces", "", 48},
+        {"REWARD", 10.0, "COMPLETED", "REFERRAL", "Parrainage", "", 52},
+        {"DEPOSIT", 200.0, "COMPLETED", "KONNECT", "", "", 60},
+        {"PAYMENT", 54.0, "COMPLETED", "WALLET", "Commande Sousse Repair Supply", "", 63},
+    };
+    for (const auto& t : txSeeds) {
+        m_transactions.append(
+            QJsonObject{{QStringLiteral("id"), nextId(QStringLiteral("tx"))},
+                        {QStringLiteral("type"), QString::fromUtf8(t.type)},
+                        {QStringLiteral("amount"), t.amount},
+                        {QStringLiteral("status"), QString::fromUtf8(t.status)},
+                        {QStringLiteral("provider"), QString::fromUtf8(t.provider)},
+                        {QStringLiteral("description"), QString::fromUtf8(t.description)},
+                        {QStringLiteral("proofUrl"), QString::fromUtf8(t.proof)},
+                        {QStringLiteral("createdAt"), stamp(t.days, 9 + t.days % 8)}});
+    }
+
+    // 23 own offers in all: three pages of ten.
+    QString shopVendorId;
+    for (const QJsonValue& v : std::as_const(m_vendors)) {
+        if (v.toObject().value(QStringLiteral("slug")).toString() ==
+            QLatin1String("atelier-ben-salah")) {
+            shopVendorId = v.toObject().value(QStringLiteral("id")).toString();
+        }
+    }
+    const char* qualities[] = {"OEM", "PREMIUM", "STANDARD", "ECONOMY"};
+    const int stocks[] = {0, 3, 10, 11, 25};
+    for (int i = 0; i < 20; ++i) {
+        const QJsonObject part = m_parts[(i * 7 + 3) % m_parts.size()].toObject();
+        QJsonObject offer{{QStringLiteral("id"), nextId(QStringLiteral("off"))},
+                          {QStringLiteral("canonicalPartId"), part.value(QStringLiteral("id"))},
+                          {QStringLiteral("vendorId"), shopVendorId},
+                          {QStringLiteral("price"), 18.5 + 6.25 * i},
+                          {QStringLiteral("quality"), QString::fromUtf8(qualities[i % 4])},
+                          {QStringLiteral("warrantyDays"), 90},
+                          {QStringLiteral("stock"), stocks[i % 5]},
+                          {QStringLiteral("createdAt"), stamp(5 + i)}};
+        if (i % 3 != 2) {
+            offer.insert(QStringLiteral("sku"), QStringLiteral("ABS-%1").arg(201 + i));
+        }
+        if (i % 4 == 1) {
+            offer.insert(QStringLiteral("discount"), 5 + i);
+        }
+        m_offers.append(offer);
     }
 }
 

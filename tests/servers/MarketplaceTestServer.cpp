@@ -60,6 +60,35 @@ int intQuery(const Call& call, const QString& key, int fallback) {
     return ok ? v : fallback;
 }
 
+// The content of the part named "file" of a multipart form, or a null array.
+QByteArray multipartFile(const QByteArray& contentType, const QByteArray& body) {
+    const qsizetype at = contentType.indexOf("boundary=");
+    if (at < 0) {
+        return {};
+    }
+    QByteArray boundary = contentType.mid(at + 9).trimmed();
+    if (boundary.startsWith('"') && boundary.endsWith('"')) {
+        boundary = boundary.mid(1, boundary.size() - 2);
+    }
+    const QByteArray delimiter = QByteArray("--") + boundary;
+    const QByteArray separator = QByteArray("\r\n") + delimiter;
+    qsizetype start = body.indexOf(delimiter);
+    while (start >= 0) {
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", start);
+        const qsizetype next = body.indexOf(separator, start + delimiter.size());
+        if (headersEnd < 0 || next < 0) {
+            return {};
+        }
+        const QByteArray headers = body.mid(start, headersEnd - start);
+        if (headers.contains("name=\"file\"")) {
+            const QByteArray content = body.mid(headersEnd + 4, next - headersEnd - 4);
+            return content.isNull() ? QByteArray("") : content;
+        }
+        start = next + 2;
+    }
+    return {};
+}
+
 QString now() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
@@ -686,11 +715,13 @@ void MarketplaceTestServer::addRoutes() {
                  for (const QJsonValue& v : std::as_const(m_referrals)) {
                      active += str(v.toObject(), "status") == QLatin1String("ACTIVE") ? 1 : 0;
                  }
-                 return Reply::json(
-                     QJsonObject{{QStringLiteral("activeCount"), active},
-                                 {QStringLiteral("totalCount"), int(m_referrals.size())},
-                                 {QStringLiteral("target"), 3},
-                                 {QStringLiteral("reward"), m_reward}});
+                 QJsonObject answer{{QStringLiteral("activeCount"), active},
+                                    {QStringLiteral("totalCount"), int(m_referrals.size())},
+                                    {QStringLiteral("reward"), m_reward}};
+                 if (!m_referralTarget.isUndefined()) {
+                     answer.insert(QStringLiteral("target"), m_referralTarget);
+                 }
+                 return Reply::json(answer);
              }));
     addRoute("POST", QStringLiteral("/api/referrals/claim-reward"),
              authed([this](const Call& call) {
@@ -700,6 +731,7 @@ void MarketplaceTestServer::addRoutes() {
                  m_reward.insert(QStringLiteral("status"), QStringLiteral("CLAIMED"));
                  m_reward.insert(QStringLiteral("rewardType"), str(call.body(), "rewardType"));
                  m_reward.insert(QStringLiteral("claimedAt"), now());
+                 m_reward.insert(QStringLiteral("creditAmount"), 10);
                  return Reply::json(m_reward);
              }));
     addRoute("GET", QStringLiteral("/api/referrals/my-credit"), authed([this](const Call&) {
@@ -717,7 +749,16 @@ void MarketplaceTestServer::addRoutes() {
                                  {QStringLiteral("currency"), QStringLiteral("TND")}});
              }));
     addRoute("GET", QStringLiteral("/api/wallet/history"), authed([this](const Call& call) {
-                 QJsonObject page = paged(m_transactions, intQuery(call, QStringLiteral("page"), 1),
+                 QJsonArray all;
+                 for (const QJsonValue& v : std::as_const(m_transactions)) {
+                     QJsonObject tx = v.toObject();
+                     if (str(tx, "proofUrl").startsWith(QLatin1Char('/'))) {
+                         tx.insert(QStringLiteral("proofUrl"),
+                                   QString(baseUrl().toString() + str(tx, "proofUrl")));
+                     }
+                     all.append(tx);
+                 }
+                 QJsonObject page = paged(all, intQuery(call, QStringLiteral("page"), 1),
                                           intQuery(call, QStringLiteral("limit"), 20), "total");
                  page.insert(QStringLiteral("transactions"), page.value(QStringLiteral("data")));
                  return Reply::json(page);
@@ -742,15 +783,27 @@ void MarketplaceTestServer::addRoutes() {
              }));
     addRoute("POST", QStringLiteral("/api/upload/image"), authed([this](const Call& call) {
                  const QByteArray type = call.request.header("content-type");
-                 if (!type.startsWith("multipart/form-data") ||
-                     !call.request.body.contains("name=\"file\"")) {
+                 const QByteArray file = multipartFile(type, call.request.body);
+                 if (!type.startsWith("multipart/form-data") || file.isNull()) {
                      return Reply::error(400, QStringLiteral("A file part is required"));
                  }
+                 const QString name =
+                     nextId(QStringLiteral("img")) +
+                     (file.startsWith("\x89PNG") ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+                 m_uploads.insert(name, file);
                  return Reply::json(QJsonObject{
                      {QStringLiteral("url"),
-                      QString(baseUrl().toString() + QStringLiteral("/uploads/") +
-                              nextId(QStringLiteral("img")) + QStringLiteral(".jpg"))}});
+                      QString(baseUrl().toString() + QStringLiteral("/uploads/") + name)}});
              }));
+    addRoute("GET", QStringLiteral("/uploads/:name"), [this](const Call& call) {
+        const QString name = call.param(QStringLiteral("name"));
+        if (!m_uploads.contains(name)) {
+            return Reply::error(404, QStringLiteral("Not found"));
+        }
+        return Reply{200, m_uploads.value(name),
+                     name.endsWith(QLatin1String(".png")) ? QByteArray("image/png")
+                                                          : QByteArray("image/jpeg")};
+    });
 
     // Repairs and customers of the marketplace backend ("customers" before the id route).
     addRoute("GET", QStringLiteral("/api/repairs/customers"), authed([this](const Call& call) {

@@ -41,6 +41,15 @@ public:
     QJsonArray& offers() { return m_offers; }
     QJsonArray& orders() { return m_orders; }
     QJsonArray& users() { return m_users; }
+    QJsonArray& transactions() { return m_transactions; }
+    QJsonArray& referrals() { return m_referrals; }
+    QJsonObject& reward() { return m_reward; }
+    void setBalance(double balance) { m_balance = balance; }
+    // The `target` GET /referrals/my-reward answers; undefined leaves the field out.
+    void setReferralTarget(const QJsonValue& target) { m_referralTarget = target; }
+    // The files POST /upload/image received, by the name of their address (GET
+    // /uploads/<name> serves them back).
+    const QHash<QString, QByteArray>& uploads() const { return m_uploads; }
 
     // The id of the user with that e-mail, or empty.
     QString userId(const QString& email) const;
@@ -57,6 +66,7 @@ public:
 private:
     void addRoutes();
     void seedMarketplaceScreens(const QString& shopId);
+    void seedVendorScreens(const QString& shopId);
     // The user the request's bearer token belongs to, or an empty object.
     QJsonObject userFor(const Call& call) const;
     QJsonObject expandOffer(const QJsonObject& offer, bool withVendor = true) const;
@@ -85,6 +95,8 @@ private:
     QJsonArray m_repairs;
     QJsonArray m_customers;
     QJsonObject m_reward;
+    QJsonValue m_referralTarget = 3;
+    QHash<QString, QByteArray> m_uploads;
     double m_balance = 0;
 };
 
