@@ -11,4 +11,12 @@ namespace kelvaro::bench {
 // the cache. The shell prints whole milliseconds.
 QList<double> sqliteShellTimings(const QString& imagePath, const QStringList& statements, int runs);
 
+// As sqliteShellTimings, with the shell's CPU time (user + system) beside its wall time.
+struct ShellTime {
+    double wall = 0;
+    double cpu = 0;
+};
+QList<ShellTime> sqliteShellTimes(const QString& imagePath, const QStringList& statements,
+                                  int runs);
+
 } // namespace kelvaro::bench

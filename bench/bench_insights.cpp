@@ -23,12 +23,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
 
+#include <QThread>
+
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -68,6 +73,22 @@ struct TracedRead {
     QStringList statements = {};    // filled by a traced run
 };
 
+// CPU time of the calling thread: what the read itself cost, whatever else runs on the
+// machine (it is shared with builds: wall times vary with the load, printed beside).
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void printLoad(const char* when) {
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average %s: %.2f %.2f %.2f (%d cores)\n", when, load[0], load[1], load[2],
+                    QThread::idealThreadCount());
+    }
+}
+
 QString day(const QDate& date) {
     return date.toString(Qt::ISODate);
 }
@@ -77,6 +98,8 @@ template <typename Page>
 void printScreen(const char* name, db::LocalDatabase& local, int runs) {
     QList<double> built;
     QList<double> painted;
+    QList<double> builtCpu;
+    QList<double> paintedCpu;
     for (int i = 0; i < runs; ++i) {
         hooks::QueryCache cache;
         Services services;
@@ -84,8 +107,10 @@ void printScreen(const char* name, db::LocalDatabase& local, int runs) {
         services.queryCache = &cache;
         QElapsedTimer timer;
         timer.start();
+        const double cpu = cpuMs();
         Page page(services);
         built.append(msSince(timer));
+        builtCpu.append(cpuMs() - cpu);
         page.resize(1200, 800);
         page.show();
         while (!page.isLoaded()) {
@@ -93,8 +118,10 @@ void printScreen(const char* name, db::LocalDatabase& local, int runs) {
         }
         (void)page.grab();
         painted.append(msSince(timer));
+        paintedCpu.append(cpuMs() - cpu);
     }
-    std::printf("%-34s %9.2f ms %9.2f ms\n", name, median(built), median(painted));
+    std::printf("%-34s %9.2f ms %9.2f ms %9.2f ms %9.2f ms\n", name, median(built),
+                median(builtCpu), median(painted), median(paintedCpu));
 }
 
 } // namespace
@@ -122,7 +149,14 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("kelvaro-local-db"));
     const QString imagePath = QDir(root).filePath(QStringLiteral("database/db"));
-    if (const QString error = storeShop(shape, imagePath); !error.isEmpty()) {
+    // KELVARO_BENCH_IMAGE=path reads a kept image (KELVARO_BENCH_KEEP) instead of building one.
+    if (const QString kept = qEnvironmentVariable("KELVARO_BENCH_IMAGE"); !kept.isEmpty()) {
+        QDir().mkpath(QFileInfo(imagePath).path());
+        if (!QFile::copy(kept, imagePath)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(kept));
+            return 1;
+        }
+    } else if (const QString error = storeShop(shape, imagePath); !error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -184,39 +218,59 @@ int main(int argc, char** argv) {
         c.statements = log.take();
     }
 
-    std::printf("%-34s %8s %9s %9s %10s %14s\n", "read", "records", "median", "max", "statements",
-                "sqlite3 shell");
+    printLoad("before the reads");
+    std::printf("%-34s %8s %12s %12s %12s %5s %12s %12s\n", "read (medians)", "records", "wall",
+                "cpu", "max wall", "stmts", "shell wall", "shell cpu");
     for (const TracedRead& c : cases) {
         QList<double> timings;
+        QList<double> cpuTimings;
         qsizetype records = 0;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
+            const double cpu = cpuMs();
             records = c.run();
             timings.append(msSince(timer));
+            cpuTimings.append(cpuMs() - cpu);
         }
         QStringList statements = c.statements;
         if (!indexes.isEmpty()) {
             statements.prepend(indexes); // built by its first, untimed run
         }
-        QList<double> shellTimes = sqliteShellTimings(imagePath, statements, runs);
+        QList<ShellTime> shellTimes = sqliteShellTimes(imagePath, statements, runs);
         if (!indexes.isEmpty()) {
             shellTimes.removeFirst();
         }
-        double shell = 0;
-        for (double t : shellTimes) {
-            shell += t;
+        ShellTime shell;
+        for (const ShellTime& t : shellTimes) {
+            shell.wall += t.wall;
+            shell.cpu += t.cpu;
         }
-        std::printf("%-34s %8lld %6.2f ms %6.2f ms %10lld %11.2f ms\n", c.name,
-                    static_cast<long long>(records), median(timings), maximum(timings),
-                    static_cast<long long>(c.statements.size()), shell);
+        std::printf("%-34s %8lld %9.2f ms %9.2f ms %9.2f ms %5lld %9.2f ms %9.2f ms\n", c.name,
+                    static_cast<long long>(records), median(timings), median(cpuTimings),
+                    maximum(timings), static_cast<long long>(c.statements.size()), shell.wall,
+                    shell.cpu);
+        // KELVARO_BENCH_PLAN=1 prints the statements with their query plans.
+        if (qEnvironmentVariableIntValue("KELVARO_BENCH_PLAN") == 1) {
+            for (const QString& statement : c.statements) {
+                std::printf("  %s\n", qPrintable(statement.left(400)));
+                for (const QVariantMap& row :
+                     db.select(QStringLiteral("EXPLAIN QUERY PLAN ") + statement)) {
+                    std::printf("    %s\n",
+                                qPrintable(row.value(QStringLiteral("detail")).toString()));
+                }
+            }
+        }
     }
 
-    // What the interface thread runs in one go: one step of the reader.
-    std::printf("%-34s %8s %9s %9s\n", "insights by steps of 7 days", "steps", "longest", "total");
+    // What the interface thread runs in one go: one step of the reader, each sized as the
+    // insights hook sizes them (doubled below half its 8 ms budget, halved above it).
+    std::printf("%-34s %8s %12s %12s %12s\n", "insights, stepped as the hook does", "steps",
+                "longest", "longest cpu", "total");
     for (const auto& [name, first] : QList<std::pair<const char*, QDate>>{
              {"last 30 days", today.addDays(-30)}, {"last 365 days", today.addDays(-365)}}) {
         QList<double> longest;
+        QList<double> longestCpu;
         QList<double> totals;
         int steps = 0;
         for (int i = 0; i < runs; ++i) {
@@ -224,25 +278,51 @@ int main(int argc, char** argv) {
             total.start();
             InsightsReader reader(local, day(first), day(today));
             double slowest = 0;
+            double slowestCpu = 0;
             steps = 0;
+            int days = InsightsReader::DefaultStepDays;
             while (!reader.atEnd()) {
                 QElapsedTimer timer;
                 timer.start();
-                reader.step();
-                slowest = std::max(slowest, msSince(timer));
+                const double cpu = cpuMs();
+                reader.step(days);
+                const double spent = msSince(timer);
+                if (spent * 2 < 8) {
+                    days = std::min(days * 2, InsightsReader::MaxStepDays);
+                } else if (spent > 8) {
+                    days = std::max(days / 2, 1);
+                }
+                slowest = std::max(slowest, spent);
+                slowestCpu = std::max(slowestCpu, cpuMs() - cpu);
                 ++steps;
             }
             (void)reader.result();
             totals.append(msSince(total));
             longest.append(slowest);
+            longestCpu.append(slowestCpu);
         }
-        std::printf("%-34s %8d %6.2f ms %6.2f ms\n", name, steps, maximum(longest), median(totals));
+        std::printf("%-34s %8d %9.2f ms %9.2f ms %9.2f ms\n", name, steps, maximum(longest),
+                    maximum(longestCpu), median(totals));
+    }
+    // The dashboard's repair reads, as its hooks run them (the newest few for the recent list,
+    // the newest 100 for the overdue alert): the repairs' share of its first paint.
+    std::printf("%-34s %8s %12s %12s\n", "dashboard repair reads", "records", "wall", "cpu");
+    for (const auto& [name, limit] : QList<std::pair<const char*, int>>{
+             {"findSummaries 5 (recent list)", 5}, {"findSummaries 100 (overdue alert)", 100}}) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = cpuMs();
+        const qsizetype records = repairs.findSummaries(limit).size();
+        std::printf("%-34s %8lld %9.2f ms %9.2f ms\n", name, static_cast<long long>(records),
+                    msSince(timer), cpuMs() - cpu);
     }
     // The screens: from construction to the first paint with figures. The constructor's share
     // is what holds the interface thread in one go (the dashboard's reads run in it).
-    std::printf("%-34s %12s %12s\n", "screen", "constructor", "painted");
+    std::printf("%-34s %12s %12s %12s %12s\n", "screen (medians)", "built", "built cpu", "painted",
+                "painted cpu");
     printScreen<pages::DashboardPage>("DashboardPage", local, std::min(runs, 5));
     printScreen<pages::InsightsPage>("InsightsPage (this month)", local, std::min(runs, 5));
+    printLoad("at the end");
     std::printf("peak memory %.0f MB\n", peakMemoryMb());
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "pages/NewRepairPage.h"
 #include "pages/POSPage.h"
 #include "pages/ReferralPage.h"
+#include "pages/RepairDetailPage.h"
 #include "pages/RepairsPage.h"
 #include "pages/SalesHistoryPage.h"
 #include "pages/settings/SettingsPage.h"
@@ -90,6 +91,11 @@ QWidget* vendorPage(const Services& services, const RouteMatch& match) {
     return new pages::VendorDetailPage(services, match.params.value(QStringLiteral("slug")));
 }
 
+// One repair, by the id (or tracking id) of the address.
+QWidget* repairDetailPage(const Services& services, const RouteMatch& match) {
+    return new pages::RepairDetailPage(services, match.params.value(QStringLiteral("id")));
+}
+
 } // namespace
 
 const QList<Route>& routeTable() {
@@ -101,7 +107,8 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/repairs"), QStringLiteral("RepairsPage"), true, false, repairsPage},
         {QStringLiteral("/repairs/new"), QStringLiteral("NewRepairPage"), true, false,
          page<pages::NewRepairPage>()},
-        {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage")},
+        {QStringLiteral("/repairs/:id"), QStringLiteral("RepairDetailPage"), true, false,
+         repairDetailPage},
         {QStringLiteral("/customers"), QStringLiteral("CustomersPage"), true, false,
          page<pages::CustomersPage>()},
         {QStringLiteral("/devices"), QStringLiteral("DevicesPage"), true, false,

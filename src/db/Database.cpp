@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 namespace kelvaro::db {
 
@@ -176,6 +177,65 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
         }
     });
     return value;
+}
+
+Cursor Database::cursor(const QString& sql, const QVariantList& params) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK ||
+        raw == nullptr) {
+        sqlite3_finalize(raw);
+        fail(m_db);
+    }
+    Cursor cursor(m_db, raw);
+    for (int i = 0; i < params.size(); ++i) {
+        bindValue(raw, i + 1, params.at(i));
+    }
+    return cursor;
+}
+
+Cursor::Cursor(sqlite3* db, sqlite3_stmt* stmt)
+    : m_db(db)
+    , m_stmt(stmt) {}
+
+Cursor::Cursor(Cursor&& other) noexcept
+    : m_db(other.m_db)
+    , m_stmt(std::exchange(other.m_stmt, nullptr)) {}
+
+Cursor::~Cursor() {
+    sqlite3_finalize(m_stmt);
+}
+
+bool Cursor::next() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        fail(m_db);
+    }
+    return false;
+}
+
+bool Cursor::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+bool Cursor::isText(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT;
+}
+
+QByteArrayView Cursor::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return {data, sqlite3_column_bytes(m_stmt, column)};
+}
+
+double Cursor::real(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
+
+qint64 Cursor::integer(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
 }
 
 int Database::changes() const {

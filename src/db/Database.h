@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kelvaro::db {
 
@@ -18,6 +20,31 @@ namespace kelvaro::db {
 struct ResultSet {
     QStringList columns;
     QList<QVariantList> values;
+};
+
+// Rows of one statement read one at a time, for reads that walk many rows and keep only sums:
+// no row is copied into QVariants. A text stays valid until the next call of next().
+class Cursor {
+public:
+    ~Cursor();
+    Cursor(Cursor&& other) noexcept;
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    Cursor& operator=(Cursor&&) = delete;
+
+    // Steps to the next row; false once there is none. Throws DbError on a failure.
+    bool next();
+    bool isNull(int column) const;
+    bool isText(int column) const;
+    QByteArrayView text(int column) const;
+    double real(int column) const;
+    qint64 integer(int column) const;
+
+private:
+    friend class Database;
+    Cursor(sqlite3* db, sqlite3_stmt* stmt);
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
 };
 
 // A SQLite connection on an in-memory database. Statements take positional `?` parameters
@@ -46,6 +73,8 @@ public:
     // Rows of the first statement as column-name maps, for repositories.
     QList<QVariantMap> select(const QString& sql, const QVariantList& params = {});
     std::optional<QVariantMap> selectOne(const QString& sql, const QVariantList& params = {});
+    // The rows of one statement, bound as exec() binds them, read one at a time.
+    Cursor cursor(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 

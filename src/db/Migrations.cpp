@@ -388,6 +388,27 @@ QMap<int, QStringList> buildMigrations() {
                        "sales(status, created_at, total)"),
         setVersion(12),
     };
+    // Indexes only, as version 12. The figures of a period read every line of its sales and
+    // repairs: these read them, and walk sales and repairs in id order, from the index alone.
+    // Each replaces the index on its first column alone, which it serves as well.
+    m[13] = {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sale_items_sale_cost ON "
+                       "sale_items(sale_id, product_id, quantity)"),
+        QStringLiteral("DROP INDEX IF EXISTS idx_sale_items_sale"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repair_defects_repair_cost ON "
+                       "repair_defects(repair_id, cost_price)"),
+        QStringLiteral("DROP INDEX IF EXISTS idx_repair_defects_repair"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repair_products_repair_cost ON "
+                       "repair_products(repair_id, product_id, quantity)"),
+        QStringLiteral("DROP INDEX IF EXISTS idx_repair_products_repair"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sales_id_figures ON "
+                       "sales(id, status, created_at, total)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repairs_id_figures ON "
+                       "repairs(id, status, created_at, total_amount)"),
+        // The dashboard counts the active customers from the index alone.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_customers_active ON customers(is_active)"),
+        setVersion(13),
+    };
     return m;
 }
 

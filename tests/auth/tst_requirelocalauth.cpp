@@ -293,7 +293,7 @@ private slots:
                                         << "usersPage";
         QTest::newRow("repair detail") << UserRole::Technicien << "/repairs/abc"
                                        << "RepairDetailPage"
-                                       << "emptyContent";
+                                       << "repairDetailPage";
         QTest::newRow("no route") << UserRole::Technicien << "/marketplace/messages"
                                   << ""
                                   << "emptyContent";

@@ -34,13 +34,19 @@ struct IndexOn {
     const char* table;
     const char* column;
 };
-// The indexes schema version 12 adds.
-const IndexOn version12Indexes[] = {
+// The indexes schema versions 12 and 13 add.
+const IndexOn indexOnlyVersionIndexes[] = {
     {"idx_repair_inspection_items_repair", "repair_inspection_items", "repair_id"},
     {"idx_repair_status_history_repair", "repair_status_history", "repair_id"},
     {"idx_repairs_status_created", "repairs", "status,created_at"},
     {"idx_customers_created", "customers", "created_at"},
     {"idx_sales_status_created", "sales", "status,created_at,total"},
+    {"idx_sale_items_sale_cost", "sale_items", "sale_id,product_id,quantity"},
+    {"idx_repair_defects_repair_cost", "repair_defects", "repair_id,cost_price"},
+    {"idx_repair_products_repair_cost", "repair_products", "repair_id,product_id,quantity"},
+    {"idx_sales_id_figures", "sales", "id,status,created_at,total"},
+    {"idx_repairs_id_figures", "repairs", "id,status,created_at,total_amount"},
+    {"idx_customers_active", "customers", "is_active"},
 };
 
 QStringList words(const char* text) {
@@ -62,8 +68,8 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
                                            "'index' AND name LIKE 'idx_%'"))
                      .toInt(),
-                 30);
-        QCOMPARE(db->schemaVersion(), 12);
+                 33);
+        QCOMPARE(db->schemaVersion(), SCHEMA_VERSION);
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
         QCOMPARE(db->scalar(QStringLiteral("SELECT value FROM settings WHERE key = "
                                            "'loyalty_enabled'"))
@@ -171,8 +177,8 @@ private slots:
         old->run(QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('c1', 'Amel')"));
         auto db = Database::openImage(old->exportImage());
         QCOMPARE(db->schemaVersion(), from);
-        QCOMPARE(runMigrations(*db, from), 12);
-        QCOMPARE(db->schemaVersion(), 12);
+        QCOMPARE(runMigrations(*db, from), SCHEMA_VERSION);
+        QCOMPARE(db->schemaVersion(), SCHEMA_VERSION);
         QVERIFY(columnsOf(*db, QStringLiteral("customers"))
                     .contains(QStringLiteral("whatsapp_number")));
         QVERIFY(columnsOf(*db, QStringLiteral("repairs"))
@@ -181,9 +187,9 @@ private slots:
                  QStringLiteral("Amel"));
     }
 
-    // Version 12 only adds indexes: every table, column and row of a version-11 database stays
-    // as it was, so older releases still read the file.
-    void version12AddsIndexesAndChangesNothingElse() {
+    // Versions 12 and 13 only change indexes: every table, column and row of a version-11
+    // database stays as it was, so older releases still read the file.
+    void indexOnlyVersionsChangeNothingElse() {
         auto db = databaseAtVersion(11);
         db->run(QStringLiteral(
             "INSERT INTO customers (id, customer_name, mobile_no) VALUES ('c1', 'Amel', '22'), "
@@ -221,8 +227,8 @@ private slots:
         const QStringList before = snapshot(*db);
         QCOMPARE(db->schemaVersion(), 11);
 
-        QCOMPARE(runMigrations(*db, 11), 12);
-        QCOMPARE(db->schemaVersion(), 12);
+        QCOMPARE(runMigrations(*db, 11), SCHEMA_VERSION);
+        QCOMPARE(db->schemaVersion(), SCHEMA_VERSION);
         const QStringList after = snapshot(*db);
         // schema_version is the one row that changes.
         QCOMPARE(after.size(), before.size());
@@ -231,7 +237,7 @@ private slots:
                 QCOMPARE(after.at(i), before.at(i));
             }
         }
-        for (const auto& [name, table, column] : version12Indexes) {
+        for (const auto& [name, table, column] : indexOnlyVersionIndexes) {
             QCOMPARE(db->scalar(QStringLiteral("SELECT tbl_name FROM sqlite_schema WHERE type = "
                                                "'index' AND name = ?"),
                                 {QString::fromLatin1(name)})
@@ -243,15 +249,22 @@ private slots:
                     .toString(),
                 QString::fromLatin1(column));
         }
-        // The counter's lookups by repair use them.
-        const QString plan =
-            db->select(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM repair_inspection_items "
-                                      "WHERE repair_id IN ('r1') ORDER BY rowid"))
-                .value(0)
-                .value(QStringLiteral("detail"))
-                .toString();
-        QVERIFY2(plan.contains(QStringLiteral("idx_repair_inspection_items_repair")),
-                 qPrintable(plan));
+        // Lookups by parent use them, also where a wider index replaced a narrow one.
+        for (const auto& [query, index] : QList<std::pair<const char*, const char*>>{
+                 {"SELECT * FROM repair_inspection_items WHERE repair_id IN ('r1') ORDER BY rowid",
+                  "idx_repair_inspection_items_repair"},
+                 {"SELECT * FROM sale_items WHERE sale_id = 's1'", "idx_sale_items_sale_cost"},
+                 {"SELECT * FROM repair_defects WHERE repair_id = 'r1'",
+                  "idx_repair_defects_repair_cost"},
+                 {"SELECT * FROM repair_products WHERE repair_id = 'r1'",
+                  "idx_repair_products_repair_cost"}}) {
+            const QString plan =
+                db->select(QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(query))
+                    .value(0)
+                    .value(QStringLiteral("detail"))
+                    .toString();
+            QVERIFY2(plan.contains(QString::fromLatin1(index)), qPrintable(plan));
+        }
         QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
                  QStringLiteral("ok"));
     }
@@ -264,12 +277,12 @@ private slots:
     }
 
     void getMigrationsConcatenatesHigherVersions() {
-        QCOMPARE(getMigrations(12), QStringList());
         QCOMPARE(getMigrations(13), QStringList());
-        QCOMPARE(getMigrations(11), migrations().value(12));
+        QCOMPARE(getMigrations(14), QStringList());
+        QCOMPARE(getMigrations(12), migrations().value(13));
         QCOMPARE(getMigrations(7), migrations().value(8) + migrations().value(9) +
                                        migrations().value(10) + migrations().value(11) +
-                                       migrations().value(12));
+                                       migrations().value(12) + migrations().value(13));
         QCOMPARE(getMigrations(0).first(), migrations().value(1).first());
     }
 

@@ -90,6 +90,11 @@ struct Figures {
 
 const QDate Day(2026, 3, 10);
 
+QList<std::pair<InsightsReader::Plan, const char*>> readerPlans() {
+    return {{InsightsReader::Plan::ByDay, "lines by day"},
+            {InsightsReader::Plan::ByKey, "lines by an ordered pass"}};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -174,6 +179,13 @@ private slots:
                            Shop::at(Day.addDays(1), QTime(0, 0)));
                })
             << Day << Day << Figures{{}, {}, {30, 15, 1}, 0};
+        QTest::newRow("a sale without an id still counts") << Setup([noon](Shop& s) {
+            s.db().run(QStringLiteral("INSERT INTO sales (id, transaction_id, subtotal, total, "
+                                      "payment_method, status, created_at) VALUES "
+                                      "(NULL, 'T-0', 30, 30, 'cash', 'completed', ?)"),
+                       {noon});
+            s.sale(20, noon);
+        }) << Day << Day << Figures{{50, 0, 50, 2}, {}, {}, 100};
         QTest::newRow("losses give a negative margin") << Setup([noon](Shop& s) {
             s.product(QStringLiteral("p1"), 80);
             s.sale(50, noon, {{QStringLiteral("p1"), 1}});
@@ -198,6 +210,17 @@ private slots:
         QCOMPARE(data.summary.totalCost, expected.sales.cost + expected.repairs.cost);
         QCOMPARE(data.summary.totalProfit, expected.sales.profit + expected.repairs.profit);
         QCOMPARE(data.summary.margin, expected.margin);
+
+        // A day at a time, finding the lines by day and by an ordered pass of one id per page
+        // (so that a page ends between every two sales or repairs): the same figures.
+        for (const auto& [plan, name] : readerPlans()) {
+            InsightsReader reader(shop.database, first.toString(Qt::ISODate),
+                                  last.toString(Qt::ISODate), plan, 1);
+            while (!reader.atEnd()) {
+                reader.step(1);
+            }
+            QVERIFY2(reader.result() == data, name);
+        }
     }
 
     void periodEndsAtTheLastMillisecond() {
@@ -297,12 +320,14 @@ private slots:
         QCOMPARE(firstBar.profit(), byMonth ? 152.0 : 76.0);
 
         // Read a day at a time, as the interface does over long periods: the same figures.
-        InsightsReader reader(shop.database, first.toString(Qt::ISODate),
-                              last.toString(Qt::ISODate));
-        while (!reader.atEnd()) {
-            reader.step(1);
+        for (const auto& [plan, name] : readerPlans()) {
+            InsightsReader reader(shop.database, first.toString(Qt::ISODate),
+                                  last.toString(Qt::ISODate), plan);
+            while (!reader.atEnd()) {
+                reader.step(1);
+            }
+            QVERIFY2(reader.result() == data, name);
         }
-        QCOMPARE(reader.result(), data);
         // And the persisted form reads back unchanged.
         QCOMPARE(InsightsData::fromJson(data.toJson()), std::optional(data));
     }
