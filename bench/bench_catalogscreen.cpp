@@ -22,6 +22,7 @@
 #include "pages/admin/catalog/DevicesTab.h"
 #include "pages/admin/catalog/ProductsTab.h"
 #include "store/LocalAuthStore.h"
+#include "utils/MemoryAllocator.h"
 #include "utils/SettingsStore.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 using namespace kelvaro;
@@ -65,11 +67,15 @@ public:
         const double ms = threadCpuMs() - start;
         if (ms > longest) {
             longest = ms;
+            longestWhat = QStringLiteral("%1 to %2")
+                              .arg(int(event->type()))
+                              .arg(QString::fromLatin1(receiver->metaObject()->className()));
         }
         return handled;
     }
 
     double longest = 0;
+    QString longestWhat; // the longest event's type and receiver
 
 private:
     int m_depth = 0;
@@ -120,6 +126,10 @@ db::LocalDatabase* openStored(const QString& root, SettingsStore* settings) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program does; KELVARO_BENCH_STOCK_MALLOC=1 measures without it.
+    if (!qEnvironmentVariableIsSet("KELVARO_BENCH_STOCK_MALLOC")) {
+        tuneMemoryAllocator();
+    }
     TimedApplication app(argc, argv);
     ui::applyApplicationStyle(app);
     const QStringList args = app.arguments();
@@ -181,9 +191,25 @@ int main(int argc, char** argv) {
     report("defects tab: type \"batterie\"",
            typeInto(app, page->defectsTab()->findChild<ui::SearchInput*>(), "batterie"));
     page->tabs()->setCurrentIndex(0);
-    page->productsTab()->reload();
-    wall = waitFor(app, [&] { return !page->productsTab()->isLoading(); });
-    report("products tab: read again after a save", app.longest, wall);
+    QTest::qWait(100);
+    // Ten times, since the longest event varies from one read to the next.
+    QList<double> rereadCpu;
+    QList<double> rereadWall;
+    QString rereadWhat;
+    double rereadLongest = 0;
+    for (int r = 0; r < 10; ++r) {
+        page->productsTab()->reload();
+        rereadWall.append(waitFor(app, [&] { return !page->productsTab()->isLoading(); }));
+        rereadCpu.append(app.longest);
+        if (app.longest > rereadLongest) {
+            rereadLongest = app.longest;
+            rereadWhat = app.longestWhat;
+        }
+    }
+    std::printf("%-46s longest event %7.2f ms CPU (median of 10 %.2f)   wall %8.1f ms\n",
+                "products tab: read again after a save", maximum(rereadCpu), median(rereadCpu),
+                median(rereadWall));
+    std::printf("  (the longest: event type %s)\n", qPrintable(rereadWhat));
     delete page;
 
     // The demonstration catalogue on an empty database, saved to disk for real.
@@ -219,5 +245,9 @@ int main(int argc, char** argv) {
     std::printf("%-46s %8.1f ms (88 records, 88 saves)\n", "88 products one save each",
                 msSince(oneTimer));
     std::printf("peak memory %.0f MB\n", peakMemoryMb());
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "components/ui/SearchInput.h"
 #include "db/LocalDatabase.h"
 #include "db/repositories/CustomerRepository.h"
+#include "hooks/CustomerSearch.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useRepairIntake.h"
@@ -21,6 +22,7 @@
 #include "store/CredentialVault.h"
 #include "store/InspectionChecklists.h"
 #include "store/RepairStore.h"
+#include "utils/MemoryAllocator.h"
 #include "utils/SettingsStore.h"
 
 #include <QApplication>
@@ -30,39 +32,118 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 
 using namespace kelvaro;
 using namespace kelvaro::bench;
 
 namespace {
 
-// Types `text` into `field` one key at a time; the time of each keystroke until the interface
-// has handled it (the search, the list and its repaint).
-QList<double> keystrokes(QWidget* field, const QString& text) {
-    QList<double> timings;
-    field->setFocus();
-    for (const QChar c : text) {
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(field, c.toLatin1() != 0 ? c.toLatin1() : 'e');
-        QCoreApplication::processEvents();
-        timings.append(msSince(timer));
-    }
-    // Emptying the field is a keystroke too (the whole list comes back).
-    QElapsedTimer timer;
-    timer.start();
-    static_cast<QLineEdit*>(field)->clear();
-    emit static_cast<ui::SearchInput*>(field)->valueChanged(QString());
-    QCoreApplication::processEvents();
-    timings.append(msSince(timer));
-    return timings;
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void report(const char* name, const QList<double>& timings, qsizetype shown) {
-    std::printf("%-44s %8lld %7.2f ms %7.2f ms\n", name, static_cast<long long>(shown),
-                median(timings), maximum(timings));
+// Times every event the interface thread handles from the event loop (nested deliveries count
+// within the outer one), in wall time and in the thread's CPU time: on a machine busy with
+// other work the wall time also counts the moments the thread waited for a core.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpu);
+        longestWall = std::max(longestWall, msSince(wall));
+        return handled;
+    }
+
+    void resetLongest() { longestCpu = longestWall = 0; }
+
+    double longestCpu = 0;
+    double longestWall = 0;
+
+private:
+    int m_depth = 0;
+};
+
+// Runs the event loop until `settled` holds, then once more for the paints it set off.
+void runUntil(const std::function<bool()>& settled) {
+    QTimer wake; // WaitForMoreEvents returns at least this often
+    wake.start(20);
+    QElapsedTimer limit;
+    limit.start();
+    while (!settled() && limit.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::processEvents();
+}
+
+// What one keystroke cost: the longest single event the interface thread handled from the key
+// press until the screen showed the answer (CPU and wall), and the wall time until then.
+struct KeyCost {
+    double eventCpu;
+    double eventWall;
+    double answer;
+};
+
+// Types `text` into `field` one key at a time, then empties it (the whole list comes back).
+QList<KeyCost> keystrokes(TimedApplication& app, QWidget* field, const QString& text,
+                          const std::function<bool()>& settled) {
+    QList<KeyCost> costs;
+    field->setFocus();
+    const auto measure = [&](const std::function<void()>& press) {
+        app.resetLongest();
+        QElapsedTimer timer;
+        timer.start();
+        press();
+        runUntil(settled);
+        costs.append({app.longestCpu, app.longestWall, msSince(timer)});
+    };
+    for (const QChar c : text) {
+        measure([&] { QTest::keyClick(field, c.toLatin1() != 0 ? c.toLatin1() : 'e'); });
+    }
+    measure([&] {
+        static_cast<QLineEdit*>(field)->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+    });
+    return costs;
+}
+
+void report(const char* name, const QList<KeyCost>& costs, qsizetype shown) {
+    QList<double> cpu;
+    QList<double> wall;
+    QList<double> answer;
+    for (const KeyCost& c : costs) {
+        cpu.append(c.eventCpu);
+        wall.append(c.eventWall);
+        answer.append(c.answer);
+    }
+    std::printf("%-34s %6lld %7.2f %7.2f %7.2f %7.2f %8.1f %8.1f\n", name,
+                static_cast<long long>(shown), median(cpu), maximum(cpu), median(wall),
+                maximum(wall), median(answer), maximum(answer));
+}
+
+void printLoad(const char* when) {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+    }
 }
 
 QList<InspectionItem> items(const QString& type, int count) {
@@ -108,7 +189,8 @@ void fillBigIntake(RepairStore& store) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    tuneMemoryAllocator(); // as the program does
+    TimedApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const QStringList args = app.arguments();
     ShopShape shape;
@@ -151,22 +233,29 @@ int main(int argc, char** argv) {
     services.repairStore = &store;
     // Every list's first load has no server to ask; the local catalogue answers.
 
-    std::printf("%-44s %8s %10s %10s\n", "keystroke", "shown", "median", "max");
+    printLoad("before the keystrokes");
+    std::printf("\nper keystroke: the longest event on the interface thread (CPU, wall) and the "
+                "wall time until the list showed the answer, in ms\n");
+    std::printf("%-34s %6s %7s %7s %7s %7s %8s %8s\n", "keystroke", "shown", "cpu med", "cpu max",
+                "wall med", "wall max", "ans med", "ans max");
     {
         pages::intake::CustomerStep step(services, store);
         step.resize(900, 800);
         step.show();
         auto* search = step.findChild<ui::SearchInput*>(QStringLiteral("customerSearch"));
         auto* list = step.findChild<pages::intake::RecordListView*>(QStringLiteral("customerList"));
+        auto* searcher = step.findChild<hooks::CustomerSearch*>();
+        const auto answered = [searcher] { return !searcher->isRunning(); };
         for (const QString& text :
              {QStringLiteral("amine"), QStringLiteral("+216 2345"), QStringLiteral("zzqx")}) {
-            QList<double> all;
+            QList<KeyCost> all;
             for (int r = 0; r < 3; ++r) {
-                cache.clear(); // every keystroke reads afresh, as a new search text does
-                all += keystrokes(search, text);
+                cache.clear(); // the newest customers are read afresh too
+                all += keystrokes(app, search, text, answered);
             }
             search->setValue(text);
             emit search->valueChanged(text);
+            runUntil(answered);
             report(qPrintable(QStringLiteral("customer search '%1'").arg(text)), all,
                    list->records()->rowCount());
         }
@@ -187,18 +276,19 @@ int main(int argc, char** argv) {
         (void)QTest::qWaitFor([&] { return productList->records()->totalCount() > 0; }, 60000);
         std::printf("(services listed: %d, products listed: %d)\n",
                     serviceList->records()->totalCount(), productList->records()->totalCount());
+        const auto now = [] { return true; }; // these lists filter in the keystroke's event
         for (const QString& text : {QStringLiteral("batterie"), QStringLiteral("zzqx")}) {
-            QList<double> all;
+            QList<KeyCost> all;
             for (int r = 0; r < 3; ++r) {
-                all += keystrokes(services, text);
+                all += keystrokes(app, services, text, now);
             }
             report(qPrintable(QStringLiteral("service search '%1'").arg(text)), all,
                    serviceList->records()->totalCount());
         }
         for (const QString& text : {QStringLiteral("camera arriere"), QStringLiteral("zzqx")}) {
-            QList<double> all;
+            QList<KeyCost> all;
             for (int r = 0; r < 3; ++r) {
-                all += keystrokes(products, text);
+                all += keystrokes(app, products, text, now);
             }
             report(qPrintable(QStringLiteral("product filter '%1'").arg(text)), all,
                    productList->records()->totalCount());
@@ -206,6 +296,7 @@ int main(int argc, char** argv) {
     }
 
     // A big repair: the interface thread's part, and until it is durable in the stored image.
+    printLoad("before the big repair");
     QList<double> onThread;
     QList<double> durable;
     for (int r = 0; r < runs; ++r) {
@@ -214,7 +305,14 @@ int main(int argc, char** argv) {
         timer.start();
         QFuture<hooks::RepairTicketData> created = hooks::useCreateIntakeRepair(services);
         onThread.append(msSince(timer));
-        (void)QTest::qWaitFor([&] { return created.isFinished(); }, 60000);
+        {
+            // Not qWaitFor: it sleeps 10 ms between looks, which would be measured too.
+            QTimer wake;
+            wake.start(5);
+            while (!created.isFinished()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        }
         durable.append(msSince(timer));
         created.waitForFinished();
     }
@@ -235,6 +333,7 @@ int main(int argc, char** argv) {
     std::printf("\nsqlite3 shell, the customer search statement: 'amine' %.0f ms, 'zzqx' %.0f ms\n",
                 shell.value(0), shell.value(1));
     std::printf("peak memory %.0f MB\n", peakMemoryMb());
+    printLoad("at the end");
     local.waitForPendingSaves();
     return 0;
 }

@@ -19,9 +19,11 @@
 #include "store/CredentialVault.h"
 #include "store/LocalAuthStore.h"
 #include "store/WishlistStore.h"
+#include "utils/MemoryAllocator.h"
 #include "utils/SettingsStore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -31,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 using namespace kelvaro;
 
@@ -43,10 +46,62 @@ void must(bool ok) {
     }
 }
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Times the event of the event loop in which `mark()` is called (the one that handles a search
+// answer), in wall time and in the interface thread's CPU time: on a machine busy with other
+// work the wall time also counts the moments the thread waited for a core. The in-process test
+// server's own events are left out that way.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        m_marked = false;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        if (m_marked) {
+            markedCpu = threadCpuMs() - cpu;
+            markedWall = bench::msSince(wall);
+        }
+        return handled;
+    }
+
+    void mark() { m_marked = true; }
+
+    double markedCpu = 0;
+    double markedWall = 0;
+
+private:
+    int m_depth = 0;
+    bool m_marked = false;
+};
+
+void printLoad() {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    tuneMemoryAllocator(); // as the program does
+    TimedApplication app(argc, argv);
+    printLoad();
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath(QStringLiteral("settings.json")));
@@ -83,6 +138,12 @@ int main(int argc, char* argv[]) {
         search.show();
         must(QTest::qWaitForWindowExposed(&search));
         QSignalSpy shown(&search, &marketplace::MarketplaceSearch::resultsShown);
+        QObject::connect(&search, &marketplace::MarketplaceSearch::resultsShown, &app,
+                         [&app] { app.mark(); });
+        QList<double> answerCpu; // the event that shows the answer (model, layout)
+        QList<double> answerWall;
+        QList<double> frameCpu; // that event and the paint after it
+        QList<double> frameWall;
         QList<double> arrival;
         QList<double> reset;
         QListView* view = search.resultView();
@@ -94,8 +155,13 @@ int main(int argc, char* argv[]) {
             // The continuation ran just now (setRecords included in the next figure); paint.
             QElapsedTimer paint;
             paint.start();
+            const double paintCpu = threadCpuMs();
             view->viewport()->repaint();
             arrival.append(bench::msSince(paint));
+            answerCpu.append(app.markedCpu);
+            answerWall.append(app.markedWall);
+            frameCpu.append(app.markedCpu + threadCpuMs() - paintCpu);
+            frameWall.append(app.markedWall + arrival.last());
             QElapsedTimer full;
             const QList<QJsonObject> results = search.results();
             full.start();
@@ -104,6 +170,12 @@ int main(int argc, char* argv[]) {
             view->viewport()->repaint();
             reset.append(bench::msSince(full));
         }
+        std::printf("search, 12 offers: the answer's event median %.2f ms CPU (max %.2f), "
+                    "%.2f ms wall (max %.2f); with the paint after it median %.2f ms CPU "
+                    "(max %.2f), %.2f ms wall (max %.2f)\n",
+                    bench::median(answerCpu), bench::maximum(answerCpu), bench::median(answerWall),
+                    bench::maximum(answerWall), bench::median(frameCpu), bench::maximum(frameCpu),
+                    bench::median(frameWall), bench::maximum(frameWall));
         std::printf("search, 12 offers: paint after the answer median %.2f ms (max %.2f); "
                     "model reset + layout + paint median %.2f ms (max %.2f)\n",
                     bench::median(arrival), bench::maximum(arrival), bench::median(reset),
@@ -172,5 +244,6 @@ int main(int argc, char* argv[]) {
                     static_cast<long long>(steps.size()));
     }
     std::printf("peak memory %.1f MB\n", bench::peakMemoryMb());
+    printLoad();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "App/Application.h"
 #include "shell/AppIdentity.h"
+#include "utils/MemoryAllocator.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    kelvaro::tuneMemoryAllocator();
     try {
         QApplication app(argc, argv);
         QCoreApplication::setOrganizationName(QStringLiteral("ostrevo"));

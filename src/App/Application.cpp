@@ -4,6 +4,7 @@
 #include "api/NetworkStatus.h"
 #include "api/RemoteServices.h"
 #include "App/GateScreens.h"
+#include "App/MarketplacePanel.h"
 #include "App/RouteView.h"
 #include "components/auth/RequireLocalAuth.h"
 #include "components/layout/Layout.h"
@@ -45,6 +46,8 @@ Application::Application(QObject* parent)
     , m_autoBackup(std::make_unique<hooks::AutoBackup>(*m_settings, *m_database)) {
     ui::applyApplicationFont();
     ui::applyApplicationStyle(*qApp);
+    // The intake wizard's "Marketplace Gsm" dialog shows the marketplace search panel.
+    registerMarketplacePanel();
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
     new ui::NoticeArea(m_window);

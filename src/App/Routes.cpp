@@ -74,6 +74,13 @@ QWidget* settingsPage(const Services& services, const RouteMatch& match) {
         match.query);
 }
 
+// The marketplace on the tab its query names ("/marketplace?tab=messages").
+QWidget* marketplacePage(const Services& services, const RouteMatch& match) {
+    auto* page = new pages::MarketplacePage(services);
+    page->setRouteQuery(match.query);
+    return page;
+}
+
 // The repair list, which follows its query (the dashboard's "filter=overdue").
 QWidget* repairsPage(const Services& services, const RouteMatch& match) {
     return new pages::RepairsPage(services, match.query);
@@ -110,7 +117,7 @@ const QList<Route>& routeTable() {
         {QStringLiteral("/sales"), QStringLiteral("SalesHistoryPage"), true, false,
          page<pages::SalesHistoryPage>()},
         {QStringLiteral("/marketplace"), QStringLiteral("MarketplacePage"), true, false,
-         page<pages::MarketplacePage>()},
+         marketplacePage},
         {QStringLiteral("/sourcing"), QStringLiteral("SourcingPage"), true, false,
          page<pages::SourcingPage>()},
         {QStringLiteral("/insights"), QStringLiteral("InsightsPage"), true, false,

@@ -4,6 +4,7 @@
 #include "api/DevicesApi.h"
 #include "api/HttpError.h"
 #include "api/NetworkStatus.h"
+#include "db/DbError.h"
 #include "db/repositories/DefectRepository.h"
 #include "db/repositories/DeviceBrandRepository.h"
 #include "db/repositories/DeviceModelRepository.h"
@@ -16,6 +17,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "store/AuthStore.h"
+#include "store/Notices.h"
 #include "store/OfflineStore.h"
 
 #include <QLocale>
@@ -405,6 +407,30 @@ QFuture<QJsonObject> useCreateBrand(const Services& services, const QString& nam
                                      : write;
 }
 
+namespace {
+
+const QString BrandTaken = QStringLiteral("Cette marque existe déjà");
+
+// The engine's own words never reach a notice: its duplicate error on a brand's name reads
+// `BrandTaken`, any other constraint it enforces the write's plain failure text. Refusals
+// of our own (a brand that still has models) pass unchanged.
+template <typename T>
+QFuture<T> plainEngineErrors(QFuture<T> write, const QString& failure) {
+    return write.onFailed(&Notices::instance(), [failure](const db::DbError& error) -> T {
+        const QString message = error.message();
+        if (message.contains(QLatin1String("UNIQUE constraint failed: device_brands.name"))) {
+            throw db::DbError(BrandTaken);
+        }
+        if (message.contains(QLatin1String("constraint failed"))) {
+            qWarning("Catalogue write refused by the engine: %s", qPrintable(message));
+            throw db::DbError(failure);
+        }
+        throw error;
+    });
+}
+
+} // namespace
+
 QFuture<std::optional<DeviceBrand>> useUpdateBrand(const Services& services, const QString& id,
                                                    const QString& name) {
     // A rename keeps the brand's logo: the repository writes exactly the address it is given.
@@ -414,35 +440,42 @@ QFuture<std::optional<DeviceBrand>> useUpdateBrand(const Services& services, con
         const std::optional<DeviceBrand> current = brands.findById(id);
         return brands.update(id, name, current ? current->logoUrl : std::nullopt);
     });
-    return withNotices(services.queryCache->mutation(
-                           write, {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
-                       QStringLiteral("Marque modifiée"),
-                       QStringLiteral("Erreur lors de la modification"));
+    const QString failed = QStringLiteral("Erreur lors de la modification");
+    return withNotices(
+        services.queryCache->mutation(plainEngineErrors(write, failed),
+                                      {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
+        QStringLiteral("Marque modifiée"), failed);
 }
 
 QFuture<void> useDeleteBrand(const Services& services, const QString& id) {
+    const QString failed = QStringLiteral("Erreur lors de la suppression");
     return withNotices(
-        services.queryCache->mutation(DeviceBrandRepository(*services.database).remove(id),
-                                      {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
-        QStringLiteral("Marque supprimée"), QStringLiteral("Erreur lors de la suppression"));
+        services.queryCache->mutation(
+            plainEngineErrors(DeviceBrandRepository(*services.database).remove(id), failed),
+            {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
+        QStringLiteral("Marque supprimée"), failed);
 }
 
 QFuture<std::optional<DeviceModel>> useUpdateDeviceModel(const Services& services,
                                                          const QString& id, const QString& brandId,
                                                          const QString& name,
                                                          const QString& deviceType) {
-    return withNotices(
-        services.queryCache->mutation(DeviceModelRepository(*services.database)
-                                          .update(id, brandId, name, deviceType.toLower()),
-                                      {devicesKey(), {QStringLiteral("localDeviceModels")}}),
-        QStringLiteral("Appareil modifié"), QStringLiteral("Erreur lors de la modification"));
+    const QString failed = QStringLiteral("Erreur lors de la modification");
+    return withNotices(services.queryCache->mutation(
+                           plainEngineErrors(DeviceModelRepository(*services.database)
+                                                 .update(id, brandId, name, deviceType.toLower()),
+                                             failed),
+                           {devicesKey(), {QStringLiteral("localDeviceModels")}}),
+                       QStringLiteral("Appareil modifié"), failed);
 }
 
 QFuture<void> useDeleteDeviceModel(const Services& services, const QString& id) {
+    const QString failed = QStringLiteral("Erreur lors de la suppression");
     return withNotices(
-        services.queryCache->mutation(DeviceModelRepository(*services.database).remove(id),
-                                      {devicesKey(), {QStringLiteral("localDeviceModels")}}),
-        QStringLiteral("Appareil supprimé"), QStringLiteral("Erreur lors de la suppression"));
+        services.queryCache->mutation(
+            plainEngineErrors(DeviceModelRepository(*services.database).remove(id), failed),
+            {devicesKey(), {QStringLiteral("localDeviceModels")}}),
+        QStringLiteral("Appareil supprimé"), failed);
 }
 
 } // namespace kelvaro::hooks

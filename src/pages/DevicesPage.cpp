@@ -9,6 +9,7 @@
 #include "components/ui/Pagination.h"
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useDevices.h"
@@ -17,8 +18,8 @@
 #include "pages/devices/DeleteDeviceModal.h"
 #include "pages/devices/DeviceBrandModal.h"
 #include "pages/devices/DeviceModelModal.h"
+#include "pages/DeviceTypeSymbol.h"
 #include "pages/FlowLayout.h"
-#include "pages/PageSymbols.h"
 #include "store/LocalAuthStore.h"
 
 #include <QEvent>
@@ -72,7 +73,7 @@ QToolButton* iconButton(const QString& symbol, const QColor& colour, const QStri
                         const char* name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(pageSymbol(symbol, colour, 16));
+    button->setIcon(ui::symbols::icon(symbol, colour, 16));
     button->setToolTip(hint);
     button->setAutoRaise(true);
     ui::setButtonKind(button, ui::ButtonKind::Ghost);
@@ -380,7 +381,8 @@ QWidget* DevicesPage::makeDeviceCard(const QJsonObject& device) {
     row->setSpacing(12);
     const QString type = field(device, "device_type");
     auto* icon = new QLabel(card);
-    icon->setPixmap(pageSymbol(deviceTypeSymbol(type), ui::theme::Primary, 28).pixmap(28, 28));
+    icon->setPixmap(
+        ui::symbols::icon(deviceTypeSymbol(type), ui::theme::Primary, 28).pixmap(28, 28));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -461,7 +463,7 @@ QWidget* DevicesPage::makeBrandCard(const DeviceBrand& brand, int models) {
     logo->setFixedSize(40, 40);
     logo->setAlignment(Qt::AlignCenter);
     const QPixmap placeholder =
-        pageSymbol(QStringLiteral("tag"), ui::theme::Muted, 24).pixmap(24, 24);
+        ui::symbols::icon(QStringLiteral("tag"), ui::theme::Muted, 24).pixmap(24, 24);
     logo->setPixmap(placeholder);
     if (brand.logoUrl && !brand.logoUrl->isEmpty()) {
         m_logos->load(*brand.logoUrl, logo, [logo](const QImage& image) {

@@ -11,6 +11,7 @@
 
 #include <QTabBar>
 #include <QTabWidget>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace kelvaro::pages {
@@ -42,6 +43,11 @@ MarketplacePage::MarketplacePage(const MarketplaceContext& context, QWidget* par
     m_tabs->tabBar()->setTabButton(3, QTabBar::RightSide, m_unreadBadge);
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        // The address follows the tab; the router hands the query back through setRouteQuery,
+        // which finds this tab already shown.
+        const QString tab = tabName(index);
+        m_context.navigate(tab.isEmpty() ? QStringLiteral("/marketplace")
+                                         : QStringLiteral("/marketplace?tab=") + tab);
         if (m_tabs->widget(index) == m_orders) {
             m_orders->load();
         } else if (m_tabs->widget(index) == m_messages) {
@@ -57,6 +63,23 @@ MarketplacePage::MarketplacePage(const MarketplaceContext& context, QWidget* par
             },
             [](const api::HttpError&) {}); // the badge stays at 0
     }
+}
+
+QString MarketplacePage::tabName(int index) {
+    static const QStringList names{QString(), QStringLiteral("wishlist"), QStringLiteral("orders"),
+                                   QStringLiteral("messages")};
+    return names.value(index);
+}
+
+void MarketplacePage::setRouteQuery(const QString& query) {
+    const QString tab = QUrlQuery(query).queryItemValue(QStringLiteral("tab"));
+    int index = 0;
+    for (int i = 1; i < m_tabs->count(); ++i) {
+        if (tabName(i) == tab) {
+            index = i;
+        }
+    }
+    m_tabs->setCurrentIndex(index);
 }
 
 void MarketplacePage::setUnread(int count) {

@@ -26,7 +26,9 @@ class MarketplaceWishlistPage;
 
 // `/marketplace`: the tabs "Recherche", "Favoris", "Mes Commandes" and "Messages". The orders
 // and the conversations load when their tab opens; the "Messages" tab shows the unread count,
-// asked once when the screen opens with a live marketplace session.
+// asked once when the screen opens with a live marketplace session. The address's `tab` query
+// ("wishlist", "orders", "messages"; anything else is the search) names the tab shown, and
+// choosing a tab writes it back.
 class MarketplacePage : public QWidget {
     Q_OBJECT
 public:
@@ -41,8 +43,13 @@ public:
     MarketplaceMessagesPage* messages() const { return m_messages; }
     int unreadCount() const { return m_unread; }
 
+public slots:
+    // The route's query changed (or is first given): shows the tab it names.
+    void setRouteQuery(const QString& query);
+
 private:
     void setUnread(int count);
+    static QString tabName(int index);
 
     marketplace::MarketplaceContext m_context;
     QTabWidget* m_tabs;

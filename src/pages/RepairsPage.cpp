@@ -15,7 +15,6 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
-#include "pages/PageSymbols.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
 
@@ -128,7 +127,7 @@ RepairsPage::RepairsPage(const Services& services, const QString& query, QWidget
         button->setCheckable(true);
         button->setAutoRaise(false);
         button->setFocusPolicy(Qt::StrongFocus);
-        button->setIcon(pageSymbol(symbol, ui::theme::TextSecondary, 18));
+        button->setIcon(ui::symbols::icon(symbol, ui::theme::TextSecondary, 18));
         button->setIconSize(QSize(18, 18));
         button->setMinimumSize(36, 36);
         m_viewGroup->addButton(button);

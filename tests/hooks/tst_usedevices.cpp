@@ -294,10 +294,15 @@ private slots:
         QCOMPARE(renamed.result()->name, QStringLiteral("Xiaomi Mi"));
         QCOMPARE(brands.findById(xiaomi.result().id)->logoUrl,
                  QStringLiteral("https://logos.example/xiaomi.png"));
-        // Another brand's exact name is refused by the engine, and nothing changes.
-        QVERIFY(settleWrite(useUpdateBrand(m_services, xiaomi.result().id, QStringLiteral("Apple")))
-                    ->contains(QLatin1String("UNIQUE")));
+        // Another brand's exact name is refused by the engine, in plain words, and nothing
+        // changes.
+        QSignalSpy notices(&Notices::instance(), &Notices::posted);
+        QCOMPARE(
+            settleWrite(useUpdateBrand(m_services, xiaomi.result().id, QStringLiteral("Apple"))),
+            QStringLiteral("Cette marque existe déjà"));
         QCOMPARE(brands.findById(xiaomi.result().id)->name, QStringLiteral("Xiaomi Mi"));
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().at(1).toString(), QStringLiteral("Cette marque existe déjà"));
     }
 
     void theMarketplaceClaimsNoCreation() {

@@ -187,6 +187,35 @@ private slots:
             m_fx->server->countRequests("GET", QStringLiteral("/api/messages/conversations")) == 1);
     }
 
+    // The address's tab query picks the tab (the dashboard links to the messages), and
+    // choosing a tab writes it back.
+    void routeQueryPicksTheTab_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("none") << "" << 0;
+        QTest::newRow("wishlist") << "tab=wishlist" << 1;
+        QTest::newRow("orders") << "tab=orders" << 2;
+        QTest::newRow("messages") << "tab=messages" << 3;
+        QTest::newRow("unknown") << "tab=cart" << 0;
+    }
+    void routeQueryPicksTheTab() {
+        QFETCH(QString, query);
+        QFETCH(int, tab);
+        pages::MarketplacePage page(m_fx->context());
+        page.show();
+        page.setRouteQuery(QStringLiteral("tab=messages"));
+        QCOMPARE(page.tabs()->currentWidget(), page.messages());
+        QTRY_COMPARE(
+            m_fx->server->countRequests("GET", QStringLiteral("/api/messages/conversations")), 1);
+        QCOMPARE(m_fx->router.address(), QStringLiteral("/marketplace?tab=messages"));
+        page.setRouteQuery(query);
+        QCOMPARE(page.tabs()->currentIndex(), tab);
+        page.tabs()->setCurrentIndex(2);
+        QCOMPARE(m_fx->router.address(), QStringLiteral("/marketplace?tab=orders"));
+        page.tabs()->setCurrentIndex(0);
+        QCOMPARE(m_fx->router.address(), QStringLiteral("/marketplace"));
+    }
+
     void badAnswersShowTheErrorText() {
         m_fx->messagesClient->setTimeout(800);
         const QList<test::Fault> faults{test::Fault::withStatus(500), test::Fault::malformedBody(),

@@ -266,6 +266,36 @@ private slots:
         QVERIFY(!m_store->state().devices.first().isComplete());
     }
 
+    // Typed searches answer in stretches; the list always ends on the last text's matches, and
+    // clearing the text brings the newest customers back.
+    void customerSearchFollowsTheTypedText() {
+        CreateCustomerData other;
+        other.customer_name = QStringLiteral("Salma Gharbi");
+        other.mobile_no = QStringLiteral("+216 98 765 432");
+        KVERIFY_OK(CustomerRepository(m_db->database).create(other));
+        NewRepairPage page(m_services);
+        page.show();
+        auto* customers = child<RecordListView>(&page, "customerList");
+        QTRY_COMPARE(customers->records()->rowCount(), 2);
+        auto* search = child<ui::SearchInput>(&page, "customerSearch");
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("98 7"));
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTest::keyClicks(search, QStringLiteral("7"));
+        QTRY_COMPARE(customers->records()->rowCount(), 1);
+        QCOMPARE(customers->records()->index(0).data().toString(), QStringLiteral("Salma Gharbi"));
+        search->selectAll();
+        QTest::keyClicks(search, QStringLiteral("ALI"));
+        QTRY_COMPARE(customers->records()->index(0).data().toString(),
+                     QStringLiteral("<b>Ali</b>"));
+        QCOMPARE(customers->records()->rowCount(), 1);
+        QTest::keyClicks(search, QStringLiteral("zz"));
+        QTRY_VERIFY(child<QLabel>(&page, "noCustomers")->isVisible());
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTRY_COMPARE(customers->records()->rowCount(), 2);
+    }
+
     // Leaving the screen keeps the entries; the wizard opens again on step 1.
     void entriesOutliveTheScreen() {
         m_store->setIsNewCustomer(true);

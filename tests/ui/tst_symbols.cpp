@@ -32,9 +32,12 @@ private slots:
     void everySymbolIsDrawnAndNamed_data() {
         QTest::addColumn<QString>("name");
         for (const char* name :
-             {"globe", "search",  "close",  "chevron-start", "chevron-end", "inbox", "wrench",
-              "user",  "cart",    "gear",   "house",         "logout",      "menu",  "people",
-              "plus",  "receipt", "shield", "smartphone",    "store",       "truck", "wallet"}) {
+             {"globe",  "search", "close",   "chevron-start", "chevron-end", "inbox",
+              "wrench", "user",   "cart",    "gear",          "house",       "logout",
+              "menu",   "people", "plus",    "receipt",       "shield",      "smartphone",
+              "store",  "truck",  "wallet",  "box",           "console",     "desktop",
+              "laptop", "other",  "pencil",  "smartwatch",    "tablet",      "tag",
+              "trash",  "upload", "warning", "columns",       "list",        "printer"}) {
             QTest::newRow(name) << QString::fromLatin1(name);
         }
     }

@@ -2,6 +2,7 @@
 #include "Shots.h"
 
 #include "api/RemoteServices.h"
+#include "App/MarketplacePanel.h"
 #include "db/LocalDatabase.h"
 #include "db/repositories/CustomerRepository.h"
 #include "db/repositories/DefectRepository.h"
@@ -127,6 +128,7 @@ void fill(RepairStore& store) {
 }
 
 pages::NewRepairPage* wizardAt(ShotContext& c, int step, bool filled = true) {
+    registerMarketplacePanel(); // as the program does at start-up: "Marketplace Gsm" shows
     Services services = intakeServices(c);
     if (filled) {
         fill(*services.repairStore);

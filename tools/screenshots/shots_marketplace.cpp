@@ -5,19 +5,27 @@
 
 #include "api/MarketplaceApi.h"
 #include "api/MarketplaceClient.h"
+#include "api/RemoteServices.h"
+#include "App/MarketplacePanel.h"
 #include "components/marketplace/ImageCache.h"
 #include "components/marketplace/MarketplaceFormat.h"
 #include "components/marketplace/MarketplaceSearch.h"
 #include "components/marketplace/MessageModal.h"
 #include "components/ui/RecordListModel.h"
+#include "db/LocalDatabase.h"
+#include "hooks/QueryCache.h"
+#include "hooks/Services.h"
+#include "pages/intake/MarketplaceSlot.h"
 #include "pages/MarketplaceMessagesPage.h"
 #include "pages/MarketplaceOrdersPage.h"
 #include "pages/MarketplacePage.h"
+#include "pages/NewRepairPage.h"
 #include "pages/VendorDetailPage.h"
 #include "store/AuthStore.h"
 #include "store/CartStore.h"
 #include "store/CredentialVault.h"
 #include "store/LocalAuthStore.h"
+#include "store/RepairStore.h"
 #include "store/Router.h"
 #include "store/WishlistStore.h"
 
@@ -186,6 +194,42 @@ const Registration expired{"marketplace-session-expired", [](ShotContext& c) -> 
                                page->tabs()->setCurrentWidget(page->orders());
                                return nullptr;
                            }};
+
+// The intake wizard's "Marketplace Gsm" dialog, its panel registered as the program does.
+const Registration intakePanel{
+    "intake-marketplace", [](ShotContext& c) -> QWidget* {
+        auto* holder = placedHolder(c);
+        Market market(c, holder);
+        auto* remote =
+            new api::RemoteServices(c.settings, std::make_unique<MemoryCredentialVault>(), holder);
+        Services services;
+        services.settings = &c.settings;
+        services.database = &c.database();
+        services.queryCache = new hooks::QueryCache(nullptr, {}, holder);
+        services.repairStore = new RepairStore(holder);
+        services.backends = &remote->backends();
+        services.offline = &remote->offline();
+        services.remoteAuth = &remote->auth();
+        RepairStore& store = *services.repairStore;
+        store.setCustomer(QJsonObject{{"name", "c-1"}, {"customer_name", "Amira Ben Salah"}});
+        store.setDeviceType(QStringLiteral("Smartphone"));
+        store.setSelectedBrand(QStringLiteral("Apple"));
+        store.setSelectedDevice(QJsonObject{
+            {"name", "iPhone 13"}, {"device_name", "iPhone 13"}, {"device_type", "smartphone"}});
+        registerMarketplacePanel([context = market.context()](const Services&) { return context; });
+        auto* page = new pages::NewRepairPage(services);
+        holderWith(page, holder);
+        auto* next = page->findChild<QPushButton*>(QStringLiteral("nextButton"));
+        for (int i = 0; i < 3; ++i) {
+            next->click();
+        }
+        page->findChild<QPushButton*>(QStringLiteral("marketplaceButton"))->click();
+        auto* search = page->findChild<marketplace::MarketplaceSearch*>();
+        pumpUntil([search] { return search != nullptr && !search->results().isEmpty(); });
+        loadPictures(c.window);
+        pages::intake::setMarketplacePanelFactory({});
+        return nullptr;
+    }};
 
 } // namespace
 

@@ -488,6 +488,12 @@ QString toneRules() {
                      .arg(name, css(soft), css(text), css(mix(soft, theme::White, 0.5)), css(edge),
                           css(theme::toneStrong(tone)));
     }
+    // Frames whose edge speaks (setFrameTone): the edge in the tone's strong colour, the rest
+    // as the frame's own rule draws it. Neutral keeps the plain edge.
+    for (Tone tone : {Tone::Info, Tone::Success, Tone::Warning, Tone::Danger, Tone::Accent}) {
+        rules += QStringLiteral("QWidget[edgeTone=\"%1\"] { border-color: %2; }\n")
+                     .arg(QString::fromLatin1(toneName(tone)), css(theme::toneStrong(tone)));
+    }
     rules +=
         QStringLiteral("QLabel[role=\"badge\"], QWidget[role=\"badge\"] { border-radius: 10px; "
                        "padding: 2px 8px; font-size: 12px; font-weight: 600; }\n"

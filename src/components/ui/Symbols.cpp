@@ -1,5 +1,6 @@
 #include "components/ui/Symbols.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -133,6 +134,21 @@ constexpr Entry entries[] = {
     {Symbol::Database, "database"},
     {Symbol::Gift, "gift"},
     {Symbol::Server, "server"},
+    {Symbol::Box, "box"},
+    {Symbol::Console, "console"},
+    {Symbol::Desktop, "desktop"},
+    {Symbol::Laptop, "laptop"},
+    {Symbol::Other, "other"},
+    {Symbol::Pencil, "pencil"},
+    {Symbol::Smartwatch, "smartwatch"},
+    {Symbol::Tablet, "tablet"},
+    {Symbol::Tag, "tag"},
+    {Symbol::Trash, "trash"},
+    {Symbol::Upload, "upload"},
+    {Symbol::Warning, "warning"},
+    {Symbol::Columns, "columns"},
+    {Symbol::List, "list"},
+    {Symbol::Printer, "printer"},
 };
 
 QString fileOf(Symbol symbol, Qt::LayoutDirection direction) {
@@ -176,11 +192,23 @@ void paintSymbol(QPainter& painter, const QRectF& rect, Symbol symbol, const QCo
 }
 
 QIcon icon(Symbol symbol, const QColor& colour, int size, Qt::LayoutDirection direction) {
+    // Tables ask for the same few symbols on every paint: each is drawn once (a handful of
+    // colours and sizes, so the cache stays small).
+    static QHash<QString, QIcon> drawn;
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(int(symbol))
+                            .arg(colour.rgba())
+                            .arg(size)
+                            .arg(int(direction));
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd()) {
+        return *found;
+    }
     QIcon result;
     // At 1x and 2x, so the symbol stays crisp on high-density screens.
     for (const qreal ratio : {1.0, 2.0}) {
         result.addPixmap(render(symbol, colour, QSizeF(size, size), ratio, direction));
     }
+    drawn.insert(key, result);
     return result;
 }
 

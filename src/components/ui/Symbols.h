@@ -46,6 +46,23 @@ enum class Symbol {
     Database,
     Gift,
     Server,
+    // Catalogue and devices: actions, warnings and the device types.
+    Box,
+    Console,
+    Desktop,
+    Laptop,
+    Other,
+    Pencil,
+    Smartwatch,
+    Tablet,
+    Tag,
+    Trash,
+    Upload,
+    Warning,
+    // The repair list: its two layouts and reprinting.
+    Columns,
+    List,
+    Printer,
 };
 void paintSymbol(QPainter& painter, const QRectF& rect, Symbol symbol, const QColor& colour,
                  Qt::LayoutDirection direction = Qt::LeftToRight);

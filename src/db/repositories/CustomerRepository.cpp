@@ -87,6 +87,33 @@ QList<Customer> CustomerRepository::search(const QString& query, int limit) cons
         {pattern, pattern, pattern, pattern, limit}));
 }
 
+QList<std::pair<qint64, Customer>> CustomerRepository::searchStretch(const QString& query,
+                                                                     qint64 afterRow,
+                                                                     qint64 throughRow,
+                                                                     int limit) const {
+    const QString pattern = containsPattern(query);
+    const QList<QVariantMap> rows = m_database.getDatabase().select(
+        QStringLiteral("SELECT rowid AS row_number, * FROM customers "
+                       "WHERE rowid > ? AND rowid <= ? AND is_active = 1 AND "
+                       "(customer_name LIKE ? OR mobile_no LIKE ? OR email_id LIKE ? "
+                       "OR whatsapp_number LIKE ?) "
+                       "ORDER BY customer_name ASC, rowid ASC LIMIT ?"),
+        {afterRow, throughRow, pattern, pattern, pattern, pattern, limit});
+    QList<std::pair<qint64, Customer>> found;
+    found.reserve(rows.size());
+    for (const QVariantMap& row : rows) {
+        found.append(
+            {row.value(QStringLiteral("row_number")).toLongLong(), Customer::fromRow(row)});
+    }
+    return found;
+}
+
+qint64 CustomerRepository::lastRow() const {
+    return m_database.getDatabase()
+        .scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM customers"))
+        .toLongLong();
+}
+
 QFuture<std::optional<Customer>> CustomerRepository::update(const QString& id,
                                                             const UpdateCustomerData& data) {
     ColumnUpdates updates;

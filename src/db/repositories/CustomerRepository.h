@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <optional>
+#include <utility>
 
 namespace kelvaro {
 
@@ -32,6 +33,14 @@ public:
     // Active customers whose name, phone, e-mail or WhatsApp number contains `query` (SQL LIKE:
     // ASCII letters match in any case, `%` and `_` are wildcards), ordered by name.
     QList<Customer> search(const QString& query, int limit = DefaultSearchLimit) const;
+    // `search` over one stretch of the table, rows (afterRow, throughRow] in storage order: its
+    // first `limit` matches by name, each with its row number. A search of a large register
+    // runs stretch by stretch (hooks::CustomerSearch), each short.
+    QList<std::pair<qint64, Customer>> searchStretch(const QString& query, qint64 afterRow,
+                                                     qint64 throughRow,
+                                                     int limit = DefaultSearchLimit) const;
+    // The highest row number in use (0 for an empty register).
+    qint64 lastRow() const;
     // Writes the fields present; resolves to nullopt when no customer has that id.
     QFuture<std::optional<Customer>> update(const QString& id, const UpdateCustomerData& data);
     QFuture<bool> remove(const QString& id);

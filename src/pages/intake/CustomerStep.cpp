@@ -3,6 +3,7 @@
 #include "components/ui/Card.h"
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
+#include "hooks/CustomerSearch.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useCustomers.h"
 #include "i18n/I18n.h"
@@ -23,6 +24,9 @@
 namespace kelvaro::pages::intake {
 
 namespace {
+
+// Shorter texts list the newest customers, as useCustomers does.
+constexpr int MinSearchLength = 2;
 
 QString field(const QJsonObject& record, const char* key) {
     return record.value(QLatin1String(key)).toString();
@@ -128,6 +132,18 @@ CustomerStep::CustomerStep(const Services& services, RepairStore& store, QWidget
 
     connect(m_existing, &QPushButton::clicked, this, [this] { m_store.setIsNewCustomer(false); });
     connect(m_new, &QPushButton::clicked, this, [this] { m_store.setIsNewCustomer(true); });
+    if (m_services.database != nullptr) {
+        m_searcher = new hooks::CustomerSearch(*m_services.database, this);
+        connect(m_searcher, &hooks::CustomerSearch::answered, this,
+                [this](const QString&, const QJsonArray& customers) { showRecords(customers); });
+        connect(m_searcher, &hooks::CustomerSearch::failed, this,
+                [this](const QString&, const QString& message) {
+                    if (message != m_shownError) {
+                        m_shownError = message;
+                        notify::error(message);
+                    }
+                });
+    }
     connect(m_search, &ui::SearchInput::valueChanged, this, &CustomerStep::search);
     connect(m_list, &RecordListView::picked, this,
             [this](const QJsonObject& customer) { m_store.setCustomer(customer); });
@@ -186,8 +202,18 @@ void CustomerStep::retranslateUi() {
 }
 
 void CustomerStep::search(const QString& text) {
+    const QString typed = text.trimmed();
     delete m_query;
-    m_query = hooks::useCustomers(m_services, text.trimmed(), this);
+    // A typed search over a large register runs in short stretches; the previous list stays
+    // until its answer comes, and an older search's answer never comes.
+    if (m_searcher != nullptr && typed.size() >= MinSearchLength) {
+        m_searcher->search(typed);
+        return;
+    }
+    if (m_searcher != nullptr) {
+        m_searcher->cancel();
+    }
+    m_query = hooks::useCustomers(m_services, typed, this);
     connect(m_query, &hooks::QueryObserver::changed, this, &CustomerStep::showCustomers);
     showCustomers();
 }
@@ -203,8 +229,13 @@ void CustomerStep::showCustomers() {
     if (!m_query->hasData()) {
         return; // the previous list stays until the new search answers
     }
+    showRecords(m_query->data<QJsonArray>());
+}
+
+void CustomerStep::showRecords(const QJsonArray& found) {
     QList<QJsonObject> customers;
-    for (const QJsonValue& value : m_query->data<QJsonArray>()) {
+    customers.reserve(found.size());
+    for (const QJsonValue& value : found) {
         customers.append(value.toObject());
     }
     m_list->records()->setRecords(std::move(customers));

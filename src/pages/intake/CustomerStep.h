@@ -2,6 +2,7 @@
 
 #include "hooks/Services.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,8 +14,9 @@ class QStackedWidget;
 namespace kelvaro {
 class RepairStore;
 namespace hooks {
+class CustomerSearch;
 class QueryObserver;
-}
+} // namespace hooks
 namespace ui {
 class Card;
 class SearchInput;
@@ -42,10 +44,12 @@ private:
     void sync();
     void search(const QString& text);
     void showCustomers();
+    void showRecords(const QJsonArray& customers);
 
     Services m_services;
     RepairStore& m_store;
-    QPointer<hooks::QueryObserver> m_query;
+    QPointer<hooks::QueryObserver> m_query;      // the newest customers, while no text is typed
+    hooks::CustomerSearch* m_searcher = nullptr; // a typed search, stretch by stretch
     QString m_shownError;
     QLabel* m_title;
     QPushButton* m_existing;

@@ -1,8 +1,8 @@
 #include "pages/repairs/RepairDelegates.h"
 
 #include "components/ui/RecordListModel.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "pages/PageSymbols.h"
 #include "pages/repairs/RepairsLogic.h"
 
 #include <QJsonObject>
@@ -55,7 +55,7 @@ void drawPrintButton(QPainter* p, const QRect& rect, bool busy, bool hovered) {
     const int size = 18;
     const QRect icon(rect.center().x() - size / 2 + 1, rect.center().y() - size / 2 + 1, size,
                      size);
-    pageSymbol(QStringLiteral("printer"), ui::theme::Muted, size).paint(p, icon);
+    ui::symbols::icon(QStringLiteral("printer"), ui::theme::Muted, size).paint(p, icon);
 }
 
 QFont scaled(const QFont& base, qreal factor, QFont::Weight weight = QFont::Normal) {

@@ -2,8 +2,8 @@
 
 #include "components/marketplace/RemotePicture.h"
 #include "components/ui/RecordListModel.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "pages/PageSymbols.h"
 #include "pages/vendor/PortalLogic.h"
 
 #include <QAbstractItemView>
@@ -215,8 +215,8 @@ void OfferRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         isolated(QFontMetrics(option.font)
                      .elidedText(skuText(offer), Qt::ElideRight, columnWidth(Column::Sku))));
 
-    const QIcon edit = pageSymbol(QStringLiteral("pencil"), ui::theme::Primary, 18);
-    const QIcon remove = pageSymbol(QStringLiteral("trash"), ui::theme::Danger, 18);
+    const QIcon edit = ui::symbols::icon(QStringLiteral("pencil"), ui::theme::Primary, 18);
+    const QIcon remove = ui::symbols::icon(QStringLiteral("trash"), ui::theme::Danger, 18);
     const QRect editBox = editRect(row, dir);
     const QRect deleteBox = deleteRect(row, dir);
     edit.paint(painter, editBox.adjusted(7, 7, -7, -7));

@@ -1,9 +1,9 @@
 #include "pages/admin/catalog/CatalogTable.h"
 
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/RecordTableModel.h"
-#include "pages/PageSymbols.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -49,8 +49,8 @@ public:
         for (int action = 0; action < 2; ++action) {
             const QRect rect = CatalogTable::actionRect(option.rect, action, option.direction);
             const QIcon icon =
-                pageSymbol(action == 0 ? QStringLiteral("pencil") : QStringLiteral("trash"),
-                           colours[action], 16);
+                ui::symbols::icon(action == 0 ? QStringLiteral("pencil") : QStringLiteral("trash"),
+                                  colours[action], 16);
             icon.paint(painter, rect.adjusted(6, 6, -6, -6));
         }
         painter->restore();

@@ -1,10 +1,10 @@
 #include "pages/admin/catalog/CategoryChips.h"
 
 #include "components/ui/Style.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
 #include "pages/FlowLayout.h"
-#include "pages/PageSymbols.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -56,7 +56,7 @@ void CategoryChips::rebuild() {
                               const char* name) {
                 auto* b = new QToolButton(frame);
                 b->setObjectName(QLatin1String(name));
-                b->setIcon(pageSymbol(symbol, colour, 14));
+                b->setIcon(ui::symbols::icon(symbol, colour, 14));
                 b->setAutoRaise(true);
                 b->setToolTip(hint);
                 b->setAccessibleName(hint + QLatin1Char(' ') + chip.label);

@@ -5,6 +5,7 @@
 #include "components/ui/PageLoader.h"
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "db/repositories/DefectCategoryRepository.h"
 #include "db/repositories/DefectRepository.h"
@@ -16,7 +17,6 @@
 #include "pages/admin/catalog/CategoryChips.h"
 #include "pages/admin/catalog/CategoryFormModal.h"
 #include "pages/admin/catalog/DefectFormModal.h"
-#include "pages/PageSymbols.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 
@@ -56,7 +56,7 @@ DefectsTab::DefectsTab(const Services& services, QWidget* parent)
     ui::setButtonKind(m_addDefect, ui::ButtonKind::Primary);
     m_addCategory = new QPushButton(this);
     m_addCategory->setObjectName(QStringLiteral("addDefectCategoryButton"));
-    m_addCategory->setIcon(pageSymbol(QStringLiteral("tag"), ui::theme::Text, 16));
+    m_addCategory->setIcon(ui::symbols::icon(QStringLiteral("tag"), ui::theme::Text, 16));
     m_showInactive = new QCheckBox(this);
     m_showInactive->setObjectName(QStringLiteral("showInactiveDefects"));
     controls->addWidget(m_addDefect);

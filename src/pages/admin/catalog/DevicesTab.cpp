@@ -5,6 +5,7 @@
 #include "components/ui/PageLoader.h"
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "db/repositories/DeviceBrandRepository.h"
 #include "db/repositories/DeviceModelRepository.h"
@@ -16,7 +17,7 @@
 #include "pages/admin/catalog/CatalogTable.h"
 #include "pages/admin/catalog/CategoryChips.h"
 #include "pages/admin/catalog/ModelFormModal.h"
-#include "pages/PageSymbols.h"
+#include "pages/DeviceTypeSymbol.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 
@@ -55,7 +56,7 @@ DevicesTab::DevicesTab(const Services& services, QWidget* parent)
     ui::setButtonKind(m_addModel, ui::ButtonKind::Primary);
     m_addBrand = new QPushButton(this);
     m_addBrand->setObjectName(QStringLiteral("addBrandButton"));
-    m_addBrand->setIcon(pageSymbol(QStringLiteral("tag"), ui::theme::Text, 16));
+    m_addBrand->setIcon(ui::symbols::icon(QStringLiteral("tag"), ui::theme::Text, 16));
     controls->addWidget(m_addModel);
     controls->addWidget(m_addBrand);
     controls->addStretch(1);
@@ -93,7 +94,8 @@ DevicesTab::DevicesTab(const Services& services, QWidget* parent)
                  return m.name;
              }
              return role == Qt::DecorationRole
-                        ? QVariant(pageSymbol(deviceTypeSymbol(m.deviceType), ui::theme::Muted))
+                        ? QVariant(
+                              ui::symbols::icon(deviceTypeSymbol(m.deviceType), ui::theme::Muted))
                         : QVariant();
          }},
         {[] { return text("brand", "Marque"); },

@@ -2,13 +2,13 @@
 
 #include "components/ui/Dialogs.h"
 #include "components/ui/Style.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "db/repositories/ProductRepository.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogForms.h"
 #include "pages/admin/catalog/CatalogRefresh.h"
 #include "pages/admin/catalog/ProductPicture.h"
-#include "pages/PageSymbols.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 
@@ -111,11 +111,11 @@ ProductFormModal::ProductFormModal(const Services& services, QWidget* owner)
     m_preview->setAlignment(Qt::AlignCenter);
     m_removePicture = new QToolButton(parent);
     m_removePicture->setObjectName(QStringLiteral("removePictureButton"));
-    m_removePicture->setIcon(pageSymbol(QStringLiteral("trash"), ui::theme::Danger, 16));
+    m_removePicture->setIcon(ui::symbols::icon(QStringLiteral("trash"), ui::theme::Danger, 16));
     ui::setButtonKind(m_removePicture, ui::ButtonKind::Ghost);
     m_addPicture = new QPushButton(parent);
     m_addPicture->setObjectName(QStringLiteral("addPictureButton"));
-    m_addPicture->setIcon(pageSymbol(QStringLiteral("upload"), ui::theme::Muted, 20));
+    m_addPicture->setIcon(ui::symbols::icon(QStringLiteral("upload"), ui::theme::Muted, 20));
     m_addPicture->setMinimumSize(96, 96);
     m_pictureHint = new QLabel(parent);
     m_pictureHint->setTextFormat(Qt::PlainText);

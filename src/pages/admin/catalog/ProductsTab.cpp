@@ -5,6 +5,7 @@
 #include "components/ui/PageLoader.h"
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
+#include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "db/repositories/CategoryRepository.h"
 #include "db/repositories/ProductRepository.h"
@@ -17,7 +18,6 @@
 #include "pages/admin/catalog/CategoryFormModal.h"
 #include "pages/admin/catalog/ProductFormModal.h"
 #include "pages/admin/catalog/ThumbnailCache.h"
-#include "pages/PageSymbols.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 
@@ -66,7 +66,7 @@ ProductsTab::ProductsTab(const Services& services, QWidget* parent)
     ui::setButtonKind(m_addProduct, ui::ButtonKind::Primary);
     m_addCategory = new QPushButton(this);
     m_addCategory->setObjectName(QStringLiteral("addProductCategoryButton"));
-    m_addCategory->setIcon(pageSymbol(QStringLiteral("tag"), ui::theme::Text, 16));
+    m_addCategory->setIcon(ui::symbols::icon(QStringLiteral("tag"), ui::theme::Text, 16));
     m_showInactive = new QCheckBox(this);
     m_showInactive->setObjectName(QStringLiteral("showInactiveProducts"));
     controls->addWidget(m_addProduct);
@@ -119,8 +119,8 @@ ProductsTab::ProductsTab(const Services& services, QWidget* parent)
                  if (!picture.isNull()) {
                      return picture;
                  }
-                 return pageSymbol(QStringLiteral("box"),
-                                   p.isService ? ui::theme::Primary : ui::theme::Muted, 20);
+                 return ui::symbols::icon(QStringLiteral("box"),
+                                          p.isService ? ui::theme::Primary : ui::theme::Muted, 20);
              }
              case DimmedRole:
                  return !p.isActive;
@@ -157,9 +157,9 @@ ProductsTab::ProductsTab(const Services& services, QWidget* parent)
              case Qt::ForegroundRole:
                  return lowOnStock(p) ? QVariant(QBrush(ui::theme::Danger)) : QVariant();
              case Qt::DecorationRole:
-                 return lowOnStock(p)
-                            ? QVariant(pageSymbol(QStringLiteral("warning"), ui::theme::Danger, 16))
-                            : QVariant();
+                 return lowOnStock(p) ? QVariant(ui::symbols::icon(QStringLiteral("warning"),
+                                                                   ui::theme::Danger, 16))
+                                      : QVariant();
              case DimmedRole:
                  return !p.isActive;
              }
