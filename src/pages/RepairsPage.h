@@ -25,7 +25,6 @@ namespace kelvaro::hooks {
 class QueryObserver;
 }
 
-
 namespace kelvaro::ui {
 class Badge;
 class EmptyState;
