@@ -295,20 +295,18 @@ void ReferralPage::build() {
 }
 
 void ReferralPage::applyToken() {
-    const QString token =
-        m_context.hasToken() ? *m_context.auth->state().marketplaceToken : QString();
-    if (token.isEmpty()) {
+    switch (m_token.follow(m_context)) {
+    case marketplace::TokenChange::SignedOut:
         ++m_generation;
         m_loading = false;
-        m_lastToken.clear();
         m_stack->setCurrentWidget(m_prompt);
         return;
-    }
-    if (token == m_lastToken) {
+    case marketplace::TokenChange::Unchanged:
+        return;
+    case marketplace::TokenChange::Changed:
+        load();
         return;
     }
-    m_lastToken = token;
-    load();
 }
 
 void ReferralPage::load() {

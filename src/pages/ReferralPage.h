@@ -59,7 +59,7 @@ private:
     void claim();
 
     marketplace::MarketplaceContext m_context;
-    QString m_lastToken;
+    marketplace::TokenChange m_token;
     bool m_loading = false;
     bool m_claiming = false;
     quint64 m_generation = 0;

@@ -56,7 +56,7 @@ private:
 
     marketplace::MarketplaceContext m_context;
     QString m_slug;
-    QString m_lastToken;
+    marketplace::TokenChange m_token;
     QJsonObject m_vendor;
     bool m_loading = false;
     quint64 m_generation = 0;

@@ -47,7 +47,7 @@ private:
     void showHistory();
 
     marketplace::MarketplaceContext m_context;
-    QString m_lastToken;
+    marketplace::TokenChange m_token;
     bool m_loading = false;
     quint64 m_generation = 0;
     QJsonValue m_balance;

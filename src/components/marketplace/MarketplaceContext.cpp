@@ -45,4 +45,17 @@ MarketplaceContext MarketplaceContext::fromServices(const Services& services) {
     return context;
 }
 
+TokenChange::Kind TokenChange::follow(const MarketplaceContext& context) {
+    const QString token = context.hasToken() ? *context.auth->state().marketplaceToken : QString();
+    if (token.isEmpty()) {
+        m_last.clear();
+        return SignedOut;
+    }
+    if (token == m_last) {
+        return Unchanged;
+    }
+    m_last = token;
+    return Changed;
+}
+
 } // namespace kelvaro::marketplace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 
 #include <functional>
 
@@ -46,6 +47,17 @@ struct MarketplaceContext {
     // The context of the running program, or one with null members when the remote side is
     // not made (tests of other screens).
     static MarketplaceContext fromServices(const Services& services);
+};
+
+// The token a screen last read with: a change of the stored account state reloads the screen
+// only when the token itself changed, and signing out forgets it.
+class TokenChange {
+public:
+    enum Kind { SignedOut, Unchanged, Changed };
+    Kind follow(const MarketplaceContext& context);
+
+private:
+    QString m_last;
 };
 
 } // namespace marketplace

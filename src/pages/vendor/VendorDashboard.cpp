@@ -123,24 +123,22 @@ QStringList VendorDashboard::figures() const {
 }
 
 void VendorDashboard::applyToken() {
-    const QString token =
-        m_context.hasToken() ? *m_context.auth->state().marketplaceToken : QString();
     const auto user = m_context.auth != nullptr ? m_context.auth->state().user : std::nullopt;
     m_welcome->setText(QStringLiteral("Bienvenue sur votre espace vendeur, %1. Utilisez les "
                                       "boutons ci-dessus pour gérer votre catalogue.")
                            .arg(user ? user->full_name : QString()));
-    if (token.isEmpty()) {
+    switch (m_token.follow(m_context)) {
+    case marketplace::TokenChange::SignedOut:
         ++m_generation;
         m_loading = false;
-        m_lastToken.clear();
         m_stack->setCurrentWidget(m_prompt);
         return;
-    }
-    if (token == m_lastToken) {
+    case marketplace::TokenChange::Unchanged:
+        return;
+    case marketplace::TokenChange::Changed:
+        load();
         return;
     }
-    m_lastToken = token;
-    load();
 }
 
 void VendorDashboard::load() {

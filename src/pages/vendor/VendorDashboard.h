@@ -39,7 +39,7 @@ private:
     void showStats(const QJsonObject& stats);
 
     marketplace::MarketplaceContext m_context;
-    QString m_lastToken;
+    marketplace::TokenChange m_token;
     bool m_loading = false;
     quint64 m_generation = 0;
     QStackedWidget* m_stack;

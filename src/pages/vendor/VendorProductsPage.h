@@ -64,7 +64,7 @@ private:
     void showState();
 
     marketplace::MarketplaceContext m_context;
-    QString m_lastToken;
+    marketplace::TokenChange m_token;
     bool m_loading = false;
     quint64 m_generation = 0;
     int m_page = 1;

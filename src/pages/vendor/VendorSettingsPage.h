@@ -40,7 +40,7 @@ private:
     void load();
 
     marketplace::MarketplaceContext m_context;
-    QString m_lastToken;
+    marketplace::TokenChange m_token;
     bool m_loading = false;
     bool m_saving = false;
     quint64 m_generation = 0;
