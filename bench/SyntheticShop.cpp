@@ -205,10 +205,11 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
             for (int f = 0; f < defects; ++f) {
                 db.run(
                     QStringLiteral("INSERT INTO repair_defects (id, repair_id, repair_device_id, "
-                                   "defect_title, selling_price, cost_price) VALUES "
-                                   "(?, ?, ?, ?, ?, ?)"),
+                                   "defect_title, selling_price, cost_price, created_at) VALUES "
+                                   "(?, ?, ?, ?, ?, ?, ?)"),
                     {id("rdef", i * 8 + d * 4 + f), repairId, deviceId, pick(random, defectNames),
-                     double(random.bounded(30000)) / 100.0, double(random.bounded(10000)) / 100.0});
+                     double(random.bounded(30000)) / 100.0, double(random.bounded(10000)) / 100.0,
+                     created});
             }
             for (int k = 0; k < shape.inspectionItemsPerRepair / devices; ++k) {
                 db.run(QStringLiteral("INSERT INTO repair_inspection_items (id, repair_id, "
@@ -221,11 +222,18 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
         }
         if (random.bounded(2) && shape.products > 0) {
             const double rate = double(random.bounded(20000)) / 100.0;
-            db.run(
-                QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, "
-                               "item_name, quantity, rate, amount) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {id("rprd", i), repairId, id("prod", int(random.bounded(quint32(shape.products)))),
-                 QStringLiteral("Pièce"), 1, rate, rate});
+            // Lines are written at their repair's time; one repair in five gets its part a few
+            // days after it was taken in, as a part ordered for it does.
+            const QString added = i % 5 == 0 ? QDateTime::fromString(created, Qt::ISODateWithMs)
+                                                   .addDays(1 + i % 7)
+                                                   .toString(Qt::ISODateWithMs)
+                                             : created;
+            db.run(QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, "
+                                  "item_name, quantity, rate, amount, created_at) VALUES (?, ?, ?, "
+                                  "?, ?, ?, ?, ?)"),
+                   {id("rprd", i), repairId,
+                    id("prod", int(random.bounded(quint32(shape.products)))),
+                    QStringLiteral("Pièce"), 1, rate, rate, added});
         }
     }
 
@@ -251,18 +259,21 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
                     QStringLiteral("SKU-%1").arg(l), price, quantity, price * quantity, created});
         }
         const double tax = subtotal * 0.19;
-        db.run(
-            QStringLiteral("INSERT INTO sales (id, transaction_id, customer_id, customer_name, "
-                           "subtotal, tax_rate, tax_amount, total, paid_amount, payment_method, "
-                           "cashier_name, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {saleId,
-             QStringLiteral("TXN-%1-%2")
-                 .arg(created.left(10).remove(QLatin1Char('-')))
-                 .arg(i, 7, 10, QLatin1Char('0')),
-             id("cust", int(random.bounded(quint32(qMax(1, shape.customers))))),
-             pick(random, firstNames), subtotal, 19, tax, subtotal + tax, subtotal + tax,
-             random.bounded(2) ? QStringLiteral("cash") : QStringLiteral("card"),
-             QStringLiteral("Admin"), created});
+        db.run(QStringLiteral(
+                   "INSERT INTO sales (id, transaction_id, customer_id, customer_name, "
+                   "subtotal, tax_rate, tax_amount, total, paid_amount, payment_method, "
+                   "cashier_name, created_at, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                   "?, ?, ?)"),
+               {saleId,
+                QStringLiteral("TXN-%1-%2")
+                    .arg(created.left(10).remove(QLatin1Char('-')))
+                    .arg(i, 7, 10, QLatin1Char('0')),
+                id("cust", int(random.bounded(quint32(qMax(1, shape.customers))))),
+                pick(random, firstNames), subtotal, 19, tax, subtotal + tax, subtotal + tax,
+                random.bounded(2) ? QStringLiteral("cash") : QStringLiteral("card"),
+                QStringLiteral("Admin"), created,
+                // One sale in fifty was refunded later.
+                i % 50 == 7 ? QStringLiteral("refunded") : QStringLiteral("completed")});
     }
     const QStringList orderStatuses = {QStringLiteral("Ordered"), QStringLiteral("Shipped"),
                                        QStringLiteral("Received")};

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -234,6 +235,12 @@ int main(int argc, char** argv) {
             cpuTimings.append(cpuMs() - cpu);
         }
         QStringList statements = c.statements;
+        // The shell lacks the program's own functions: the built-in max() of the same
+        // columns stands in, so the engine still reads every row and column they are given.
+        for (QString& statement : statements) {
+            static const QRegularExpression own(QStringLiteral("kelvaro_figure_[a-z]+\\("));
+            statement.replace(own, QStringLiteral("max("));
+        }
         if (!indexes.isEmpty()) {
             statements.prepend(indexes); // built by its first, untimed run
         }

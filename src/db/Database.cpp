@@ -179,6 +179,17 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     return value;
 }
 
+void Database::defineFunction(const char* name, int arguments, Function function, void* data) {
+    if (m_functions.contains(QByteArray(name))) {
+        return;
+    }
+    if (sqlite3_create_function_v2(m_db, name, arguments, SQLITE_UTF8 | SQLITE_DIRECTONLY, data,
+                                   function, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail(m_db);
+    }
+    m_functions.insert(QByteArray(name));
+}
+
 Cursor Database::cursor(const QString& sql, const QVariantList& params) {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +14,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace kelvaro::db {
 
@@ -86,6 +89,12 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
+    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+    // Defines an application function for this connection's own statements, the first time it
+    // is asked for: never callable from the schema (triggers, views, defaults). `data` is what
+    // the function gets from sqlite3_user_data(). Throws DbError on a failure.
+    void defineFunction(const char* name, int arguments, Function function, void* data);
+
     // The schema version stored in schema_version, 0 when the table is missing or empty.
     int schemaVersion();
 
@@ -97,6 +106,7 @@ private:
     void forEachRow(const QString& sql, const QVariantList& params, bool firstOnly, RowFn&& fn);
 
     sqlite3* m_db = nullptr;
+    QSet<QByteArray> m_functions;
 };
 
 } // namespace kelvaro::db

@@ -3,7 +3,9 @@
 #include "db/BlobStore.h"
 #include "db/DbError.h"
 #include "db/JsonExport.h"
+#include "db/LineTimes.h"
 #include "db/Migrations.h"
+#include "db/Transaction.h"
 #include "utils/AtomicFile.h"
 #include "utils/Identifiers.h"
 #include "utils/SettingsStore.h"
@@ -93,6 +95,15 @@ QByteArray prepareImport(const QString& filePath, Progress* progress) {
     if (version < SCHEMA_VERSION) {
         qInfo("Running migrations on imported database...");
         runMigrations(*db, version);
+    }
+    if (version >= 14) {
+        // The list of lines off their parent's time is this program's bookkeeping: built
+        // afresh from the rows rather than trusted from the file.
+        Transaction transaction(*db);
+        for (const QString& statement : lineTimes::rebuildStatements()) {
+            db->run(statement);
+        }
+        transaction.commit();
     }
     advance(0.65);
     QByteArray image = db->exportImage();

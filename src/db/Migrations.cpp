@@ -1,6 +1,7 @@
 #include "db/Migrations.h"
 
 #include "db/Database.h"
+#include "db/LineTimes.h"
 #include "db/Transaction.h"
 
 namespace kelvaro::db {
@@ -409,6 +410,37 @@ QMap<int, QStringList> buildMigrations() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_customers_active ON customers(is_active)"),
         setVersion(13),
     };
+    // The figures of a period read lines by their own time, in one range of an index per
+    // table, instead of one look-up per sale or repair; the lines whose time is not their
+    // parent's are listed apart (see LineTimes.h). The ordered passes by id are gone, and with
+    // them the two indexes they walked. Rows of the existing tables do not change.
+    m[14] =
+        QStringList{
+            QStringLiteral(R"(CREATE TABLE IF NOT EXISTS line_time_exceptions (
+  kind TEXT NOT NULL,
+  line_id TEXT NOT NULL,
+  parent_id TEXT,
+  parent_created_at TEXT,
+  line_created_at TEXT,
+  PRIMARY KEY (kind, line_id)
+))"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_line_time_exceptions_parent ON "
+                           "line_time_exceptions(kind, parent_created_at)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_line_time_exceptions_line ON "
+                           "line_time_exceptions(kind, line_created_at)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sale_items_created_cost ON "
+                           "sale_items(created_at, product_id, quantity)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repair_defects_created_cost ON "
+                           "repair_defects(created_at, repair_id, cost_price)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repair_products_created_cost ON "
+                           "repair_products(created_at, repair_id, product_id, quantity)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS idx_repairs_created_figures ON "
+                           "repairs(created_at, status, total_amount)"),
+            QStringLiteral("DROP INDEX IF EXISTS idx_repairs_created"),
+            QStringLiteral("DROP INDEX IF EXISTS idx_sales_id_figures"),
+            QStringLiteral("DROP INDEX IF EXISTS idx_repairs_id_figures"),
+        } +
+        lineTimes::rebuildStatements() + QStringList{setVersion(14)};
     return m;
 }
 

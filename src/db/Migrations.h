@@ -7,7 +7,7 @@ namespace kelvaro::db {
 
 class Database;
 
-inline constexpr int SCHEMA_VERSION = 13;
+inline constexpr int SCHEMA_VERSION = 14;
 
 // The statements of each schema version, in the order they run.
 const QMap<int, QStringList>& migrations();

@@ -34,7 +34,7 @@ struct IndexOn {
     const char* table;
     const char* column;
 };
-// The indexes schema versions 12 and 13 add.
+// The indexes schema versions 12 to 14 add and keep.
 const IndexOn indexOnlyVersionIndexes[] = {
     {"idx_repair_inspection_items_repair", "repair_inspection_items", "repair_id"},
     {"idx_repair_status_history_repair", "repair_status_history", "repair_id"},
@@ -44,9 +44,14 @@ const IndexOn indexOnlyVersionIndexes[] = {
     {"idx_sale_items_sale_cost", "sale_items", "sale_id,product_id,quantity"},
     {"idx_repair_defects_repair_cost", "repair_defects", "repair_id,cost_price"},
     {"idx_repair_products_repair_cost", "repair_products", "repair_id,product_id,quantity"},
-    {"idx_sales_id_figures", "sales", "id,status,created_at,total"},
-    {"idx_repairs_id_figures", "repairs", "id,status,created_at,total_amount"},
     {"idx_customers_active", "customers", "is_active"},
+    {"idx_sale_items_created_cost", "sale_items", "created_at,product_id,quantity"},
+    {"idx_repair_defects_created_cost", "repair_defects", "created_at,repair_id,cost_price"},
+    {"idx_repair_products_created_cost", "repair_products",
+     "created_at,repair_id,product_id,quantity"},
+    {"idx_repairs_created_figures", "repairs", "created_at,status,total_amount"},
+    {"idx_line_time_exceptions_parent", "line_time_exceptions", "kind,parent_created_at"},
+    {"idx_line_time_exceptions_line", "line_time_exceptions", "kind,line_created_at"},
 };
 
 QStringList words(const char* text) {
@@ -64,11 +69,11 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
                                            "'table' AND name NOT LIKE 'sqlite_%'"))
                      .toInt(),
-                 26);
+                 27);
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = "
                                            "'index' AND name LIKE 'idx_%'"))
                      .toInt(),
-                 33);
+                 36);
         QCOMPARE(db->schemaVersion(), SCHEMA_VERSION);
         QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
         QCOMPARE(db->scalar(QStringLiteral("SELECT value FROM settings WHERE key = "
@@ -187,9 +192,10 @@ private slots:
                  QStringLiteral("Amel"));
     }
 
-    // Versions 12 and 13 only change indexes: every table, column and row of a version-11
-    // database stays as it was, so older releases still read the file.
-    void indexOnlyVersionsChangeNothingElse() {
+    // Versions 12 to 14 change indexes and add the list of lines off their parent's time:
+    // every other table, column and row of a version-11 database stays as it was, so older
+    // releases still read the file.
+    void laterVersionsKeepEveryRow() {
         auto db = databaseAtVersion(11);
         db->run(QStringLiteral(
             "INSERT INTO customers (id, customer_name, mobile_no) VALUES ('c1', 'Amel', '22'), "
@@ -200,13 +206,17 @@ private slots:
             "('i1', 'r1', 'Screen', 'OK'), ('i2', 'r1', 'Battery', 'Faulty');"
             "INSERT INTO repair_status_history (id, repair_id, new_status) VALUES "
             "('h1', 'r1', 'Pending Review');"
-            "INSERT INTO sales (id, transaction_id, total, payment_method) VALUES "
-            "('s1', 'T-1', 12.5, 'cash');"));
+            "INSERT INTO sales (id, transaction_id, total, payment_method, created_at) VALUES "
+            "('s1', 'T-1', 12.5, 'cash', '2026-01-02T09:00:00.000Z');"
+            "INSERT INTO sale_items (id, sale_id, item_type, item_name, unit_price, total, "
+            "created_at) VALUES ('l1', 's1', 'service', 'Fix', 12.5, 12.5, "
+            "'2026-01-02T09:00:00.000Z'), ('l2', 's1', 'service', 'Case', 0, 0, "
+            "'2026-01-02 09:00:00');"));
         const auto snapshot = [](Database& d) {
             QStringList out;
             for (const QVariantMap& row : d.select(QStringLiteral(
                      "SELECT type, name, sql FROM sqlite_schema WHERE type <> 'index' "
-                     "ORDER BY name"))) {
+                     "AND name <> 'line_time_exceptions' ORDER BY name"))) {
                 out << row.value(QStringLiteral("sql")).toString();
                 if (row.value(QStringLiteral("type")).toString() == QLatin1String("table")) {
                     for (const ResultSet& set :
@@ -265,6 +275,15 @@ private slots:
                     .toString();
             QVERIFY2(plan.contains(QString::fromLatin1(index)), qPrintable(plan));
         }
+        // The one line written at another time than its sale is listed.
+        QCOMPARE(
+            db->select(QStringLiteral("SELECT * FROM line_time_exceptions")),
+            (QList<QVariantMap>{
+                {{QStringLiteral("kind"), QStringLiteral("sale_item")},
+                 {QStringLiteral("line_id"), QStringLiteral("l2")},
+                 {QStringLiteral("parent_id"), QStringLiteral("s1")},
+                 {QStringLiteral("parent_created_at"), QStringLiteral("2026-01-02T09:00:00.000Z")},
+                 {QStringLiteral("line_created_at"), QStringLiteral("2026-01-02 09:00:00")}}}));
         QCOMPARE(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
                  QStringLiteral("ok"));
     }
@@ -277,12 +296,13 @@ private slots:
     }
 
     void getMigrationsConcatenatesHigherVersions() {
-        QCOMPARE(getMigrations(13), QStringList());
         QCOMPARE(getMigrations(14), QStringList());
-        QCOMPARE(getMigrations(12), migrations().value(13));
+        QCOMPARE(getMigrations(15), QStringList());
+        QCOMPARE(getMigrations(13), migrations().value(14));
         QCOMPARE(getMigrations(7), migrations().value(8) + migrations().value(9) +
                                        migrations().value(10) + migrations().value(11) +
-                                       migrations().value(12) + migrations().value(13));
+                                       migrations().value(12) + migrations().value(13) +
+                                       migrations().value(14));
         QCOMPARE(getMigrations(0).first(), migrations().value(1).first());
     }
 

@@ -51,13 +51,15 @@ struct Screen {
                                   "(?, 'Part', ?, ?)"),
                    {product, total, cost});
         const QString id = newId();
+        const QString at = isoTimestamp(QDateTime(day, QTime(10, 0)));
         f.db().run(QStringLiteral("INSERT INTO sales (id, transaction_id, total, payment_method, "
                                   "created_at) VALUES (?, ?, ?, 'cash', ?)"),
-                   {id, id, total, isoTimestamp(QDateTime(day, QTime(10, 0)))});
+                   {id, id, total, at});
+        // Written as the counter writes it: the line at its sale's time.
         f.db().run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
-                                  "item_name, unit_price, quantity, total) VALUES "
-                                  "(?, ?, ?, 'product', 'Part', ?, 1, ?)"),
-                   {newId(), id, product, total, total});
+                                  "item_name, unit_price, quantity, total, created_at) VALUES "
+                                  "(?, ?, ?, 'product', 'Part', ?, 1, ?, ?)"),
+                   {newId(), id, product, total, total, at});
     }
 
     void repair(double total, const QDate& day) {

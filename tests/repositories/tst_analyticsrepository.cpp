@@ -1,5 +1,6 @@
 #include "RepositoryFixture.h"
 
+#include "db/LineTimes.h"
 #include "db/repositories/AnalyticsRepository.h"
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/RepairRepository.h"
@@ -38,11 +39,13 @@ struct Shop : RepositoryFixture {
                                 "(?, ?, ?, ?, 'cash', ?, ?)"),
                  {id, id, total, total, status, createdAt});
         for (const auto& [product, quantity] : lines) {
+            const QString line = newId();
             db().run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
-                                    "item_name, unit_price, quantity, total) VALUES "
-                                    "(?, ?, ?, 'product', 'Line', ?, ?, ?)"),
-                     {newId(), id, product.isEmpty() ? db::sqlNull() : QVariant(product),
-                      total / quantity, quantity, total});
+                                    "item_name, unit_price, quantity, total, created_at) VALUES "
+                                    "(?, ?, ?, 'product', 'Line', ?, ?, ?, ?)"),
+                     {line, id, product.isEmpty() ? db::sqlNull() : QVariant(product),
+                      total / quantity, quantity, total, createdAt});
+            db::lineTimes::recordLineTime(db(), db::lineTimes::Lines::SaleItems, line);
         }
         return id;
     }
@@ -57,17 +60,32 @@ struct Shop : RepositoryFixture {
         return id;
     }
 
-    void defect(const QString& repairId, double cost) {
-        db().run(QStringLiteral("INSERT INTO repair_defects (id, repair_id, defect_title, "
-                                "selling_price, cost_price) VALUES (?, ?, 'Screen', ?, ?)"),
-                 {newId(), repairId, cost * 3, cost});
+    // Lines are written at their repair's time, or when added later at `addedAt`.
+    QString lineTime(const QString& repairId, const QString& addedAt) {
+        return addedAt.isEmpty()
+                   ? db().scalar(QStringLiteral("SELECT created_at FROM repairs WHERE id = ?"),
+                                 {repairId})
+                         .toString()
+                   : addedAt;
     }
 
-    void repairProduct(const QString& repairId, const QString& productId, int quantity) {
+    void defect(const QString& repairId, double cost, const QString& addedAt = {}) {
+        const QString line = newId();
+        db().run(QStringLiteral("INSERT INTO repair_defects (id, repair_id, defect_title, "
+                                "selling_price, cost_price, created_at) VALUES "
+                                "(?, ?, 'Screen', ?, ?, ?)"),
+                 {line, repairId, cost * 3, cost, lineTime(repairId, addedAt)});
+        db::lineTimes::recordLineTime(db(), db::lineTimes::Lines::RepairDefects, line);
+    }
+
+    void repairProduct(const QString& repairId, const QString& productId, int quantity,
+                       const QString& addedAt = {}) {
+        const QString line = newId();
         db().run(QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, "
-                                "item_name, quantity, rate, amount) VALUES "
-                                "(?, ?, ?, 'Part', ?, 10, ?)"),
-                 {newId(), repairId, productId, quantity, 10 * quantity});
+                                "item_name, quantity, rate, amount, created_at) VALUES "
+                                "(?, ?, ?, 'Part', ?, 10, ?, ?)"),
+                 {line, repairId, productId, quantity, 10 * quantity, lineTime(repairId, addedAt)});
+        db::lineTimes::recordLineTime(db(), db::lineTimes::Lines::RepairProducts, line);
     }
 
     void order(const QString& repairId, double supplier, double selling, const QString& status,
@@ -90,9 +108,13 @@ struct Figures {
 
 const QDate Day(2026, 3, 10);
 
-QList<std::pair<InsightsReader::Plan, const char*>> readerPlans() {
-    return {{InsightsReader::Plan::ByDay, "lines by day"},
-            {InsightsReader::Plan::ByKey, "lines by an ordered pass"}};
+// The figures read in steps of `days` days, as the interface reads them.
+InsightsData readInSteps(Shop& shop, const QDate& first, const QDate& last, int days) {
+    InsightsReader reader(shop.database, first.toString(Qt::ISODate), last.toString(Qt::ISODate));
+    while (!reader.atEnd()) {
+        reader.step(days);
+    }
+    return reader.result();
 }
 
 } // namespace
@@ -124,7 +146,10 @@ private slots:
                    s.db().run(QStringLiteral("DELETE FROM products WHERE id = 'gone'"));
                    s.sale(100, noon,
                           {{QStringLiteral("p1"), 2}, {QStringLiteral("gone"), 1}, {QString(), 1}});
-                   s.sale(40, noon, {{QString(), 1}}, QStringLiteral("refunded"));
+                   // Sales in any other status count nothing, their lines neither.
+                   s.sale(40, noon, {{QStringLiteral("p1"), 1}}, QStringLiteral("refunded"));
+                   const QString odd = s.sale(40, noon, {{QStringLiteral("p1"), 3}});
+                   s.db().run(QStringLiteral("UPDATE sales SET status = NULL WHERE id = ?"), {odd});
                })
             << Day << Day << Figures{{100, 15, 85, 1}, {}, {}, 85};
         QTest::newRow("repair costs: defects plus quantity times product cost")
@@ -136,6 +161,46 @@ private slots:
                    s.repairProduct(r, QStringLiteral("marketplace-item"), 1);
                })
             << Day << Day << Figures{{}, {150, 50, 100, 1}, {}, 100.0 * 100 / 150};
+        QTest::newRow("a part added days later costs on its repair's day, not its own")
+            << Setup([noon](Shop& s) {
+                   s.product(QStringLiteral("p1"), 15);
+                   const QString r = s.repair(150, noon);
+                   s.defect(r, 20);
+                   s.repairProduct(r, QStringLiteral("p1"), 2,
+                                   Shop::at(Day.addDays(3), QTime(9, 0)));
+                   s.defect(r, 5, Shop::at(Day.addDays(4), QTime(9, 0)));
+                   // Taken in before the period, given a part and a defect during it.
+                   const QString earlier = s.repair(80, Shop::at(Day.addDays(-2), QTime(9, 0)));
+                   s.repairProduct(earlier, QStringLiteral("p1"), 1, noon);
+                   s.defect(earlier, 9, noon);
+               })
+            << Day << Day << Figures{{}, {150, 55, 95, 1}, {}, 100.0 * 95 / 150};
+        QTest::newRow("lines off their parent's time, listed afresh as an import does")
+            << Setup([noon](Shop& s) {
+                   s.product(QStringLiteral("p1"), 15);
+                   const QString sale = s.sale(100, noon);
+                   const QString r = s.repair(150, noon);
+                   const QString other = s.repair(70, Shop::at(Day.addDays(-9), QTime(9, 0)));
+                   // Written by hand at other times (and a line whose repair is gone).
+                   s.db().run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, "
+                                             "item_type, item_name, unit_price, quantity, total, "
+                                             "created_at) VALUES ('x1', ?, 'p1', 'product', "
+                                             "'Case', 5, 2, 10, '2026-01-01 10:00:00')"),
+                              {sale});
+                   s.db().run(QStringLiteral("INSERT INTO repair_products (id, repair_id, "
+                                             "product_id, item_name, quantity, created_at) VALUES "
+                                             "('x2', ?, 'p1', 'Part', 1, NULL)"),
+                              {r});
+                   s.db().run(QStringLiteral("INSERT INTO repair_defects (id, repair_id, "
+                                             "defect_title, cost_price, created_at) VALUES "
+                                             "('x3', ?, 'Screen', 4, ?), ('x4', 'gone', 'Screen', "
+                                             "1000, ?)"),
+                              {other, noon, noon});
+                   for (const QString& statement : db::lineTimes::rebuildStatements()) {
+                       s.db().run(statement);
+                   }
+               })
+            << Day << Day << Figures{{100, 30, 70, 1}, {150, 15, 135, 1}, {}, 100.0 * 205 / 250};
         QTest::newRow("a cancelled repair gives nothing") << Setup([noon](Shop& s) {
             s.product(QStringLiteral("p1"), 15);
             const QString r = s.repair(150, noon, QStringLiteral("Cancelled"));
@@ -211,16 +276,10 @@ private slots:
         QCOMPARE(data.summary.totalProfit, expected.sales.profit + expected.repairs.profit);
         QCOMPARE(data.summary.margin, expected.margin);
 
-        // A day at a time, finding the lines by day and by an ordered pass of one id per page
-        // (so that a page ends between every two sales or repairs): the same figures.
-        for (const auto& [plan, name] : readerPlans()) {
-            InsightsReader reader(shop.database, first.toString(Qt::ISODate),
-                                  last.toString(Qt::ISODate), plan, 1);
-            while (!reader.atEnd()) {
-                reader.step(1);
-            }
-            QVERIFY2(reader.result() == data, name);
-        }
+        // A day at a time (what a step leaves out is read per step): the same figures.
+        QVERIFY(readInSteps(shop, first.addDays(-5), last, 1) ==
+                readInSteps(shop, first.addDays(-5), last, InsightsReader::MaxStepDays));
+        QVERIFY(readInSteps(shop, first, last, 1) == data);
     }
 
     void periodEndsAtTheLastMillisecond() {
@@ -320,14 +379,7 @@ private slots:
         QCOMPARE(firstBar.profit(), byMonth ? 152.0 : 76.0);
 
         // Read a day at a time, as the interface does over long periods: the same figures.
-        for (const auto& [plan, name] : readerPlans()) {
-            InsightsReader reader(shop.database, first.toString(Qt::ISODate),
-                                  last.toString(Qt::ISODate), plan);
-            while (!reader.atEnd()) {
-                reader.step(1);
-            }
-            QVERIFY2(reader.result() == data, name);
-        }
+        QVERIFY(readInSteps(shop, first, last, 1) == data);
         // And the persisted form reads back unchanged.
         QCOMPARE(InsightsData::fromJson(data.toJson()), std::optional(data));
     }

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/LineTimes.h"
 #include "db/LocalDatabase.h"
 #include "utils/Identifiers.h"
 
@@ -9,7 +10,13 @@
 #include <QStringList>
 #include <QTime>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kelvaro {
 
@@ -39,142 +46,203 @@ QString dayTable(int days) {
            rows.join(QStringLiteral(", ")) + QStringLiteral(") ");
 }
 
-// The day statements walk the days (CROSS JOIN keeps them the outer loop) and, per day, the
-// created_at index range of that day; a sale or repair row is read once, so a sale with three
-// lines counts its total once. Completed sales are read from the index on (status,
-// created_at, total) alone. The unary + keeps the planner off the repairs' status column:
-// given many days it would otherwise build a throw-away index on status and scan it per day.
+// The reader whose step is running on this thread: the application functions add to it.
+thread_local InsightsReader* runningReader = nullptr;
+
+class RunningStep {
+public:
+    explicit RunningStep(InsightsReader* reader) { runningReader = reader; }
+    ~RunningStep() { runningReader = nullptr; }
+    RunningStep(const RunningStep&) = delete;
+    RunningStep& operator=(const RunningStep&) = delete;
+};
+
+QByteArrayView textOf(sqlite3_value* value) {
+    // The bytes as stored: a text read as a blob needs no terminating copy.
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+    return {bytes, qsizetype(sqlite3_value_bytes(value))};
+}
+
+InsightsReader::Figure figureOf(sqlite3_value* value) {
+    return sqlite3_value_int(value) == 0 ? InsightsReader::Figure::Sales
+                                         : InsightsReader::Figure::Repairs;
+}
+
+// kelvaro_figure_add(figure, day, revenue): one sale or repair of a day of the step.
+void figureAdd(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (runningReader == nullptr) {
+        sqlite3_result_error(context, "figures read outside a step", -1);
+        return;
+    }
+    runningReader->addActivity(figureOf(argv[0]), sqlite3_value_int(argv[1]),
+                               sqlite3_value_double(argv[2]));
+    sqlite3_result_int(context, 1);
+}
+
+// kelvaro_figure_line(day, repair, time, product, quantity, own cost): one repair line, its
+// cost the product's times the quantity, or its own without a product.
+void figureLine(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (runningReader == nullptr) {
+        sqlite3_result_error(context, "figures read outside a step", -1);
+        return;
+    }
+    if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+        const bool hasProduct = sqlite3_value_type(argv[3]) != SQLITE_NULL;
+        runningReader->addRepairLine(sqlite3_value_int(argv[0]), textOf(argv[1]), textOf(argv[2]),
+                                     hasProduct ? textOf(argv[3]) : QByteArrayView(), hasProduct,
+                                     sqlite3_value_double(argv[4]), sqlite3_value_double(argv[5]));
+    }
+    sqlite3_result_int(context, 1);
+}
+
+// kelvaro_figure_cost(day, product, quantity): one sale line.
+void figureCost(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (runningReader == nullptr) {
+        sqlite3_result_error(context, "figures read outside a step", -1);
+        return;
+    }
+    if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+        runningReader->addSaleLine(sqlite3_value_int(argv[0]), textOf(argv[1]),
+                                   sqlite3_value_double(argv[2]));
+    }
+    sqlite3_result_int(context, 1);
+}
+
+// The day statements walk the days (CROSS JOIN keeps them the outer loop) and, per day, one
+// range of an index on time; each row is handed to an application function, so no row
+// leaves the engine and no GROUP BY sorts them. A sale with three lines counts its total once.
 const QString salesByDay = QStringLiteral(
-    "SELECT d.k, COUNT(*), TOTAL(x.total) FROM period_days d CROSS JOIN sales x "
-    "WHERE x.status = 'completed' AND x.created_at BETWEEN d.s AND d.e GROUP BY d.k");
+    "SELECT COUNT(kelvaro_figure_add(0, d.k, x.total)) FROM period_days d CROSS JOIN sales x "
+    "WHERE x.status = 'completed' AND x.created_at BETWEEN d.s AND d.e");
 
-const QString saleLinesByDay =
-    QStringLiteral("SELECT d.k, i.product_id, i.quantity FROM period_days d CROSS JOIN sales x "
-                   "JOIN sale_items i ON i.sale_id = x.id WHERE x.status = 'completed' "
-                   "AND x.created_at BETWEEN d.s AND d.e AND i.product_id IS NOT NULL");
+// Sale lines are many and their exceptions few (refunds, lines written apart): every line of
+// a day is costed, and what must not count is taken off afterwards.
+const QString saleLinesByDay = QStringLiteral(
+    "SELECT COUNT(kelvaro_figure_cost(d.k, i.product_id, i.quantity)) FROM period_days d "
+    "CROSS JOIN sale_items i WHERE i.created_at BETWEEN d.s AND d.e");
 
-const QString repairsByDay = QStringLiteral(
-    "SELECT d.k, COUNT(*), TOTAL(r.total_amount), "
-    "TOTAL((SELECT TOTAL(f.cost_price) FROM repair_defects f WHERE f.repair_id = r.id)) "
-    "FROM period_days d CROSS JOIN repairs r WHERE r.created_at BETWEEN d.s AND d.e "
-    "AND +r.status IS NOT 'Cancelled' GROUP BY d.k");
+// The lines costed above that do not count: those of the step's sales in a status (the NULL
+// one apart) and those listed as off their sale's time.
+const QString saleLinesInStatus =
+    QStringLiteral("SELECT s.created_at, l.product_id, l.quantity FROM sales s JOIN sale_items l "
+                   "ON l.sale_id = s.id AND l.created_at = s.created_at WHERE s.status = ? "
+                   "AND s.created_at BETWEEN ? AND ?");
+const QString saleLinesWithoutStatus =
+    QStringLiteral("SELECT s.created_at, l.product_id, l.quantity FROM sales s JOIN sale_items l "
+                   "ON l.sale_id = s.id AND l.created_at = s.created_at WHERE s.status IS NULL "
+                   "AND s.created_at BETWEEN ? AND ?");
+const QString saleLinesOffTime =
+    QStringLiteral("SELECT x.line_created_at, l.product_id, l.quantity FROM line_time_exceptions x "
+                   "JOIN sale_items l ON l.id = x.line_id AND l.created_at = x.line_created_at "
+                   "WHERE x.kind = 'sale_item' AND x.line_created_at BETWEEN ? AND ?");
 
-const QString repairLinesByDay = QStringLiteral(
-    "SELECT d.k, l.product_id, l.quantity FROM period_days d CROSS JOIN repairs r "
-    "JOIN repair_products l ON l.repair_id = r.id WHERE r.created_at BETWEEN d.s AND d.e "
-    "AND +r.status IS NOT 'Cancelled' AND l.product_id IS NOT NULL");
+const QString repairsByDay =
+    QStringLiteral("SELECT COUNT(kelvaro_figure_add(1, d.k, r.total_amount)) FROM period_days d "
+                   "CROSS JOIN repairs r WHERE r.created_at BETWEEN d.s AND d.e "
+                   "AND r.status IS NOT 'Cancelled'");
 
-// The ordered passes: a page of ids with what decides whether and where a row counts, from
-// the covering index on (id, status, created_at, total), then the lines of that page's id
-// range from the covering index on (parent id, ...). The first page starts at the empty text,
-// so every text id is read; rows without an id (which no line can name) are read apart.
-QString keyPage(const char* table, const char* total, bool first) {
-    return QStringLiteral("SELECT id, status, created_at, %2 FROM %1 WHERE id %3 ? ORDER BY id "
-                          "LIMIT ?")
-        .arg(QLatin1String(table), QLatin1String(total), QLatin1String(first ? ">=" : ">"));
-}
+const QString defectsByDay =
+    QStringLiteral("SELECT COUNT(kelvaro_figure_line(d.k, f.repair_id, f.created_at, NULL, 1, "
+                   "f.cost_price)) FROM period_days d CROSS JOIN repair_defects f "
+                   "WHERE f.created_at BETWEEN d.s AND d.e");
 
-QString keylessRows(const char* table, const char* total) {
-    return QStringLiteral("SELECT NULL, status, created_at, %2 FROM %1 WHERE id IS NULL")
-        .arg(QLatin1String(table), QLatin1String(total));
-}
+const QString repairProductsByDay =
+    QStringLiteral("SELECT COUNT(kelvaro_figure_line(d.k, l.repair_id, l.created_at, l.product_id, "
+                   "l.quantity, 0)) FROM period_days d CROSS JOIN repair_products l "
+                   "WHERE l.created_at BETWEEN d.s AND d.e");
 
-QString linesOfPage(const char* columns, const char* table, const char* parent, bool first,
-                    const char* groupBy = "") {
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4 ? AND %3 <= ? %5 ORDER BY %3")
-        .arg(QLatin1String(columns), QLatin1String(table), QLatin1String(parent),
-             QLatin1String(first ? ">=" : ">"), QLatin1String(groupBy));
+// The listed lines whose parent falls on a day of the step and counts, with what they cost;
+// the line must still name that parent, and the parent still have that time.
+QString offTimeLines(const char* kind, const char* table, const char* parentTable,
+                     const char* parent, const char* counts, const char* costColumns) {
+    return QStringLiteral("SELECT d.k, %6 FROM period_days d CROSS JOIN "
+                          "line_time_exceptions x JOIN %2 l ON l.id = x.line_id "
+                          "JOIN %3 p ON p.id = x.parent_id "
+                          "WHERE x.kind = '%1' AND x.parent_created_at BETWEEN d.s AND d.e "
+                          "AND l.%4 = x.parent_id AND p.created_at = x.parent_created_at AND %5")
+        .arg(QLatin1String(kind), QLatin1String(table), QLatin1String(parentTable),
+             QLatin1String(parent), QLatin1String(counts), QLatin1String(costColumns));
 }
 
 // Product costs a page at a time, in the table's own order.
 const QString productCosts = QStringLiteral(
     "SELECT rowid, id, cost_price FROM products WHERE rowid > ? ORDER BY rowid LIMIT ?");
 
-// An ordered pass reads every row; it pays for itself once the period covers at least one
-// part in KeyPassShare of the days from the oldest row to the newest (a look-up per sale costs
-// about as much as reading five sales and their lines in order).
-constexpr int KeyPassShare = 4;
-
 const QString marketplaceOrders =
     QStringLiteral("SELECT COUNT(*), TOTAL(supplier_price), TOTAL(selling_price - supplier_price) "
                    "FROM repair_marketplace_orders WHERE ordered_at BETWEEN ? AND ? "
                    "AND status IS NOT 'Cancelled'");
 
-// The days from the oldest to the newest row of `table`, 0 when it has none. MIN and MAX
-// apart: each is one look-up in the created_at index, together they scan it.
-qint64 historyDays(db::Database& db, const char* table) {
-    const auto instant = [&](const char* aggregate) {
-        return QDateTime::fromString(
-            db.scalar(QStringLiteral("SELECT %1(created_at) FROM %2")
-                          .arg(QLatin1String(aggregate), QLatin1String(table)))
-                .toString(),
-            Qt::ISODateWithMs);
-    };
-    const QDateTime oldest = instant("MIN");
-    const QDateTime newest = instant("MAX");
-    return oldest.isValid() && newest.isValid() ? oldest.daysTo(newest) + 1 : 0;
+std::string_view view(QByteArrayView bytes) {
+    return {bytes.data(), size_t(bytes.size())};
 }
 
-// One page of an ordered pass: its ids in one block, the rows kept with their day (in id
-// order), and whether a page may follow.
-struct KeyPage {
-    struct Kept {
-        qsizetype offset;
-        qsizetype size;
-        qsizetype day;
-    };
-    QByteArray ids;
-    QList<Kept> kept;
-    QByteArrayView last;
-    bool more = false;
+// A hash for ids, hashed once per line of a year: eight bytes a round, every byte counted
+// (ids may share long prefixes), with a final mix so the low bits spread.
+size_t textHash(QByteArrayView text) {
+    const char* bytes = text.data();
+    qsizetype left = text.size();
+    quint64 hash = 0x9e3779b97f4a7c15ULL ^ quint64(left);
+    while (left > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes, size_t(std::min<qsizetype>(left, 8)));
+        hash = (hash ^ word) * 0xbf58476d1ce4e5b9ULL;
+        hash ^= hash >> 29;
+        bytes += 8;
+        left -= 8;
+    }
+    hash *= 0x94d049bb133111ebULL;
+    return size_t(hash ^ (hash >> 32));
+}
 
-    QByteArrayView id(const Kept& row) const { return {ids.constData() + row.offset, row.size}; }
+struct TextHash {
+    size_t operator()(std::string_view text) const {
+        return textHash(QByteArrayView(text.data(), qsizetype(text.size())));
+    }
 };
 
-// Reads the next page of `keys` ids of an ordered pass over `table`, from the id after `after`
-// (from the first id when `first`), keeping the rows `dayOf` counts in a day (it counts them).
-template <typename DayOf>
-KeyPage readKeyPage(db::Database& db, const char* table, const char* total, bool first,
-                    const QByteArray& after, int keys, DayOf&& dayOf) {
-    KeyPage page;
-    page.ids.reserve(qsizetype(keys) * 36); // the length of a UUID
-    qsizetype lastOffset = 0;
-    int read = 0;
-    for (db::Cursor rows =
-             db.cursor(keyPage(table, total, first), {QString::fromUtf8(after), keys});
-         rows.next();) {
-        ++read;
-        const QByteArrayView id = rows.text(0);
-        lastOffset = page.ids.size();
-        page.ids.append(id);
-        if (const qsizetype day = dayOf(rows); day >= 0) {
-            page.kept.append({lastOffset, id.size(), day});
-        }
-    }
-    if (read > 0) {
-        page.last = QByteArrayView(page.ids).sliced(lastOffset);
-    }
-    page.more = read == keys;
-    return page;
-}
-
-// Calls `line` for each row of `lines` (ordered by its first column) whose parent is kept in
-// `page`, with that parent's day.
-template <typename Line>
-void mergeLines(const KeyPage& page, db::Cursor lines, Line&& line) {
-    auto parent = page.kept.cbegin();
-    while (parent != page.kept.cend() && lines.next()) {
-        const QByteArrayView id = lines.text(0);
-        while (parent != page.kept.cend() && page.id(*parent) < id) {
-            ++parent;
-        }
-        if (parent != page.kept.cend() && page.id(*parent) == id) {
-            line(parent->day, lines);
-        }
-    }
-}
-
 } // namespace
+
+// What the lines of a step leave out: the lines of parents that do not count (a sale not
+// completed, a cancelled repair), and the lines listed as off their parent's time (by parent
+// and line time: every line of that parent at that time is listed).
+class InsightsReader::LineFilter {
+public:
+    void clear() {
+        m_parents.clear();
+        m_offTime.clear();
+        m_texts.clear();
+    }
+    void excludeParent(QByteArrayView parent) { m_parents.insert(keep(parent)); }
+    void addOffTime(QByteArrayView parent, QByteArrayView time) {
+        m_offTime[keep(parent)].push_back(keep(time));
+    }
+    bool excludesParent(QByteArrayView parent) const {
+        return !m_parents.empty() && m_parents.count(view(parent)) > 0;
+    }
+    bool skips(QByteArrayView parent, QByteArrayView time) const {
+        if (excludesParent(parent)) {
+            return true;
+        }
+        if (m_offTime.empty()) {
+            return false;
+        }
+        const auto listed = m_offTime.find(view(parent));
+        return listed != m_offTime.end() &&
+               std::find(listed->second.cbegin(), listed->second.cend(), view(time)) !=
+                   listed->second.cend();
+    }
+
+private:
+    std::string_view keep(QByteArrayView bytes) {
+        m_texts.append(bytes.toByteArray());
+        return view(m_texts.last());
+    }
+
+    QList<QByteArray> m_texts; // what the views point into (each text its own block)
+    std::unordered_set<std::string_view, TextHash> m_parents;
+    std::unordered_map<std::string_view, std::vector<std::string_view>, TextHash> m_offTime;
+};
 
 InsightsPeriod insightsPeriod(const QDate& first, const QDate& last) {
     // The period ends one millisecond before the next local midnight, so a sale at
@@ -184,13 +252,12 @@ InsightsPeriod insightsPeriod(const QDate& first, const QDate& last) {
 }
 
 InsightsReader::InsightsReader(db::LocalDatabase& database, const QString& startDate,
-                               const QString& endDate, Plan plan, int keysPerStepDay)
+                               const QString& endDate)
     : m_database(database)
-    , m_plan(plan)
-    , m_keysPerStepDay(std::max(keysPerStepDay, 1))
     , m_first(readDate(startDate))
     , m_last(readDate(endDate))
-    , m_next(m_first) {
+    , m_next(m_first)
+    , m_repairFilter(std::make_unique<LineFilter>()) {
     // Each day from its local midnight to one millisecond before the next one.
     QDateTime dayStart = localStart(m_first).toUTC();
     for (QDate date = m_first; date <= m_last; date = date.addDays(1)) {
@@ -201,12 +268,13 @@ InsightsReader::InsightsReader(db::LocalDatabase& database, const QString& start
     }
 }
 
+InsightsReader::~InsightsReader() = default;
+
 bool InsightsReader::atEnd() const {
     if (m_days.isEmpty()) {
         return true;
     }
-    return m_started && m_productCosts.isComplete() && m_next > m_last && !m_salesPass.active &&
-           !m_repairsPass.active;
+    return m_started && m_productCosts.isComplete() && m_next > m_last;
 }
 
 void InsightsReader::start(db::Database& db) {
@@ -217,26 +285,21 @@ void InsightsReader::start(db::Database& db) {
         const QVariantList& row = orders.first().values.first();
         m_marketplace = {row.at(1).toDouble(), row.at(2).toDouble(), row.at(0).toLongLong()};
     }
-    const qint64 days = m_days.size();
-    const auto byKey = [&](const char* table) {
-        switch (m_plan) {
-        case Plan::ByDay:
-            return false;
-        case Plan::ByKey:
-            return true;
-        case Plan::Auto:
-            break;
+    // The statuses sales have, one index look-up each: the lines of a sale in any status but
+    // "completed" are left out, and these few are read by status and day.
+    QVariant status = db.scalar(QStringLiteral("SELECT MIN(status) FROM sales"));
+    while (status.isValid() && !status.isNull()) {
+        if (status.toString() != QLatin1String("completed")) {
+            m_saleStatuses.append(status.toString());
         }
-        const qint64 history = historyDays(db, table);
-        return history > 0 && days * KeyPassShare >= history;
-    };
-    m_salesByKey = byKey("sales");
-    m_repairsByKey = byKey("repairs");
-    m_salesPass.active = m_salesByKey;
-    m_repairsPass.active = m_repairsByKey;
-    if (m_salesByKey && m_repairsByKey) {
-        m_next = m_last.addDays(1);
+        status =
+            db.scalar(QStringLiteral("SELECT MIN(status) FROM sales WHERE status > ?"), {status});
     }
+    m_salesWithoutStatus =
+        db.scalar(QStringLiteral("SELECT 1 FROM sales WHERE status IS NULL LIMIT 1")).isValid();
+    db.defineFunction("kelvaro_figure_add", 3, figureAdd, nullptr);
+    db.defineFunction("kelvaro_figure_line", 6, figureLine, nullptr);
+    db.defineFunction("kelvaro_figure_cost", 3, figureCost, nullptr);
 }
 
 void InsightsReader::step(int days) {
@@ -248,49 +311,48 @@ void InsightsReader::step(int days) {
     if (!m_started) {
         start(db);
     } else if (!m_productCosts.isComplete()) {
-        m_productCosts.readSome(db, days * m_keysPerStepDay * ProductsPerKey);
-    } else if (m_next <= m_last) {
-        stepDays(db, days);
-    } else if (m_salesPass.active) {
-        stepSalesByKey(db, days * m_keysPerStepDay);
+        m_productCosts.readSome(db, days * ProductsPerStepDay);
     } else {
-        stepRepairsByKey(db, days * m_keysPerStepDay);
+        stepDays(db, days);
     }
 }
 
-void InsightsReader::stepDays(db::Database& db, int days) {
-    const QDate stop = std::min(m_next.addDays(days - 1), m_last);
-    const qsizetype base = m_first.daysTo(m_next);
-    const int count = int(m_next.daysTo(stop)) + 1;
-    QVariantList params;
-    for (int i = 0; i < count; ++i) {
-        const Day& day = m_days.at(base + i);
-        params << i << QString::fromLatin1(day.first) << QString::fromLatin1(day.last);
-    }
-    const QString table = dayTable(count);
-    if (!m_salesByKey) {
-        for (const QVariantList& row : db.exec(table + salesByDay, params).value(0).values) {
-            Day& day = m_days[base + row.at(0).toInt()];
-            day.salesCount = row.at(1).toLongLong();
-            day.salesRevenue = row.at(2).toDouble();
-        }
-        for (db::Cursor lines = db.cursor(table + saleLinesByDay, params); lines.next();) {
-            m_days[base + lines.integer(0)].salesCost += lines.real(2) * productCost(lines.text(1));
+void InsightsReader::readFilters(db::Database& db, const QString& first, const QString& last) {
+    m_repairFilter->clear();
+    for (db::Cursor rows = db.cursor(QStringLiteral("SELECT id FROM repairs WHERE status = "
+                                                    "'Cancelled' AND created_at BETWEEN ? AND ?"),
+                                     {first, last});
+         rows.next();) {
+        if (rows.isText(0)) {
+            m_repairFilter->excludeParent(rows.text(0));
         }
     }
-    if (!m_repairsByKey) {
-        for (const QVariantList& row : db.exec(table + repairsByDay, params).value(0).values) {
-            Day& day = m_days[base + row.at(0).toInt()];
-            day.repairCount = row.at(1).toLongLong();
-            day.repairRevenue = row.at(2).toDouble();
-            day.repairCost += row.at(3).toDouble();
-        }
-        for (db::Cursor lines = db.cursor(table + repairLinesByDay, params); lines.next();) {
-            m_days[base + lines.integer(0)].repairCost +=
-                lines.real(2) * productCost(lines.text(1));
-        }
+    for (db::Cursor rows = db.cursor(
+             QStringLiteral("SELECT parent_id, line_created_at FROM line_time_exceptions WHERE "
+                            "kind IN ('repair_defect', 'repair_product') AND line_created_at "
+                            "BETWEEN ? AND ?"),
+             {first, last});
+         rows.next();) {
+        m_repairFilter->addOffTime(rows.isText(0) ? rows.text(0) : QByteArrayView(), rows.text(1));
     }
-    m_next = stop.addDays(1);
+}
+
+void InsightsReader::takeOffSaleLines(db::Database& db, const QString& first, const QString& last) {
+    const auto takeOff = [&](const QString& sql, const QVariantList& params) {
+        for (db::Cursor lines = db.cursor(sql, params); lines.next();) {
+            const qsizetype day = dayOf(lines.text(0));
+            if (day >= 0 && lines.isText(1)) {
+                m_days[day].salesCost -= lines.real(2) * m_productCosts.value(lines.text(1));
+            }
+        }
+    };
+    for (const QString& status : m_saleStatuses) {
+        takeOff(saleLinesInStatus, {status, first, last});
+    }
+    if (m_salesWithoutStatus) {
+        takeOff(saleLinesWithoutStatus, {first, last});
+    }
+    takeOff(saleLinesOffTime, {first, last});
 }
 
 qsizetype InsightsReader::dayOf(QByteArrayView instant) const {
@@ -304,8 +366,85 @@ qsizetype InsightsReader::dayOf(QByteArrayView instant) const {
     return std::prev(next) - m_days.cbegin();
 }
 
-double InsightsReader::productCost(QByteArrayView productId) const {
-    return m_productCosts.value(productId);
+void InsightsReader::stepDays(db::Database& db, int days) {
+    const QDate stop = std::min(m_next.addDays(days - 1), m_last);
+    const qsizetype base = m_first.daysTo(m_next);
+    const int count = int(m_next.daysTo(stop)) + 1;
+    QVariantList params;
+    for (int i = 0; i < count; ++i) {
+        const Day& day = m_days.at(base + i);
+        params << i << QString::fromLatin1(day.first) << QString::fromLatin1(day.last);
+    }
+    const QString first = QString::fromLatin1(m_days.at(base).first);
+    const QString last = QString::fromLatin1(m_days.at(base + count - 1).last);
+    readFilters(db, first, last);
+    const QString table = dayTable(count);
+    {
+        const RunningStep running(this);
+        m_stepBase = base;
+        for (const QString* statement :
+             {&salesByDay, &saleLinesByDay, &repairsByDay, &defectsByDay, &repairProductsByDay}) {
+            db.run(table + *statement, params);
+        }
+    }
+    takeOffSaleLines(db, first, last);
+    readOffTimeLines(db, table, params, base);
+    m_next = stop.addDays(1);
+}
+
+void InsightsReader::readOffTimeLines(db::Database& db, const QString& table,
+                                      const QVariantList& params, qsizetype base) {
+    struct Kind {
+        QString sql;
+        Figure figure;
+        bool defects;
+    };
+    const Kind kinds[] = {
+        {offTimeLines("sale_item", "sale_items", "sales", "sale_id", "p.status = 'completed'",
+                      "l.product_id, l.quantity"),
+         Figure::Sales, false},
+        {offTimeLines("repair_defect", "repair_defects", "repairs", "repair_id",
+                      "p.status IS NOT 'Cancelled'", "NULL, l.cost_price"),
+         Figure::Repairs, true},
+        {offTimeLines("repair_product", "repair_products", "repairs", "repair_id",
+                      "p.status IS NOT 'Cancelled'", "l.product_id, l.quantity"),
+         Figure::Repairs, false},
+    };
+    for (const Kind& kind : kinds) {
+        for (db::Cursor lines = db.cursor(table + kind.sql, params); lines.next();) {
+            Day& day = m_days[base + lines.integer(0)];
+            const double cost = kind.defects ? lines.real(2)
+                                : lines.isText(1)
+                                    ? lines.real(2) * m_productCosts.value(lines.text(1))
+                                    : 0;
+            (kind.figure == Figure::Sales ? day.salesCost : day.repairCost) += cost;
+        }
+    }
+}
+
+void InsightsReader::addActivity(Figure figure, qsizetype day, double revenue) {
+    Day& d = m_days[m_stepBase + day];
+    if (figure == Figure::Sales) {
+        ++d.salesCount;
+        d.salesRevenue += revenue;
+    } else {
+        ++d.repairCount;
+        d.repairRevenue += revenue;
+    }
+}
+
+void InsightsReader::addSaleLine(qsizetype day, QByteArrayView product, double quantity) {
+    m_days[m_stepBase + day].salesCost += quantity * m_productCosts.value(product);
+}
+
+void InsightsReader::addRepairLine(qsizetype day, QByteArrayView repair, QByteArrayView time,
+                                   QByteArrayView product, bool hasProduct, double quantity,
+                                   double ownCost) {
+    if (m_repairFilter->skips(repair, time)) {
+        return;
+    }
+    m_days[m_stepBase + day].repairCost +=
+        hasProduct ? quantity * m_productCosts.value(product) : ownCost;
 }
 
 void InsightsReader::CostTable::readSome(db::Database& db, int rows) {
@@ -316,7 +455,7 @@ void InsightsReader::CostTable::readSome(db::Database& db, int rows) {
         if (products.isText(1)) {
             const QByteArrayView id = products.text(1);
             m_read.push_back(
-                {qHash(id), quint32(m_ids.size()), quint32(id.size()), products.real(2)});
+                {textHash(id), quint32(m_ids.size()), quint32(id.size()), products.real(2)});
             m_ids.append(id);
         }
     }
@@ -344,7 +483,7 @@ double InsightsReader::CostTable::value(QByteArrayView id) const {
     if (m_slots.empty()) {
         return 0;
     }
-    const size_t hash = qHash(id);
+    const size_t hash = textHash(id);
     for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
         const Slot& slot = m_slots[i];
         if (slot.offset == Empty) {
@@ -355,95 +494,6 @@ double InsightsReader::CostTable::value(QByteArrayView id) const {
             return slot.cost;
         }
     }
-}
-
-void InsightsReader::stepSalesByKey(db::Database& db, int keys) {
-    // A completed sale of the period counts in its day; its lines cost there.
-    const auto count = [this](const db::Cursor& sale) -> qsizetype {
-        if (!sale.isText(1) || sale.text(1) != "completed" || !sale.isText(2)) {
-            return -1;
-        }
-        const qsizetype day = dayOf(sale.text(2));
-        if (day >= 0) {
-            ++m_days[day].salesCount;
-            m_days[day].salesRevenue += sale.real(3);
-        }
-        return day;
-    };
-    const bool first = !m_salesPass.started;
-    if (first) {
-        for (db::Cursor keyless = db.cursor(keylessRows("sales", "total")); keyless.next();) {
-            count(keyless);
-        }
-    }
-    const KeyPage page = readKeyPage(db, "sales", "total", first, m_salesPass.after, keys, count);
-    m_salesPass.active = page.more;
-    if (page.last.isNull()) {
-        return;
-    }
-    const QVariantList bounds{QString::fromUtf8(m_salesPass.after),
-                              QString::fromUtf8(page.last.toByteArray())};
-    mergeLines(
-        page,
-        db.cursor(linesOfPage("sale_id, product_id, quantity", "sale_items", "sale_id", first),
-                  bounds),
-        [this](qsizetype day, const db::Cursor& line) {
-            if (line.isText(1)) {
-                m_days[day].salesCost += line.real(2) * productCost(line.text(1));
-            }
-        });
-    m_salesPass.after = page.last.toByteArray();
-    m_salesPass.started = true;
-}
-
-void InsightsReader::stepRepairsByKey(db::Database& db, int keys) {
-    // A repair of the period that is not cancelled counts in its day; its defects and
-    // products cost there.
-    const auto count = [this](const db::Cursor& repair) -> qsizetype {
-        if ((repair.isText(1) && repair.text(1) == "Cancelled") || !repair.isText(2)) {
-            return -1;
-        }
-        const qsizetype day = dayOf(repair.text(2));
-        if (day >= 0) {
-            ++m_days[day].repairCount;
-            m_days[day].repairRevenue += repair.real(3);
-        }
-        return day;
-    };
-    const bool first = !m_repairsPass.started;
-    if (first) {
-        for (db::Cursor keyless = db.cursor(keylessRows("repairs", "total_amount"));
-             keyless.next();) {
-            count(keyless);
-        }
-    }
-    const KeyPage page =
-        readKeyPage(db, "repairs", "total_amount", first, m_repairsPass.after, keys, count);
-    m_repairsPass.active = page.more;
-    if (page.last.isNull()) {
-        return;
-    }
-    const QVariantList bounds{QString::fromUtf8(m_repairsPass.after),
-                              QString::fromUtf8(page.last.toByteArray())};
-    // The defects of a repair are summed in SQL, in index order: one row per repair.
-    mergeLines(page,
-               db.cursor(linesOfPage("repair_id, TOTAL(cost_price)", "repair_defects", "repair_id",
-                                     first, "GROUP BY repair_id"),
-                         bounds),
-               [this](qsizetype day, const db::Cursor& defects) {
-                   m_days[day].repairCost += defects.real(1);
-               });
-    mergeLines(page,
-               db.cursor(linesOfPage("repair_id, product_id, quantity", "repair_products",
-                                     "repair_id", first),
-                         bounds),
-               [this](qsizetype day, const db::Cursor& line) {
-                   if (line.isText(1)) {
-                       m_days[day].repairCost += line.real(2) * productCost(line.text(1));
-                   }
-               });
-    m_repairsPass.after = page.last.toByteArray();
-    m_repairsPass.started = true;
 }
 
 InsightsData InsightsReader::result() const {

@@ -7,7 +7,10 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
+#include <memory>
 #include <vector>
 
 namespace kelvaro::db {
@@ -27,42 +30,48 @@ InsightsPeriod insightsPeriod(const QDate& first, const QDate& last);
 
 // Reads the figures of a period in short steps, so that no single step holds the interface
 // thread long even over a year of a busy shop. Costs need every line of the period's sales and
-// repairs with its product's cost: product costs are read once into memory (the first steps),
-// and sales and repairs are each read in one of two ways, whichever touches fewer rows:
-// - by day: counts and revenue summed in SQL one row per day, and the lines of each day's
-//   sales or repairs, one index look-up per sale or repair;
-// - by key: one ordered pass over all sales (or repairs) by id, from an index that holds what
-//   decides whether and where each counts, merged with their lines read in the same order. Ids
-//   are random, so a short period would look up lines all over the index anyway; for a long
-//   one the ordered pass is several times cheaper.
-// Both give the same figures; the totals and the chart's bars are sums of the day rows. A
-// step looks the open database up afresh, so a replaced database (an import) is simply read.
+// repairs with its product's cost. Product costs are read once into memory (the first steps);
+// then each step reads a run of days:
+// - sales and repairs of each day, counted and summed from an index on their time;
+// - their lines by the lines' own time, one contiguous range of an index per table, costed
+//   in the engine by an application function that adds each line to its day. A line carries
+//   its parent's time, except the few listed in line_time_exceptions (see LineTimes.h): those
+//   are left out of the ranges and counted on their parent's day instead;
+// - the lines of sales not completed and of cancelled repairs do not count: a repair line is
+//   checked against the day's cancelled repairs as it is costed, while sale lines (many, with
+//   few such exceptions) are all costed and the exceptions taken off afterwards.
+// The totals and the chart's bars are sums of the day rows. A step looks the open database up
+// afresh, so a replaced database (an import) is simply read.
 class InsightsReader {
 public:
-    enum class Plan { Auto, ByDay, ByKey };
-
     // Dates as "yyyy-MM-dd" local days; an end before the start holds nothing. Throws
     // DbError for a text that is not a date.
-    // An ordered pass reads `keysPerStepDay` ids per day of a step.
-    InsightsReader(db::LocalDatabase& database, const QString& startDate, const QString& endDate,
-                   Plan plan = Plan::Auto, int keysPerStepDay = KeysPerStepDay);
+    InsightsReader(db::LocalDatabase& database, const QString& startDate, const QString& endDate);
+    ~InsightsReader();
+    InsightsReader(const InsightsReader&) = delete;
+    InsightsReader& operator=(const InsightsReader&) = delete;
 
     bool atEnd() const;
-    // Reads the next `days` days (1 to MaxStepDays), or as much of an ordered pass.
+    // Reads the next `days` days (1 to MaxStepDays), or as many product costs.
     void step(int days = DefaultStepDays);
     // The figures read so far; complete once atEnd().
     InsightsData result() const;
 
-    // A first step of one day: a day of a busy shop's sales, read by look-ups, already takes
-    // a few milliseconds; a caller sizing its steps by time grows them from there.
+    // A first step of one day; a caller sizing its steps by time grows them from there.
     static constexpr int DefaultStepDays = 1;
     // Longer steps gain nothing and make the statement's list of days long.
     static constexpr int MaxStepDays = 31;
-    // Ids of an ordered pass read per day of a step, and product costs (five times as many),
-    // so that a day of each takes about as long as a day of a busy shop read by look-ups: a
-    // caller sizing its steps by time keeps its pace from one kind of step to the next.
-    static constexpr int KeysPerStepDay = 3000;
-    static constexpr int ProductsPerKey = 5;
+    // Product costs read per day of a step: about as long as a day of a busy shop's figures,
+    // so a caller sizing its steps by time keeps its pace from one kind of step to the next.
+    static constexpr int ProductsPerStepDay = 15000;
+
+    // Which figure an application function call adds to; public for the function itself.
+    enum class Figure { Sales, Repairs };
+    class LineFilter;
+    void addActivity(Figure figure, qsizetype day, double revenue);
+    void addSaleLine(qsizetype day, QByteArrayView product, double quantity);
+    void addRepairLine(qsizetype day, QByteArrayView repair, QByteArrayView time,
+                       QByteArrayView product, bool hasProduct, double quantity, double ownCost);
 
 private:
     struct Day {
@@ -76,20 +85,18 @@ private:
         double repairCost = 0;
         qint64 repairCount = 0;
     };
-    // One ordered pass: the last id read, and whether it is over.
-    struct KeyPass {
-        bool active = false;
-        bool started = false;
-        QByteArray after;
-    };
 
     void start(db::Database& db);
     void stepDays(db::Database& db, int days);
-    void stepSalesByKey(db::Database& db, int keys);
-    void stepRepairsByKey(db::Database& db, int keys);
+    // Fills the repairs' filter with what their lines in [first, last] must leave out.
+    void readFilters(db::Database& db, const QString& first, const QString& last);
+    // Takes off the sale lines of [first, last] that were costed but do not count.
+    void takeOffSaleLines(db::Database& db, const QString& first, const QString& last);
     // The day of an instant of the period, or -1 when it falls in none.
     qsizetype dayOf(QByteArrayView instant) const;
-    double productCost(QByteArrayView productId) const;
+    // The lines listed as off their parent's time whose parent falls in the step.
+    void readOffTimeLines(db::Database& db, const QString& table, const QVariantList& params,
+                          qsizetype base);
 
     // Product costs by id, laid out for a look-up per line: the ids in one block and an
     // open-addressing table of their hashes beside the costs.
@@ -118,18 +125,17 @@ private:
     };
 
     db::LocalDatabase& m_database;
-    Plan m_plan;
-    int m_keysPerStepDay;
     QDate m_first;
     QDate m_last;
     QDate m_next;
     bool m_started = false;
-    bool m_salesByKey = false;
-    bool m_repairsByKey = false;
     QList<Day> m_days;
+    // The first day of the running step: the application functions get days relative to it.
+    qsizetype m_stepBase = 0;
+    QStringList m_saleStatuses; // every status a sale has besides "completed"
+    bool m_salesWithoutStatus = false;
     CostTable m_productCosts;
-    KeyPass m_salesPass;
-    KeyPass m_repairsPass;
+    std::unique_ptr<LineFilter> m_repairFilter;
     MarketplaceInsights m_marketplace;
 };
 

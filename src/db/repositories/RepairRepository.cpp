@@ -1,6 +1,7 @@
 #include "db/repositories/RepairRepository.h"
 
 #include "db/DbError.h"
+#include "db/LineTimes.h"
 #include "db/LocalDatabase.h"
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/RepositorySupport.h"
@@ -152,10 +153,12 @@ void insertRepairSale(db::Database& db, const RepairSale& sale, const QString& n
             textOrNull(sale.repair->customer_name), sale.amount, sale.amount, sale.amount,
             sale.paymentMethod, sale.paymentDetails, sale.points, sale.notes, sale.cashierId,
             sale.cashierName, now});
+    const QString lineId = newId();
     db.run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, item_name, "
                           "unit_price, quantity, total, created_at) VALUES (?, ?, NULL, 'service', "
                           "?, ?, 1, ?, ?)"),
-           {newId(), saleId, sale.itemName, sale.amount, sale.amount, now});
+           {lineId, saleId, sale.itemName, sale.amount, sale.amount, now});
+    db::lineTimes::recordLineTime(db, db::lineTimes::Lines::SaleItems, lineId);
 }
 
 bool transactionIdIsFree(db::Database& db, const QString& candidate) {
@@ -306,21 +309,25 @@ QFuture<Repair> RepairRepository::create(const CreateRepairData& data) {
             if (title.isEmpty()) {
                 title = QStringLiteral("Unknown Defect");
             }
+            const QString lineId = newId();
             db.run(QStringLiteral(
                        "INSERT INTO repair_defects (id, repair_id, defect_id, defect_title, "
                        "description, selling_price, cost_price, status, created_at) VALUES "
                        "(?, ?, ?, ?, ?, ?, ?, 'Pending', ?)"),
-                   {newId(), repair.id, textOrNull(defect.defect_id), title,
+                   {lineId, repair.id, textOrNull(defect.defect_id), title,
                     textOrNull(defect.description), defect.selling_price.value_or(0),
                     defect.cost_price.value_or(0), now});
+            db::lineTimes::recordLineTime(db, db::lineTimes::Lines::RepairDefects, lineId);
         }
 
         for (const CreateRepairProduct& product : data.products) {
+            const QString lineId = newId();
             db.run(QStringLiteral(
                        "INSERT INTO repair_products (id, repair_id, product_id, item_name, "
                        "quantity, rate, amount, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {newId(), repair.id, textOrNull(product.product_id), product.item_name,
+                   {lineId, repair.id, textOrNull(product.product_id), product.item_name,
                     product.quantity, product.rate, product.amount.value_or(0), now});
+            db::lineTimes::recordLineTime(db, db::lineTimes::Lines::RepairProducts, lineId);
         }
 
         for (const CreateInspectionItem& item : data.device_inspection) {
@@ -606,11 +613,13 @@ QFuture<std::optional<Repair>> RepairRepository::addProduct(const QString& id,
         const double newTotal = total.toDouble() + amount;
         const QString now = isoTimestamp();
         db::Transaction transaction(db);
+        const QString lineId = newId();
         db.run(
             QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, item_name, "
                            "quantity, rate, amount, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {newId(), id, textOrNull(product.product_id), product.item_name, product.quantity,
+            {lineId, id, textOrNull(product.product_id), product.item_name, product.quantity,
              product.rate, amount, now});
+        db::lineTimes::recordLineTime(db, db::lineTimes::Lines::RepairProducts, lineId);
         db.run(QStringLiteral("UPDATE repairs SET total_amount = ?, loyalty_points_earned = "
                               "COALESCE(?, loyalty_points_earned), updated_at = ? WHERE id = ?"),
                {newTotal,
@@ -638,12 +647,14 @@ QFuture<std::optional<Repair>> RepairRepository::addDefect(const QString& id,
         const double newTotal = total.toDouble() + defect.selling_price;
         const QString now = isoTimestamp();
         db::Transaction transaction(db);
+        const QString lineId = newId();
         db.run(QStringLiteral(
                    "INSERT INTO repair_defects (id, repair_id, defect_title, description, "
                    "selling_price, cost_price, status, created_at) VALUES (?, ?, ?, ?, ?, ?, "
                    "'Pending', ?)"),
-               {newId(), id, defect.defect_title, textOrNull(defect.description),
+               {lineId, id, defect.defect_title, textOrNull(defect.description),
                 defect.selling_price, cost, now});
+        db::lineTimes::recordLineTime(db, db::lineTimes::Lines::RepairDefects, lineId);
         db.run(QStringLiteral("UPDATE repairs SET total_amount = ?, loyalty_points_earned = "
                               "COALESCE(?, loyalty_points_earned), updated_at = ? WHERE id = ?"),
                {newTotal,
@@ -723,11 +734,13 @@ QFuture<void> RepairRepository::updateMarketplaceOrder(const QString& orderId,
             // Only the first reception ever adds the part, whatever statuses came in between.
             if (!order.received_at && repairRow) {
                 const Repair repair = repairFromRow(*repairRow);
+                const QString lineId = newId();
                 db.run(QStringLiteral(
                            "INSERT INTO repair_products (id, repair_id, product_id, "
                            "item_name, quantity, rate, amount, created_at) VALUES (?, ?, ?, "
                            "?, 1, ?, ?, ?)"),
-                       {newId(), repair.id, order.item_id, order.item_name, price, price, now});
+                       {lineId, repair.id, order.item_id, order.item_name, price, price, now});
+                db::lineTimes::recordLineTime(db, db::lineTimes::Lines::RepairProducts, lineId);
                 const double newTotal = repair.total_amount + price;
                 db.run(
                     QStringLiteral(
@@ -818,6 +831,7 @@ QFuture<bool> RepairRepository::remove(const QString& id) {
                        QStringLiteral(" WHERE repair_id = ?"),
                    {id});
         }
+        db::lineTimes::forgetRepair(db, id);
         db.run(QStringLiteral("DELETE FROM repairs WHERE id = ?"), {id});
         transaction.commit();
         return m_database.persistDatabase().then([] { return true; });

@@ -1,6 +1,7 @@
 #include "db/repositories/SalesRepository.h"
 
 #include "db/DbError.h"
+#include "db/LineTimes.h"
 #include "db/LocalDatabase.h"
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/RepositorySupport.h"
@@ -362,15 +363,17 @@ QFuture<Sale> SalesRepository::create(const CreateSaleData& data) {
         for (qsizetype i = 0; i < data.items.size(); ++i) {
             const CreateSaleItem& item = data.items.at(i);
             const QVariant productId = textOrNull(item.productId);
+            const QString lineId = newId();
             db.run(QStringLiteral(
                        "INSERT INTO sale_items (id, sale_id, product_id, item_type, "
                        "item_name, sku, unit_price, quantity, discount_type, discount_value, "
                        "discount_amount, total, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, "
                        "?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {newId(), sale.id, productId, item.itemType, item.itemName, textOrNull(item.sku),
+                   {lineId, sale.id, productId, item.itemType, item.itemName, textOrNull(item.sku),
                     item.unitPrice, item.quantity, textOrNull(item.discountType),
                     item.discountValue, totals.lineDiscounts.at(i), totals.lineTotals.at(i),
                     textOrNull(item.notes), now});
+            db::lineTimes::recordLineTime(db, db::lineTimes::Lines::SaleItems, lineId);
             if (!productId.isNull() && item.itemType == QLatin1String("product")) {
                 // A remote item or an unknown id matches no row and changes nothing.
                 db.run(QStringLiteral("UPDATE products SET stock = COALESCE(stock, 0) - ?, "
