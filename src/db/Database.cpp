@@ -56,7 +56,38 @@ std::unique_ptr<Database> Database::openWith(unsigned char* buffer, qint64 size,
 }
 
 std::unique_ptr<Database> Database::openEmpty() {
-    return openWith(nullptr, 0);
+    // An empty image rather than ":memory:", so that every database lives in one block of
+    // memory, as a loaded one does, and readOnlyView() works alike on both.
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(1));
+    if (buffer == nullptr) {
+        throw DbError(QStringLiteral("out of memory"));
+    }
+    return openWith(buffer, 0);
+}
+
+std::unique_ptr<Database> Database::readOnlyView() const {
+    sqlite3_int64 size = 0;
+    unsigned char* data = sqlite3_serialize(m_db, "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (data == nullptr || size <= 0) {
+        return nullptr;
+    }
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<Database> view(new Database(raw));
+    if (rc != SQLITE_OK) {
+        fail(raw);
+    }
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // Neither freed nor grown by the view: the memory stays this connection's.
+    if (sqlite3_deserialize(raw, "main", data, size, size, SQLITE_DESERIALIZE_READONLY) !=
+        SQLITE_OK) {
+        fail(raw);
+    }
+    // Pages are read where they lie instead of copied through a small page cache: the view
+    // never writes, so nothing needs the memory to move while they are held.
+    view->run(QStringLiteral("PRAGMA mmap_size = %1").arg(size));
+    return view;
 }
 
 namespace {

@@ -68,6 +68,11 @@ public:
     // schema itself.
     static std::unique_ptr<Database> openUntrustedImage(const QByteArray& image);
 
+    // A second connection reading this one's database in place, without a copy, so that a
+    // long read can be shared with another thread. It is valid only while this connection
+    // neither writes nor closes, and only reads. nullptr when the database is not in one block.
+    std::unique_ptr<Database> readOnlyView() const;
+
     // Runs the statement(s). With parameters only the first statement runs, bound in order.
     QList<ResultSet> exec(const QString& sql, const QVariantList& params = {});
     // As exec(), returning nothing: with parameters the first statement, else every statement.

@@ -8,12 +8,15 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 #include <QTime>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -173,6 +176,14 @@ const QString marketplaceOrders =
                    "FROM repair_marketplace_orders WHERE ordered_at BETWEEN ? AND ? "
                    "AND status IS NOT 'Cancelled'");
 
+// The thread that reads the other half of a step: its own, so that the interface thread,
+// waiting for it, never waits behind unrelated work queued on the shared pool.
+QThreadPool* figuresThread() {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return &pool;
+}
+
 std::string_view view(QByteArrayView bytes) {
     return {bytes.data(), size_t(bytes.size())};
 }
@@ -297,6 +308,10 @@ void InsightsReader::start(db::Database& db) {
     }
     m_salesWithoutStatus =
         db.scalar(QStringLiteral("SELECT 1 FROM sales WHERE status IS NULL LIMIT 1")).isValid();
+    defineFunctions(db);
+}
+
+void InsightsReader::defineFunctions(db::Database& db) {
     db.defineFunction("kelvaro_figure_add", 3, figureAdd, nullptr);
     db.defineFunction("kelvaro_figure_line", 6, figureLine, nullptr);
     db.defineFunction("kelvaro_figure_cost", 3, figureCost, nullptr);
@@ -342,7 +357,7 @@ void InsightsReader::takeOffSaleLines(db::Database& db, const QString& first, co
         for (db::Cursor lines = db.cursor(sql, params); lines.next();) {
             const qsizetype day = dayOf(lines.text(0));
             if (day >= 0 && lines.isText(1)) {
-                m_days[day].salesCost -= lines.real(2) * m_productCosts.value(lines.text(1));
+                m_dayData[day].salesCost -= lines.real(2) * m_productCosts.value(lines.text(1));
             }
         }
     };
@@ -369,31 +384,67 @@ qsizetype InsightsReader::dayOf(QByteArrayView instant) const {
 void InsightsReader::stepDays(db::Database& db, int days) {
     const QDate stop = std::min(m_next.addDays(days - 1), m_last);
     const qsizetype base = m_first.daysTo(m_next);
-    const int count = int(m_next.daysTo(stop)) + 1;
-    QVariantList params;
-    for (int i = 0; i < count; ++i) {
-        const Day& day = m_days.at(base + i);
-        params << i << QString::fromLatin1(day.first) << QString::fromLatin1(day.last);
-    }
+    const qsizetype count = m_next.daysTo(stop) + 1;
+    // The rows of days [from, to) of the period, by their index in it.
+    const auto dayRows = [this](qsizetype from, qsizetype to) {
+        QVariantList params;
+        for (qsizetype i = from; i < to; ++i) {
+            const Day& day = m_days.at(i);
+            params << i << QString::fromLatin1(day.first) << QString::fromLatin1(day.last);
+        }
+        return params;
+    };
     const QString first = QString::fromLatin1(m_days.at(base).first);
     const QString last = QString::fromLatin1(m_days.at(base + count - 1).last);
     readFilters(db, first, last);
-    const QString table = dayTable(count);
-    {
-        const RunningStep running(this);
-        m_stepBase = base;
-        for (const QString* statement :
-             {&salesByDay, &saleLinesByDay, &repairsByDay, &defectsByDay, &repairProductsByDay}) {
-            db.run(table + *statement, params);
+    m_dayData = m_days.data();
+    // Everything of days [from, to) adds to those days alone.
+    const auto readDays = [&](db::Database& target, qsizetype from, qsizetype to) {
+        const QString table = dayTable(int(to - from));
+        const QVariantList params = dayRows(from, to);
+        {
+            const RunningStep running(this);
+            for (const QString* statement : {&salesByDay, &saleLinesByDay, &repairsByDay,
+                                             &defectsByDay, &repairProductsByDay}) {
+                target.run(table + *statement, params);
+            }
         }
+        takeOffSaleLines(target, QString::fromLatin1(m_days.at(from).first),
+                         QString::fromLatin1(m_days.at(to - 1).last));
+        readOffTimeLines(target, table, params);
+    };
+    // The later half of the days is read on a second connection by another core, in place:
+    // nothing writes while this step runs, and each day is summed by one thread alone.
+    const qsizetype middle = base + count / 2;
+    std::unique_ptr<db::Database> view = count > 1 ? db.readOnlyView() : nullptr;
+    if (view) {
+        defineFunctions(*view);
+        std::exception_ptr laterError;
+        QFuture<void> later = QtConcurrent::run(figuresThread(), [&] {
+            try {
+                readDays(*view, middle, base + count);
+            } catch (...) {
+                laterError = std::current_exception();
+            }
+        });
+        try {
+            readDays(db, base, middle);
+        } catch (...) {
+            later.waitForFinished();
+            throw;
+        }
+        later.waitForFinished();
+        if (laterError) {
+            std::rethrow_exception(laterError);
+        }
+    } else {
+        readDays(db, base, base + count);
     }
-    takeOffSaleLines(db, first, last);
-    readOffTimeLines(db, table, params, base);
     m_next = stop.addDays(1);
 }
 
 void InsightsReader::readOffTimeLines(db::Database& db, const QString& table,
-                                      const QVariantList& params, qsizetype base) {
+                                      const QVariantList& params) {
     struct Kind {
         QString sql;
         Figure figure;
@@ -412,7 +463,7 @@ void InsightsReader::readOffTimeLines(db::Database& db, const QString& table,
     };
     for (const Kind& kind : kinds) {
         for (db::Cursor lines = db.cursor(table + kind.sql, params); lines.next();) {
-            Day& day = m_days[base + lines.integer(0)];
+            Day& day = m_dayData[lines.integer(0)];
             const double cost = kind.defects ? lines.real(2)
                                 : lines.isText(1)
                                     ? lines.real(2) * m_productCosts.value(lines.text(1))
@@ -423,7 +474,7 @@ void InsightsReader::readOffTimeLines(db::Database& db, const QString& table,
 }
 
 void InsightsReader::addActivity(Figure figure, qsizetype day, double revenue) {
-    Day& d = m_days[m_stepBase + day];
+    Day& d = m_dayData[day];
     if (figure == Figure::Sales) {
         ++d.salesCount;
         d.salesRevenue += revenue;
@@ -434,7 +485,7 @@ void InsightsReader::addActivity(Figure figure, qsizetype day, double revenue) {
 }
 
 void InsightsReader::addSaleLine(qsizetype day, QByteArrayView product, double quantity) {
-    m_days[m_stepBase + day].salesCost += quantity * m_productCosts.value(product);
+    m_dayData[day].salesCost += quantity * m_productCosts.value(product);
 }
 
 void InsightsReader::addRepairLine(qsizetype day, QByteArrayView repair, QByteArrayView time,
@@ -443,8 +494,7 @@ void InsightsReader::addRepairLine(qsizetype day, QByteArrayView repair, QByteAr
     if (m_repairFilter->skips(repair, time)) {
         return;
     }
-    m_days[m_stepBase + day].repairCost +=
-        hasProduct ? quantity * m_productCosts.value(product) : ownCost;
+    m_dayData[day].repairCost += hasProduct ? quantity * m_productCosts.value(product) : ownCost;
 }
 
 void InsightsReader::CostTable::readSome(db::Database& db, int rows) {

@@ -95,8 +95,8 @@ private:
     // The day of an instant of the period, or -1 when it falls in none.
     qsizetype dayOf(QByteArrayView instant) const;
     // The lines listed as off their parent's time whose parent falls in the step.
-    void readOffTimeLines(db::Database& db, const QString& table, const QVariantList& params,
-                          qsizetype base);
+    void readOffTimeLines(db::Database& db, const QString& table, const QVariantList& params);
+    static void defineFunctions(db::Database& db);
 
     // Product costs by id, laid out for a look-up per line: the ids in one block and an
     // open-addressing table of their hashes beside the costs.
@@ -130,8 +130,9 @@ private:
     QDate m_next;
     bool m_started = false;
     QList<Day> m_days;
-    // The first day of the running step: the application functions get days relative to it.
-    qsizetype m_stepBase = 0;
+    // The days as the application functions add to them (by index in the period), from both
+    // threads of a step: each adds to its own days only.
+    Day* m_dayData = nullptr;
     QStringList m_saleStatuses; // every status a sale has besides "completed"
     bool m_salesWithoutStatus = false;
     CostTable m_productCosts;
