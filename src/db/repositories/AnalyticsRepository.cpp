@@ -396,6 +396,8 @@ void InsightsReader::stepDays(db::Database& db, int days) {
     };
     const QString first = QString::fromLatin1(m_days.at(base).first);
     const QString last = QString::fromLatin1(m_days.at(base + count - 1).last);
+    // Again each step: the open database may have been replaced (an import) since the last.
+    defineFunctions(db);
     readFilters(db, first, last);
     m_dayData = m_days.data();
     // Everything of days [from, to) adds to those days alone.
