@@ -29,15 +29,21 @@ Database::~Database() {
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<Database> Database::openWith(unsigned char* buffer, qint64 size, bool untrusted) {
+std::unique_ptr<Database> Database::openConnection(unsigned char* ownedBuffer) {
     sqlite3* raw = nullptr;
     const int rc =
         sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<Database> db(new Database(raw));
     if (rc != SQLITE_OK) {
-        sqlite3_free(buffer);
+        sqlite3_free(ownedBuffer);
         fail(raw);
     }
+    return db;
+}
+
+std::unique_ptr<Database> Database::openWith(unsigned char* buffer, qint64 size, bool untrusted) {
+    std::unique_ptr<Database> db = openConnection(buffer);
+    sqlite3* raw = db->m_db;
     if (untrusted) {
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -71,13 +77,8 @@ std::unique_ptr<Database> Database::readOnlyView() const {
     if (data == nullptr || size <= 0) {
         return nullptr;
     }
-    sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<Database> view(new Database(raw));
-    if (rc != SQLITE_OK) {
-        fail(raw);
-    }
+    std::unique_ptr<Database> view = openConnection(nullptr);
+    sqlite3* raw = view->m_db;
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // Neither freed nor grown by the view: the memory stays this connection's.
     if (sqlite3_deserialize(raw, "main", data, size, size, SQLITE_DESERIALIZE_READONLY) !=

@@ -105,6 +105,8 @@ public:
 
 private:
     explicit Database(sqlite3* db);
+    // An empty in-memory connection; `ownedBuffer` (may be null) is freed if it cannot open.
+    static std::unique_ptr<Database> openConnection(unsigned char* ownedBuffer);
     static std::unique_ptr<Database> openWith(unsigned char* buffer, qint64 size,
                                               bool untrusted = false);
     template <typename RowFn>

@@ -39,10 +39,6 @@ QString listing(Lines lines, const char* where) {
 
 } // namespace
 
-QString kind(Lines lines) {
-    return QLatin1String(shapeOf(lines).kind);
-}
-
 void recordLineTime(Database& db, Lines lines, const QString& lineId) {
     db.run(listing(lines, " AND l.id = ?"), {lineId});
 }

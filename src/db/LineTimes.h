@@ -17,9 +17,6 @@ namespace lineTimes {
 
 enum class Lines { SaleItems, RepairDefects, RepairProducts };
 
-// The kind column's value for `lines`.
-QString kind(Lines lines);
-
 // Lists the line `lineId` when its time is not its parent's.
 void recordLineTime(Database& db, Lines lines, const QString& lineId);
 

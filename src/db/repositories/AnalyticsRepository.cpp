@@ -71,42 +71,50 @@ InsightsReader::Figure figureOf(sqlite3_value* value) {
                                          : InsightsReader::Figure::Repairs;
 }
 
-// kelvaro_figure_add(figure, day, revenue): one sale or repair of a day of the step.
-void figureAdd(sqlite3_context* context, int, sqlite3_value** argv) {
+// The reader a function adds to, or nullptr (with the call failed) outside a step.
+InsightsReader* readerOf(sqlite3_context* context) {
     if (runningReader == nullptr) {
         sqlite3_result_error(context, "figures read outside a step", -1);
+    }
+    return runningReader;
+}
+
+// kelvaro_figure_add(figure, day, revenue): one sale or repair of a day of the step.
+void figureAdd(sqlite3_context* context, int, sqlite3_value** argv) {
+    InsightsReader* reader = readerOf(context);
+    if (reader == nullptr) {
         return;
     }
-    runningReader->addActivity(figureOf(argv[0]), sqlite3_value_int(argv[1]),
-                               sqlite3_value_double(argv[2]));
+    reader->addActivity(figureOf(argv[0]), sqlite3_value_int(argv[1]),
+                        sqlite3_value_double(argv[2]));
     sqlite3_result_int(context, 1);
 }
 
 // kelvaro_figure_line(day, repair, time, product, quantity, own cost): one repair line, its
 // cost the product's times the quantity, or its own without a product.
 void figureLine(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (runningReader == nullptr) {
-        sqlite3_result_error(context, "figures read outside a step", -1);
+    InsightsReader* reader = readerOf(context);
+    if (reader == nullptr) {
         return;
     }
     if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
         const bool hasProduct = sqlite3_value_type(argv[3]) != SQLITE_NULL;
-        runningReader->addRepairLine(sqlite3_value_int(argv[0]), textOf(argv[1]), textOf(argv[2]),
-                                     hasProduct ? textOf(argv[3]) : QByteArrayView(), hasProduct,
-                                     sqlite3_value_double(argv[4]), sqlite3_value_double(argv[5]));
+        reader->addRepairLine(sqlite3_value_int(argv[0]), textOf(argv[1]), textOf(argv[2]),
+                              hasProduct ? textOf(argv[3]) : QByteArrayView(), hasProduct,
+                              sqlite3_value_double(argv[4]), sqlite3_value_double(argv[5]));
     }
     sqlite3_result_int(context, 1);
 }
 
 // kelvaro_figure_cost(day, product, quantity): one sale line.
 void figureCost(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (runningReader == nullptr) {
-        sqlite3_result_error(context, "figures read outside a step", -1);
+    InsightsReader* reader = readerOf(context);
+    if (reader == nullptr) {
         return;
     }
     if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
-        runningReader->addSaleLine(sqlite3_value_int(argv[0]), textOf(argv[1]),
-                                   sqlite3_value_double(argv[2]));
+        reader->addSaleLine(sqlite3_value_int(argv[0]), textOf(argv[1]),
+                            sqlite3_value_double(argv[2]));
     }
     sqlite3_result_int(context, 1);
 }
@@ -308,7 +316,6 @@ void InsightsReader::start(db::Database& db) {
     }
     m_salesWithoutStatus =
         db.scalar(QStringLiteral("SELECT 1 FROM sales WHERE status IS NULL LIMIT 1")).isValid();
-    defineFunctions(db);
 }
 
 void InsightsReader::defineFunctions(db::Database& db) {
