@@ -176,18 +176,14 @@ void WalletPage::openRecharge() {
 }
 
 void WalletPage::applyToken() {
-    switch (m_token.follow(m_context)) {
-    case marketplace::TokenChange::SignedOut:
-        ++m_generation;
-        m_loading = false;
-        m_stack->setCurrentWidget(m_prompt);
-        return;
-    case marketplace::TokenChange::Unchanged:
-        return;
-    case marketplace::TokenChange::Changed:
-        load();
-        return;
-    }
+    m_token.follow(
+        m_context,
+        [this] {
+            ++m_generation;
+            m_loading = false;
+            m_stack->setCurrentWidget(m_prompt);
+        },
+        [this] { load(); });
 }
 
 void WalletPage::load() {

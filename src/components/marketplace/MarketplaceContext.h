@@ -56,6 +56,21 @@ public:
     enum Kind { SignedOut, Unchanged, Changed };
     Kind follow(const MarketplaceContext& context);
 
+    // As follow(), calling `signedOut` after a sign-out and `changed` for a new token.
+    template <typename SignedOutFn, typename ChangedFn>
+    void follow(const MarketplaceContext& context, SignedOutFn&& signedOut, ChangedFn&& changed) {
+        switch (follow(context)) {
+        case SignedOut:
+            signedOut();
+            return;
+        case Unchanged:
+            return;
+        case Changed:
+            changed();
+            return;
+        }
+    }
+
 private:
     QString m_last;
 };

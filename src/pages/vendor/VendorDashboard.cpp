@@ -127,18 +127,14 @@ void VendorDashboard::applyToken() {
     m_welcome->setText(QStringLiteral("Bienvenue sur votre espace vendeur, %1. Utilisez les "
                                       "boutons ci-dessus pour gérer votre catalogue.")
                            .arg(user ? user->full_name : QString()));
-    switch (m_token.follow(m_context)) {
-    case marketplace::TokenChange::SignedOut:
-        ++m_generation;
-        m_loading = false;
-        m_stack->setCurrentWidget(m_prompt);
-        return;
-    case marketplace::TokenChange::Unchanged:
-        return;
-    case marketplace::TokenChange::Changed:
-        load();
-        return;
-    }
+    m_token.follow(
+        m_context,
+        [this] {
+            ++m_generation;
+            m_loading = false;
+            m_stack->setCurrentWidget(m_prompt);
+        },
+        [this] { load(); });
 }
 
 void VendorDashboard::load() {

@@ -208,18 +208,14 @@ void VendorProductsPage::build() {
 }
 
 void VendorProductsPage::applyToken() {
-    switch (m_token.follow(m_context)) {
-    case marketplace::TokenChange::SignedOut:
-        ++m_generation;
-        m_loading = false;
-        m_stack->setCurrentWidget(m_prompt);
-        return;
-    case marketplace::TokenChange::Unchanged:
-        return;
-    case marketplace::TokenChange::Changed:
-        load();
-        return;
-    }
+    m_token.follow(
+        m_context,
+        [this] {
+            ++m_generation;
+            m_loading = false;
+            m_stack->setCurrentWidget(m_prompt);
+        },
+        [this] { load(); });
 }
 
 void VendorProductsPage::setPage(int page) {
