@@ -38,13 +38,6 @@ using namespace marketplace;
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, ui::TextRole role = ui::TextRole::Body) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    ui::setTextRole(label, role);
-    return label;
-}
-
 QString text(const QJsonObject& o, const char* key) {
     return o.value(QLatin1String(key)).toString();
 }
@@ -315,8 +308,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     m_threadPane = threadCard;
     threadCard->setObjectName(QStringLiteral("threadPane"));
     m_threadStack = new QStackedWidget(threadCard);
-    m_chooseHint =
-        plain(QStringLiteral("Sélectionnez une conversation"), m_threadStack, ui::TextRole::Muted);
+    m_chooseHint = ui::textLabel(QStringLiteral("Sélectionnez une conversation"), m_threadStack,
+                                 ui::TextRole::Muted);
     m_chooseHint->setObjectName(QStringLiteral("chooseConversation"));
     m_chooseHint->setAlignment(Qt::AlignCenter);
     m_threadStack->addWidget(m_chooseHint);
@@ -330,10 +323,10 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     m_back->setFocusPolicy(Qt::StrongFocus);
     header->addWidget(m_back);
     auto* who = new QVBoxLayout;
-    m_partnerName = plain({}, m_threadBox, ui::TextRole::SectionTitle);
+    m_partnerName = ui::textLabel({}, m_threadBox, ui::TextRole::SectionTitle);
     m_partnerName->setObjectName(QStringLiteral("partnerName"));
     who->addWidget(m_partnerName);
-    m_partnerEmail = plain({}, m_threadBox, ui::TextRole::Muted);
+    m_partnerEmail = ui::textLabel({}, m_threadBox, ui::TextRole::Muted);
     m_partnerEmail->setObjectName(QStringLiteral("partnerEmail"));
     who->addWidget(m_partnerEmail);
     header->addLayout(who, 1);

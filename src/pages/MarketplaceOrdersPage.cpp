@@ -31,13 +31,6 @@ using namespace marketplace;
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, ui::TextRole role = ui::TextRole::Body) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    ui::setTextRole(label, role);
-    return label;
-}
-
 ui::Tone statusTone(const QString& status) {
     if (status == QLatin1String("PENDING")) {
         return ui::Tone::Warning;
@@ -180,7 +173,8 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
     auto* head = new QHBoxLayout;
     auto* headText = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
-    auto* title = plain(QStringLiteral("Commande ") + orderLabel(id), card, ui::TextRole::Strong);
+    auto* title =
+        ui::textLabel(QStringLiteral("Commande ") + orderLabel(id), card, ui::TextRole::Strong);
     title->setObjectName(QStringLiteral("orderTitle"));
     titleRow->addWidget(title);
     const QString status = order.value(QStringLiteral("status")).toString();
@@ -197,16 +191,16 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
     titleRow->addStretch(1);
     headText->addLayout(titleRow);
     const QString date = frenchLongDate(createdAt);
-    headText->addWidget(
-        plain(date.isEmpty() ? QStringLiteral("Date inconnue") : date, card, ui::TextRole::Muted));
+    headText->addWidget(ui::textLabel(date.isEmpty() ? QStringLiteral("Date inconnue") : date, card,
+                                      ui::TextRole::Muted));
     head->addLayout(headText, 1);
     const QJsonArray items = order.value(QStringLiteral("items")).toArray();
     auto* totals = new QVBoxLayout;
-    auto* total = plain(api::formatPrice(order.value(QStringLiteral("totalAmount"))), card,
-                        ui::TextRole::Amount);
+    auto* total = ui::textLabel(api::formatPrice(order.value(QStringLiteral("totalAmount"))), card,
+                                ui::TextRole::Amount);
     total->setAlignment(Qt::AlignTrailing);
     totals->addWidget(total);
-    auto* count = plain(articleCount(int(items.size())), card, ui::TextRole::Muted);
+    auto* count = ui::textLabel(articleCount(int(items.size())), card, ui::TextRole::Muted);
     count->setAlignment(Qt::AlignTrailing);
     totals->addWidget(count);
     head->addLayout(totals);
@@ -219,11 +213,11 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
         logo->setUrl(vendor.value(QStringLiteral("logo")).toString());
         vendorRow->addWidget(logo);
         auto* vendorText = new QVBoxLayout;
-        vendorText->addWidget(plain(vendor.value(QStringLiteral("companyName")).toString(), card,
-                                    ui::TextRole::Strong));
+        vendorText->addWidget(ui::textLabel(vendor.value(QStringLiteral("companyName")).toString(),
+                                            card, ui::TextRole::Strong));
         const QString city = vendor.value(QStringLiteral("city")).toString();
         if (!city.isEmpty()) {
-            vendorText->addWidget(plain(city, card, ui::TextRole::Muted));
+            vendorText->addWidget(ui::textLabel(city, card, ui::TextRole::Muted));
         }
         vendorRow->addLayout(vendorText, 1);
         const QJsonObject user = vendor.value(QStringLiteral("user")).toObject();
@@ -263,13 +257,14 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
         if (name.isEmpty()) {
             name = QStringLiteral("Produit inconnu");
         }
-        auto* itemName = plain(name, card);
+        auto* itemName = ui::textLabel(name, card);
         itemName->setObjectName(QStringLiteral("orderItemName"));
         itemsGrid->addWidget(itemName, row, 1);
         const int quantity = item.value(QStringLiteral("quantity")).toInt();
         itemsGrid->addWidget(
-            plain(QStringLiteral("Qté: %1").arg(quantity), card, ui::TextRole::Muted), row, 2);
-        auto* amount = plain(
+            ui::textLabel(QStringLiteral("Qté: %1").arg(quantity), card, ui::TextRole::Muted), row,
+            2);
+        auto* amount = ui::textLabel(
             api::formatPrice(QJsonValue(item.value(QStringLiteral("price")).toDouble() * quantity)),
             card, ui::TextRole::Amount);
         amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);

@@ -25,13 +25,6 @@ using namespace marketplace;
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, ui::TextRole role) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    ui::setTextRole(label, role);
-    return label;
-}
-
 QToolButton* iconButton(symbols::Symbol symbol, const QString& hint, const QColor& colour,
                         QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -90,10 +83,11 @@ void MarketplaceWishlistPage::rebuild() {
         auto* card = new ui::Card(content);
         card->setObjectName(QStringLiteral("wishlistGroup"));
         auto* head = new QHBoxLayout;
-        head->addWidget(plain(group.vendor.value(QStringLiteral("companyName")).toString(), card,
-                              ui::TextRole::SectionTitle),
+        head->addWidget(ui::textLabel(group.vendor.value(QStringLiteral("companyName")).toString(),
+                                      card, ui::TextRole::SectionTitle),
                         1);
-        head->addWidget(plain(articleCount(int(group.lines.size())), card, ui::TextRole::Muted));
+        head->addWidget(
+            ui::textLabel(articleCount(int(group.lines.size())), card, ui::TextRole::Muted));
         card->body()->addLayout(head);
         for (const QJsonValue& v : group.lines) {
             const QJsonObject line = v.toObject();
@@ -108,15 +102,15 @@ void MarketplaceWishlistPage::rebuild() {
                 symbols::icon(symbols::Symbol::Package, ui::theme::Muted, 24).pixmap(24, 24));
             rowLayout->addWidget(symbol);
             auto* text = new QVBoxLayout;
-            text->addWidget(
-                plain(line.value(QStringLiteral("name")).toString(), row, ui::TextRole::Strong));
-            text->addWidget(plain(line.value(QStringLiteral("device")).toString() +
-                                      QStringLiteral(" • ") +
-                                      line.value(QStringLiteral("quality")).toString(),
-                                  row, ui::TextRole::Muted));
+            text->addWidget(ui::textLabel(line.value(QStringLiteral("name")).toString(), row,
+                                          ui::TextRole::Strong));
+            text->addWidget(ui::textLabel(line.value(QStringLiteral("device")).toString() +
+                                              QStringLiteral(" • ") +
+                                              line.value(QStringLiteral("quality")).toString(),
+                                          row, ui::TextRole::Muted));
             rowLayout->addLayout(text, 1);
-            rowLayout->addWidget(plain(api::formatPrice(line.value(QStringLiteral("price"))), row,
-                                       ui::TextRole::Amount));
+            rowLayout->addWidget(ui::textLabel(
+                api::formatPrice(line.value(QStringLiteral("price"))), row, ui::TextRole::Amount));
             auto* toCart = iconButton(symbols::Symbol::Cart, QStringLiteral("Ajouter au panier"),
                                       ui::theme::Primary, row);
             toCart->setObjectName(QStringLiteral("wishlistToCart"));

@@ -40,13 +40,6 @@ using namespace marketplace;
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, ui::TextRole role = ui::TextRole::Body) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    ui::setTextRole(label, role);
-    return label;
-}
-
 QString figure(const QJsonValue& value) {
     return QString::number(value.toDouble(), 'g', 12) + QStringLiteral(" DT");
 }
@@ -192,7 +185,7 @@ void ReferralPage::build() {
     auto* codeCard = new ui::Card(QStringLiteral("Votre Code de Parrainage"), page);
     codeCard->setObjectName(QStringLiteral("codeCard"));
     auto* codeRow = new QHBoxLayout;
-    m_codeLabel = plain({}, codeCard, ui::TextRole::PageTitle);
+    m_codeLabel = ui::textLabel({}, codeCard, ui::TextRole::PageTitle);
     m_codeLabel->setObjectName(QStringLiteral("referralCode"));
     m_codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     codeRow->addWidget(m_codeLabel, 1);
@@ -214,10 +207,10 @@ void ReferralPage::build() {
     auto* progressCard = new ui::Card(QStringLiteral("Progression"), page);
     progressCard->setObjectName(QStringLiteral("progressCard"));
     auto* progressRow = new QHBoxLayout;
-    m_progressLine = plain({}, progressCard, ui::TextRole::Strong);
+    m_progressLine = ui::textLabel({}, progressCard, ui::TextRole::Strong);
     m_progressLine->setObjectName(QStringLiteral("progressLine"));
     progressRow->addWidget(m_progressLine, 1);
-    m_percent = plain({}, progressCard, ui::TextRole::Amount);
+    m_percent = ui::textLabel({}, progressCard, ui::TextRole::Amount);
     m_percent->setObjectName(QStringLiteral("progressPercent"));
     progressRow->addWidget(m_percent);
     progressCard->body()->addLayout(progressRow);
@@ -227,7 +220,7 @@ void ReferralPage::build() {
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(10);
     progressCard->body()->addWidget(m_bar);
-    m_remaining = plain({}, progressCard, ui::TextRole::Muted);
+    m_remaining = ui::textLabel({}, progressCard, ui::TextRole::Muted);
     m_remaining->setObjectName(QStringLiteral("remainingLine"));
     m_remaining->setWordWrap(true);
     progressCard->body()->addWidget(m_remaining);
@@ -250,13 +243,13 @@ void ReferralPage::build() {
     progressCard->body()->addWidget(m_referralView, 1);
     m_noReferrals = new QWidget(progressCard);
     auto* noColumn = new QVBoxLayout(m_noReferrals);
-    auto* none =
-        plain(QStringLiteral("Aucun filleul pour le moment"), m_noReferrals, ui::TextRole::Strong);
+    auto* none = ui::textLabel(QStringLiteral("Aucun filleul pour le moment"), m_noReferrals,
+                               ui::TextRole::Strong);
     none->setObjectName(QStringLiteral("noReferrals"));
     none->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(none);
-    auto* noHint = plain(QStringLiteral("Partagez votre code pour commencer"), m_noReferrals,
-                         ui::TextRole::Muted);
+    auto* noHint = ui::textLabel(QStringLiteral("Partagez votre code pour commencer"),
+                                 m_noReferrals, ui::TextRole::Muted);
     noHint->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(noHint);
     progressCard->body()->addWidget(m_noReferrals);
@@ -272,11 +265,11 @@ void ReferralPage::build() {
     auto* creditRow = new QHBoxLayout;
     const auto addFigure = [&](const QString& caption, const char* name) {
         auto* box = new QVBoxLayout;
-        auto* value = plain({}, m_creditCard, ui::TextRole::Amount);
+        auto* value = ui::textLabel({}, m_creditCard, ui::TextRole::Amount);
         value->setObjectName(QLatin1String(name));
         value->setAlignment(Qt::AlignCenter);
         box->addWidget(value);
-        auto* label = plain(caption, m_creditCard, ui::TextRole::Muted);
+        auto* label = ui::textLabel(caption, m_creditCard, ui::TextRole::Muted);
         label->setAlignment(Qt::AlignCenter);
         box->addWidget(label);
         creditRow->addLayout(box, 1);
@@ -411,7 +404,7 @@ void ReferralPage::showReward() {
         portal::referralProgress(m_rewardStatus.value(QStringLiteral("activeCount")),
                                  m_rewardStatus.value(QStringLiteral("target")));
     const auto line = [&](const QString& text, ui::TextRole role, const char* name) {
-        auto* label = plain(text, m_rewardBody, role);
+        auto* label = ui::textLabel(text, m_rewardBody, role);
         label->setObjectName(QLatin1String(name));
         label->setWordWrap(true);
         column->addWidget(label);

@@ -33,13 +33,6 @@ using namespace marketplace;
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, ui::TextRole role = ui::TextRole::Body) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    ui::setTextRole(label, role);
-    return label;
-}
-
 ui::Tone statusTone(const QString& status) {
     if (status == QLatin1String("COMPLETED")) {
         return ui::Tone::Success;
@@ -112,23 +105,25 @@ void WalletPage::build() {
     auto* balanceCard = new ui::Card(page);
     balanceCard->setObjectName(QStringLiteral("balanceCard"));
     balanceCard->body()->addWidget(
-        plain(QStringLiteral("Solde Actuel"), balanceCard, ui::TextRole::Muted));
-    m_balanceLabel = plain({}, balanceCard, ui::TextRole::PageTitle);
+        ui::textLabel(QStringLiteral("Solde Actuel"), balanceCard, ui::TextRole::Muted));
+    m_balanceLabel = ui::textLabel({}, balanceCard, ui::TextRole::PageTitle);
     m_balanceLabel->setObjectName(QStringLiteral("balance"));
     balanceCard->body()->addWidget(m_balanceLabel);
     auto* facts = new QHBoxLayout;
     facts->setSpacing(24);
     auto* lastBox = new QVBoxLayout;
     lastBox->addWidget(
-        plain(QStringLiteral("Dernière transaction"), balanceCard, ui::TextRole::Muted));
-    m_lastTransaction = plain({}, balanceCard, ui::TextRole::Amount);
+        ui::textLabel(QStringLiteral("Dernière transaction"), balanceCard, ui::TextRole::Muted));
+    m_lastTransaction = ui::textLabel({}, balanceCard, ui::TextRole::Amount);
     m_lastTransaction->setObjectName(QStringLiteral("lastTransaction"));
     lastBox->addWidget(m_lastTransaction);
     lastBox->addStretch(1);
     facts->addLayout(lastBox);
     auto* statusBox = new QVBoxLayout;
-    statusBox->addWidget(plain(QStringLiteral("Status Compte"), balanceCard, ui::TextRole::Muted));
-    statusBox->addWidget(plain(QStringLiteral("Vérifié"), balanceCard, ui::TextRole::Strong));
+    statusBox->addWidget(
+        ui::textLabel(QStringLiteral("Status Compte"), balanceCard, ui::TextRole::Muted));
+    statusBox->addWidget(
+        ui::textLabel(QStringLiteral("Vérifié"), balanceCard, ui::TextRole::Strong));
     statusBox->addStretch(1);
     facts->addLayout(statusBox);
     facts->addStretch(1);
@@ -138,13 +133,15 @@ void WalletPage::build() {
 
     auto* note = new ui::Card(QStringLiteral("Note Importante"), page);
     note->setObjectName(QStringLiteral("walletNote"));
-    auto* noteText = plain(QStringLiteral("Votre solde sert à payer les pièces achetées sur le "
-                                          "marketplace et à booster vos annonces. Les recharges "
-                                          "manuelles sont validées en 2 à 24 heures environ."),
-                           note, ui::TextRole::Body);
+    auto* noteText =
+        ui::textLabel(QStringLiteral("Votre solde sert à payer les pièces achetées sur le "
+                                     "marketplace et à booster vos annonces. Les recharges "
+                                     "manuelles sont validées en 2 à 24 heures environ."),
+                      note, ui::TextRole::Body);
     noteText->setWordWrap(true);
     note->body()->addWidget(noteText);
-    note->body()->addWidget(plain(QStringLiteral("Besoin d'aide ?"), note, ui::TextRole::Strong));
+    note->body()->addWidget(
+        ui::textLabel(QStringLiteral("Besoin d'aide ?"), note, ui::TextRole::Strong));
     auto* support = new QPushButton(QStringLiteral("Contacter le support"), note);
     support->setObjectName(QStringLiteral("supportLink"));
     support->setAccessibleName(support->text());
@@ -269,11 +266,11 @@ void WalletPage::showHistory() {
                                QStringLiteral("Montant"), QStringLiteral("Date"),
                                QStringLiteral("Statut")};
     for (int c = 0; c < headings.size(); ++c) {
-        grid->addWidget(plain(headings[c], fresh, ui::TextRole::Muted), 0, c);
+        grid->addWidget(ui::textLabel(headings[c], fresh, ui::TextRole::Muted), 0, c);
     }
     grid->setColumnStretch(1, 1);
     const auto wholeRow = [&](const QString& text, const char* name) {
-        auto* label = plain(text, fresh, ui::TextRole::Muted);
+        auto* label = ui::textLabel(text, fresh, ui::TextRole::Muted);
         label->setObjectName(QLatin1String(name));
         label->setAlignment(Qt::AlignCenter);
         grid->addWidget(label, 1, 0, 1, headings.size());
@@ -299,7 +296,7 @@ void WalletPage::showHistory() {
 
         auto* details = new QVBoxLayout;
         details->setSpacing(2);
-        auto* detailText = plain(portal::transactionDetails(tx), fresh, ui::TextRole::Body);
+        auto* detailText = ui::textLabel(portal::transactionDetails(tx), fresh, ui::TextRole::Body);
         detailText->setObjectName(QStringLiteral("txDetails"));
         detailText->setWordWrap(true);
         details->addWidget(detailText);
@@ -316,19 +313,19 @@ void WalletPage::showHistory() {
                 details->addWidget(open, 0, Qt::AlignLeading);
             } else {
                 // Not a web address: shown, never handed to the system.
-                auto* text = plain(proof, fresh, ui::TextRole::Muted);
+                auto* text = ui::textLabel(proof, fresh, ui::TextRole::Muted);
                 text->setObjectName(QStringLiteral("proofText"));
                 text->setWordWrap(true);
                 details->addWidget(text);
             }
         }
         grid->addLayout(details, row, 1);
-        auto* amount = plain(portal::transactionAmount(tx), fresh, ui::TextRole::Amount);
+        auto* amount = ui::textLabel(portal::transactionAmount(tx), fresh, ui::TextRole::Amount);
         amount->setObjectName(QStringLiteral("txAmount"));
         grid->addWidget(amount, row, 2);
         auto* when =
-            plain(portal::transactionTime(tx.value(QStringLiteral("createdAt")).toString()), fresh,
-                  ui::TextRole::Muted);
+            ui::textLabel(portal::transactionTime(tx.value(QStringLiteral("createdAt")).toString()),
+                          fresh, ui::TextRole::Muted);
         when->setObjectName(QStringLiteral("txDate"));
         grid->addWidget(when, row, 3);
         const QString status = tx.value(QStringLiteral("status")).toString();

@@ -28,13 +28,6 @@ namespace kelvaro::marketplace {
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, ui::TextRole role = ui::TextRole::Body) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    ui::setTextRole(label, role);
-    return label;
-}
-
 QToolButton* iconButton(symbols::Symbol symbol, const QString& hint, QWidget* parent,
                         const QColor& colour = ui::theme::Muted) {
     auto* button = new QToolButton(parent);
@@ -57,16 +50,16 @@ CartDrawer::CartDrawer(const MarketplaceContext& context, QWidget* owner)
     , m_context(context)
     , m_owner(owner)
     , m_panel(new ui::Card(this))
-    , m_title(plain(QStringLiteral("Mon Panier"), m_panel, ui::TextRole::SectionTitle))
+    , m_title(ui::textLabel(QStringLiteral("Mon Panier"), m_panel, ui::TextRole::SectionTitle))
     , m_close(iconButton(symbols::Symbol::Close, {}, m_panel))
     , m_scroll(new QScrollArea(m_panel))
     , m_footer(new QWidget(m_panel))
-    , m_totalLabel(plain(QStringLiteral("Total"), m_footer, ui::TextRole::Strong))
-    , m_total(plain({}, m_footer, ui::TextRole::Amount))
+    , m_totalLabel(ui::textLabel(QStringLiteral("Total"), m_footer, ui::TextRole::Strong))
+    , m_total(ui::textLabel({}, m_footer, ui::TextRole::Amount))
     , m_confirm(new QPushButton(QStringLiteral("Confirmer la commande"), m_footer))
     , m_spinner(new ui::LoadingSpinner(ui::LoadingSpinner::Size::Sm, m_footer))
-    , m_payment(plain(QStringLiteral("Paiement à la livraison par chaque vendeur"), m_footer,
-                      ui::TextRole::Muted)) {
+    , m_payment(ui::textLabel(QStringLiteral("Paiement à la livraison par chaque vendeur"),
+                              m_footer, ui::TextRole::Muted)) {
     setObjectName(QStringLiteral("cartDrawer"));
     hide();
     m_panel->setObjectName(QStringLiteral("cartDrawerPanel"));
@@ -192,7 +185,8 @@ void CartDrawer::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     if (items.isEmpty()) {
-        auto* empty = plain(QStringLiteral("Votre panier est vide"), lines, ui::TextRole::Muted);
+        auto* empty =
+            ui::textLabel(QStringLiteral("Votre panier est vide"), lines, ui::TextRole::Muted);
         empty->setObjectName(QStringLiteral("cartEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         column->addStretch(1);
@@ -209,18 +203,20 @@ void CartDrawer::rebuild() {
         card->setObjectName(QStringLiteral("cartGroup"));
         auto* head = new QHBoxLayout;
         auto* vendorColumn = new QVBoxLayout;
-        vendorColumn->addWidget(plain(group.vendor.value(QStringLiteral("companyName")).toString(),
-                                      card, ui::TextRole::Strong));
+        vendorColumn->addWidget(
+            ui::textLabel(group.vendor.value(QStringLiteral("companyName")).toString(), card,
+                          ui::TextRole::Strong));
         const QString city = group.vendor.value(QStringLiteral("city")).toString();
-        auto* details = plain(
+        auto* details = ui::textLabel(
             ratingText(group.vendor.value(QStringLiteral("rating")), QStringLiteral("N/A")) +
                 QStringLiteral(" · ") + (city.isEmpty() ? QStringLiteral("Ville inconnue") : city),
             card, ui::TextRole::Muted);
         details->setObjectName(QStringLiteral("cartGroupDetails"));
         vendorColumn->addWidget(details);
         head->addLayout(vendorColumn, 1);
-        head->addWidget(plain(articleCount(int(group.lines.size())), card, ui::TextRole::Muted), 0,
-                        Qt::AlignTop);
+        head->addWidget(
+            ui::textLabel(articleCount(int(group.lines.size())), card, ui::TextRole::Muted), 0,
+            Qt::AlignTop);
         card->body()->addLayout(head);
         for (const QJsonValue& v : group.lines) {
             const QJsonObject line = v.toObject();
@@ -235,21 +231,22 @@ void CartDrawer::rebuild() {
             symbol->setPixmap(
                 symbols::icon(symbols::Symbol::Package, ui::theme::Muted, 20).pixmap(20, 20));
             grid->addWidget(symbol, 0, 0, 2, 1, Qt::AlignTop);
-            grid->addWidget(
-                plain(line.value(QStringLiteral("name")).toString(), row, ui::TextRole::Strong), 0,
-                1);
+            grid->addWidget(ui::textLabel(line.value(QStringLiteral("name")).toString(), row,
+                                          ui::TextRole::Strong),
+                            0, 1);
             auto* removeButton = iconButton(symbols::Symbol::Trash, remove, row, ui::theme::Danger);
             removeButton->setObjectName(QStringLiteral("removeLineButton"));
             grid->addWidget(removeButton, 0, 2, Qt::AlignRight);
             grid->addWidget(
-                plain(line.value(QStringLiteral("device")).toString() + QStringLiteral(" • ") +
-                          api::qualityLabel(line.value(QStringLiteral("quality")).toString()),
-                      row, ui::TextRole::Muted),
+                ui::textLabel(
+                    line.value(QStringLiteral("device")).toString() + QStringLiteral(" • ") +
+                        api::qualityLabel(line.value(QStringLiteral("quality")).toString()),
+                    row, ui::TextRole::Muted),
                 1, 1, 1, 2);
             auto* quantityRow = new QHBoxLayout;
             auto* minus = iconButton(symbols::Symbol::Minus, less, row);
             minus->setObjectName(QStringLiteral("decreaseButton"));
-            auto* count = plain(QString::number(quantity), row, ui::TextRole::Strong);
+            auto* count = ui::textLabel(QString::number(quantity), row, ui::TextRole::Strong);
             count->setObjectName(QStringLiteral("quantityLabel"));
             count->setMinimumWidth(24);
             count->setAlignment(Qt::AlignCenter);
@@ -260,8 +257,8 @@ void CartDrawer::rebuild() {
             quantityRow->addWidget(plus);
             quantityRow->addStretch(1);
             auto* lineTotal =
-                plain(price(line.value(QStringLiteral("price")).toDouble() * quantity), row,
-                      ui::TextRole::Amount);
+                ui::textLabel(price(line.value(QStringLiteral("price")).toDouble() * quantity), row,
+                              ui::TextRole::Amount);
             lineTotal->setObjectName(QStringLiteral("lineTotal"));
             quantityRow->addWidget(lineTotal);
             grid->addLayout(quantityRow, 2, 1, 1, 2);

@@ -43,13 +43,6 @@ namespace kelvaro::marketplace {
 
 namespace {
 
-QLabel* plain(const QString& text, QWidget* parent, ui::TextRole role = ui::TextRole::Body) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    ui::setTextRole(label, role);
-    return label;
-}
-
 void selectData(QComboBox* box, const QString& value) {
     const int index = box->findData(value);
     box->setCurrentIndex(index < 0 ? 0 : index);
@@ -99,7 +92,7 @@ void MarketplaceSearch::build() {
     promptColumn->setContentsMargins(0, 0, 0, 0);
     if (m_options.showTitle) {
         promptColumn->addWidget(
-            plain(QStringLiteral("Marketplace B2B"), m_prompt, ui::TextRole::PageTitle));
+            ui::textLabel(QStringLiteral("Marketplace B2B"), m_prompt, ui::TextRole::PageTitle));
     }
     auto* prompt = new SignInPrompt(m_prompt);
     connect(prompt, &SignInPrompt::configureRequested, this,
@@ -113,7 +106,8 @@ void MarketplaceSearch::build() {
     column->setSpacing(12);
     if (m_options.showTitle) {
         auto* titleRow = new QHBoxLayout;
-        m_title = plain(QStringLiteral("Marketplace B2B"), m_content, ui::TextRole::PageTitle);
+        m_title =
+            ui::textLabel(QStringLiteral("Marketplace B2B"), m_content, ui::TextRole::PageTitle);
         titleRow->addWidget(m_title, 1);
         m_cartButton = new QToolButton(m_content);
         m_cartButton->setObjectName(QStringLiteral("cartButton"));
@@ -139,7 +133,7 @@ void MarketplaceSearch::build() {
     m_text->setPlaceholder(QStringLiteral("Rechercher une pièce, un modèle ou un SKU..."));
     grid->addWidget(m_text, 0, 0, 1, 4);
     const auto labelled = [&](const QString& label, QWidget* control, int row, int col) {
-        auto* l = plain(label, filters, ui::TextRole::Muted);
+        auto* l = ui::textLabel(label, filters, ui::TextRole::Muted);
         l->setBuddy(control);
         control->setAccessibleName(label);
         m_filterLabels.append(l);
@@ -206,11 +200,11 @@ void MarketplaceSearch::build() {
     connect(m_inStock, &QCheckBox::toggled, this, &MarketplaceSearch::scheduleSearch);
     connect(m_reset, &QPushButton::clicked, this, [this] { setFilters(SearchFilters{}); });
 
-    m_count = plain({}, m_content, ui::TextRole::Muted);
+    m_count = ui::textLabel({}, m_content, ui::TextRole::Muted);
     m_count->setObjectName(QStringLiteral("resultCount"));
     column->addWidget(m_count);
-    m_empty = plain(QStringLiteral("Aucun produit trouvé avec ces critères."), m_content,
-                    ui::TextRole::Muted);
+    m_empty = ui::textLabel(QStringLiteral("Aucun produit trouvé avec ces critères."), m_content,
+                            ui::TextRole::Muted);
     m_empty->setObjectName(QStringLiteral("noResults"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->hide();

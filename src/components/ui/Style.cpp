@@ -543,6 +543,13 @@ void setButtonKind(QAbstractButton* button, ButtonKind kind) {
     repolish(button);
 }
 
+QLabel* textLabel(const QString& text, QWidget* parent, TextRole role) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    setTextRole(label, role);
+    return label;
+}
+
 void setTextRole(QLabel* label, TextRole role) {
     label->setProperty("textRole", QString::fromLatin1(roleName(role)));
     repolish(label);

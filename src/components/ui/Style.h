@@ -32,6 +32,8 @@ enum class TextRole {
     Brand,   // the product name in the sidebar and the narrow header
 };
 void setTextRole(QLabel* label, TextRole role);
+// A label showing `text` as plain text, never as markup, in `role`.
+QLabel* textLabel(const QString& text, QWidget* parent, TextRole role = TextRole::Body);
 
 // Tones shared by badges and status pills.
 enum class Tone { Neutral, Info, Success, Warning, Danger, Accent };
