@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/SqlValue.h"
 
+#include <atomic>
 #include <cstring>
 #include <sqlite3.h>
 #include <utility>
@@ -23,7 +24,10 @@ using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 } // namespace
 
 Database::Database(sqlite3* db)
-    : m_db(db) {}
+    : m_db(db) {
+    static std::atomic<quint64> opened = 0;
+    m_serial = ++opened;
+}
 
 Database::~Database() {
     sqlite3_close_v2(m_db);
@@ -89,6 +93,18 @@ std::unique_ptr<Database> Database::readOnlyView() const {
     // never writes, so nothing needs the memory to move while they are held.
     view->run(QStringLiteral("PRAGMA mmap_size = %1").arg(size));
     return view;
+}
+
+Database::ImageStamp Database::imageStamp() const {
+    sqlite3_int64 size = 0;
+    const unsigned char* data = sqlite3_serialize(m_db, "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (data == nullptr || size < 28) {
+        return {m_serial};
+    }
+    // The file change counter: big-endian at offset 24, counted up by every commit.
+    const quint32 changes = quint32(data[24]) << 24 | quint32(data[25]) << 16 |
+                            quint32(data[26]) << 8 | quint32(data[27]);
+    return {m_serial, data, size, changes};
 }
 
 namespace {

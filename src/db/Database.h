@@ -73,6 +73,18 @@ public:
     // neither writes nor closes, and only reads. nullptr when the database is not in one block.
     std::unique_ptr<Database> readOnlyView() const;
 
+    // This database's image as it stands: the block it lies in and the count of writes the
+    // engine keeps in its header. While the stamp stays equal, nothing has written or moved,
+    // so a view made under it still reads what the database holds.
+    struct ImageStamp {
+        quint64 database = 0; // which Database, never reused
+        const void* data = nullptr;
+        qint64 size = 0;
+        quint32 changes = 0;
+        bool operator==(const ImageStamp&) const = default;
+    };
+    ImageStamp imageStamp() const;
+
     // Runs the statement(s). With parameters only the first statement runs, bound in order.
     QList<ResultSet> exec(const QString& sql, const QVariantList& params = {});
     // As exec(), returning nothing: with parameters the first statement, else every statement.
@@ -113,6 +125,7 @@ private:
     void forEachRow(const QString& sql, const QVariantList& params, bool firstOnly, RowFn&& fn);
 
     sqlite3* m_db = nullptr;
+    quint64 m_serial;
     QSet<QByteArray> m_functions;
 };
 

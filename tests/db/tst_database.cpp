@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <utility>
+
 using namespace kelvaro::db;
 
 class TestDatabase : public QObject {
@@ -125,6 +127,47 @@ private slots:
         QCOMPARE(copy->scalar(QStringLiteral("SELECT a FROM t")).toString(),
                  QStringLiteral("kept"));
         QVERIFY_THROWS_EXCEPTION(DbError, Database::openImage(QByteArray(4096, 'x')));
+    }
+
+    // A view made under a stamp is read again only while the stamp holds: every kind of write
+    // must change it, reads must not, and another database never shares it.
+    void imageStampChangesWithEveryWrite() {
+        auto db = Database::openImage(Database::openEmpty()->exportImage());
+        db->run(QStringLiteral("CREATE TABLE t (a)"));
+        Database::ImageStamp stamp = db->imageStamp();
+        QVERIFY(stamp.data != nullptr);
+        const auto changed = [&] {
+            const Database::ImageStamp now = db->imageStamp();
+            return !(std::exchange(stamp, now) == now);
+        };
+        db->scalar(QStringLiteral("SELECT count(*) FROM t"));
+        QVERIFY(!changed());
+        db->run(QStringLiteral("INSERT INTO t VALUES (1)"));
+        QVERIFY(changed());
+        db->run(QStringLiteral("UPDATE t SET a = a + 1"));
+        QVERIFY(changed());
+        {
+            Transaction tx(*db);
+            db->run(QStringLiteral("DELETE FROM t"));
+            tx.commit();
+        }
+        QVERIFY(changed());
+        db->run(QStringLiteral("CREATE INDEX t_a ON t (a)"));
+        QVERIFY(changed());
+        db->run(QStringLiteral("PRAGMA user_version = 3"));
+        QVERIFY(changed());
+        db->run(QStringLiteral("INSERT INTO t VALUES (zeroblob(100000))")); // grows the block
+        QVERIFY(changed());
+        QVERIFY(!changed());
+
+        auto same = Database::openImage(db->exportImage());
+        const Database::ImageStamp other = same->imageStamp();
+        QCOMPARE(other.size, stamp.size);
+        QVERIFY(!(other == stamp));
+
+        auto view = db->readOnlyView();
+        QCOMPARE(view->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+        QVERIFY(!changed());
     }
 };
 

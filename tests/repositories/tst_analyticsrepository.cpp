@@ -251,6 +251,29 @@ private slots:
                        {noon});
             s.sale(20, noon);
         }) << Day << Day << Figures{{50, 0, 50, 2}, {}, {}, 100};
+        QTest::newRow("product ids of any length are told apart, not just by their start")
+            << Setup([noon](Shop& s) {
+                   const QString head = QStringLiteral("0123456789abcdef0123456789abcdef0123");
+                   s.product(QStringLiteral("x"), 1);
+                   s.product(head, 2);
+                   s.product(head + QStringLiteral("-first"), 4);
+                   s.product(head + QStringLiteral("-other"), 8);
+                   s.product(QStringLiteral("123456789"), 16);
+                   QList<std::pair<QString, int>> lines;
+                   const QStringList sold = {QStringLiteral("x"),
+                                             head,
+                                             head + QStringLiteral("-first"),
+                                             head + QStringLiteral("-other"),
+                                             QStringLiteral("123456789"),
+                                             head + QStringLiteral("-third"),
+                                             QStringLiteral("12345678"),
+                                             head.left(35) + QStringLiteral("4")};
+                   for (const QString& id : sold) {
+                       lines.append({id, 1});
+                   }
+                   s.sale(100, noon, lines);
+               })
+            << Day << Day << Figures{{100, 31, 69, 1}, {}, {}, 69};
         QTest::newRow("losses give a negative margin") << Setup([noon](Shop& s) {
             s.product(QStringLiteral("p1"), 80);
             s.sale(50, noon, {{QStringLiteral("p1"), 1}});
@@ -280,6 +303,46 @@ private slots:
         QVERIFY(readInSteps(shop, first.addDays(-5), last, 1) ==
                 readInSteps(shop, first.addDays(-5), last, InsightsReader::MaxStepDays));
         QVERIFY(readInSteps(shop, first, last, 1) == data);
+    }
+
+    // A read in steps goes on over whatever the database holds when each step runs: rows
+    // written between steps (enough to move the image in memory), or another database
+    // imported meanwhile.
+    void stepsReadTheDatabaseAsItIsThen() {
+        const QTime noon(12, 0);
+        Shop shop;
+        shop.sale(100, Shop::at(Day, noon));
+        const QString backup = shop.dir.filePath(QStringLiteral("backup.db"));
+        QVERIFY(!settle(shop.database.downloadDatabase(backup)));
+        shop.sale(50, Shop::at(Day.addDays(1), noon));
+
+        InsightsReader written(shop.database, Day.addDays(-2).toString(Qt::ISODate),
+                               Day.addDays(2).toString(Qt::ISODate));
+        while (!written.atEnd() && written.result().sales.count == 0) {
+            written.step(1);
+        }
+        QCOMPARE(written.result().sales.count, 1); // read up to the first sale's day
+        shop.sale(25, Shop::at(Day.addDays(2), noon));
+        shop.product(QStringLiteral("bulky"), 1);
+        shop.db().run(QStringLiteral("UPDATE products SET description = ? WHERE id = 'bulky'"),
+                      {QString(4'000'000, QLatin1Char('x'))});
+        while (!written.atEnd()) {
+            written.step(2);
+        }
+        QCOMPARE(written.result().sales.revenue, 175.0);
+        QCOMPARE(written.result().sales.count, 3);
+
+        InsightsReader imported(shop.database, Day.addDays(-2).toString(Qt::ISODate),
+                                Day.addDays(2).toString(Qt::ISODate));
+        while (!imported.atEnd() && imported.result().sales.count == 0) {
+            imported.step(1);
+        }
+        QVERIFY(!settle(shop.database.importDatabase(backup)));
+        while (!imported.atEnd()) {
+            imported.step(2);
+        }
+        QCOMPARE(imported.result().sales.revenue, 100.0); // of the backup alone
+        QCOMPARE(imported.result().sales.count, 1);
     }
 
     void periodEndsAtTheLastMillisecond() {

@@ -196,22 +196,53 @@ std::string_view view(QByteArrayView bytes) {
     return {bytes.data(), size_t(bytes.size())};
 }
 
+// Eight bytes of an id as one word: a fixed-size copy is a single load, where a copy of a
+// varying size is a library call.
+quint64 wordAt(const char* bytes) {
+    quint64 word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 // A hash for ids, hashed once per line of a year: eight bytes a round, every byte counted
-// (ids may share long prefixes), with a final mix so the low bits spread.
+// (ids may share long prefixes), with a final mix so the low bits spread. An id of eight
+// bytes or more ends on its last eight, overlapping the round before.
 size_t textHash(QByteArrayView text) {
     const char* bytes = text.data();
-    qsizetype left = text.size();
-    quint64 hash = 0x9e3779b97f4a7c15ULL ^ quint64(left);
-    while (left > 0) {
-        quint64 word = 0;
-        std::memcpy(&word, bytes, size_t(std::min<qsizetype>(left, 8)));
+    const qsizetype size = text.size();
+    quint64 hash = 0x9e3779b97f4a7c15ULL ^ quint64(size);
+    const auto mix = [&hash](quint64 word) {
         hash = (hash ^ word) * 0xbf58476d1ce4e5b9ULL;
         hash ^= hash >> 29;
-        bytes += 8;
-        left -= 8;
+    };
+    if (size < 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes, size_t(size));
+        mix(word);
+    } else {
+        qsizetype at = 0;
+        for (; at + 8 <= size; at += 8) {
+            mix(wordAt(bytes + at));
+        }
+        if (at < size) {
+            mix(wordAt(bytes + size - 8));
+        }
     }
     hash *= 0x94d049bb133111ebULL;
     return size_t(hash ^ (hash >> 32));
+}
+
+// Whether two ids of the same size are the same, word by word as textHash reads them.
+bool sameId(const char* a, const char* b, qsizetype size) {
+    if (size < 8) {
+        return std::memcmp(a, b, size_t(size)) == 0;
+    }
+    for (qsizetype at = 0; at + 8 <= size; at += 8) {
+        if (wordAt(a + at) != wordAt(b + at)) {
+            return false;
+        }
+    }
+    return wordAt(a + size - 8) == wordAt(b + size - 8);
 }
 
 struct TextHash {
@@ -269,6 +300,12 @@ InsightsPeriod insightsPeriod(const QDate& first, const QDate& last) {
     return {isoTimestamp(localStart(first)),
             isoTimestamp(localStart(last.addDays(1)).toUTC().addMSecs(-1))};
 }
+
+struct InsightsReader::Views {
+    db::Database::ImageStamp stamp;
+    std::unique_ptr<db::Database> own;   // for the interface thread's half
+    std::unique_ptr<db::Database> other; // for the other thread's half
+};
 
 InsightsReader::InsightsReader(db::LocalDatabase& database, const QString& startDate,
                                const QString& endDate)
@@ -337,6 +374,9 @@ void InsightsReader::step(int days) {
     } else {
         stepDays(db, days);
     }
+    if (atEnd()) {
+        m_views.reset();
+    }
 }
 
 void InsightsReader::readFilters(db::Database& db, const QString& first, const QString& last) {
@@ -403,9 +443,28 @@ void InsightsReader::stepDays(db::Database& db, int days) {
     };
     const QString first = QString::fromLatin1(m_days.at(base).first);
     const QString last = QString::fromLatin1(m_days.at(base + count - 1).last);
-    // Again each step: the open database may have been replaced (an import) since the last.
-    defineFunctions(db);
-    readFilters(db, first, last);
+    // Each half of the days is read by its own core on a connection of its own, in place:
+    // nothing writes while this step runs, and each day is summed by one thread alone. A
+    // view reads pages where they lie, where the database's own connection copies each one.
+    // Opening a view parses the schema, so views last from step to step until something
+    // writes or the database is replaced (an import).
+    const db::Database::ImageStamp stamp = db.imageStamp();
+    if (!m_views || !(m_views->stamp == stamp)) {
+        m_views = std::make_unique<Views>();
+        m_views->stamp = stamp;
+        m_views->own = db.readOnlyView();
+    }
+    if (count > 1 && m_views->own && !m_views->other) {
+        m_views->other = db.readOnlyView();
+    }
+    db::Database& own = m_views->own ? *m_views->own : db;
+    db::Database* other = count > 1 ? m_views->other.get() : nullptr;
+    for (db::Database* connection : {&own, other}) {
+        if (connection != nullptr) {
+            defineFunctions(*connection);
+        }
+    }
+    readFilters(own, first, last);
     m_dayData = m_days.data();
     // Everything of days [from, to) adds to those days alone.
     const auto readDays = [&](db::Database& target, qsizetype from, qsizetype to) {
@@ -422,22 +481,18 @@ void InsightsReader::stepDays(db::Database& db, int days) {
                          QString::fromLatin1(m_days.at(to - 1).last));
         readOffTimeLines(target, table, params);
     };
-    // The later half of the days is read on a second connection by another core, in place:
-    // nothing writes while this step runs, and each day is summed by one thread alone.
     const qsizetype middle = base + count / 2;
-    std::unique_ptr<db::Database> view = count > 1 ? db.readOnlyView() : nullptr;
-    if (view) {
-        defineFunctions(*view);
+    if (other != nullptr) {
         std::exception_ptr laterError;
         QFuture<void> later = QtConcurrent::run(figuresThread(), [&] {
             try {
-                readDays(*view, middle, base + count);
+                readDays(*other, middle, base + count);
             } catch (...) {
                 laterError = std::current_exception();
             }
         });
         try {
-            readDays(db, base, middle);
+            readDays(own, base, middle);
         } catch (...) {
             later.waitForFinished();
             throw;
@@ -447,7 +502,7 @@ void InsightsReader::stepDays(db::Database& db, int days) {
             std::rethrow_exception(laterError);
         }
     } else {
-        readDays(db, base, base + count);
+        readDays(own, base, base + count);
     }
     m_next = stop.addDays(1);
 }
@@ -513,9 +568,14 @@ void InsightsReader::CostTable::readSome(db::Database& db, int rows) {
         m_afterRowid = products.integer(0);
         if (products.isText(1)) {
             const QByteArrayView id = products.text(1);
-            m_read.push_back(
-                {textHash(id), quint32(m_ids.size()), quint32(id.size()), products.real(2)});
-            m_ids.append(id);
+            Entry entry{products.real(2), quint32(id.size())};
+            const qsizetype head = std::min<qsizetype>(id.size(), HeadBytes);
+            std::memcpy(entry.head, id.data(), size_t(head));
+            if (id.size() > head) {
+                m_tails.emplace(quint32(m_entries.size()), id.sliced(head).toByteArray());
+            }
+            m_entries.push_back(entry);
+            m_hashes.push_back(textHash(id));
         }
     }
     if (read == rows) {
@@ -523,19 +583,20 @@ void InsightsReader::CostTable::readSome(db::Database& db, int rows) {
     }
     m_complete = true;
     size_t capacity = 16;
-    while (capacity < m_read.size() * 2) {
+    while (capacity < m_entries.size() * 2) {
         capacity *= 2;
     }
     m_slots.assign(capacity, Slot{});
     m_mask = capacity - 1;
-    for (const Slot& product : m_read) {
-        size_t i = product.hash & m_mask;
-        while (m_slots[i].offset != Empty) {
+    for (size_t entry = 0; entry < m_entries.size(); ++entry) {
+        const size_t hash = m_hashes[entry];
+        size_t i = hash & m_mask;
+        while (m_slots[i].entry != Empty) {
             i = (i + 1) & m_mask;
         }
-        m_slots[i] = product;
+        m_slots[i] = {quint32(hash >> 32), quint32(entry)};
     }
-    m_read = {};
+    m_hashes = {};
 }
 
 double InsightsReader::CostTable::value(QByteArrayView id) const {
@@ -543,14 +604,26 @@ double InsightsReader::CostTable::value(QByteArrayView id) const {
         return 0;
     }
     const size_t hash = textHash(id);
+    const auto tag = quint32(hash >> 32);
+    const qsizetype head = std::min<qsizetype>(id.size(), HeadBytes);
     for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-        const Slot& slot = m_slots[i];
-        if (slot.offset == Empty) {
+        const Slot slot = m_slots[i];
+        if (slot.entry == Empty) {
             return 0;
         }
-        if (slot.hash == hash && slot.size == quint32(id.size()) &&
-            QByteArrayView(m_ids.constData() + slot.offset, slot.size) == id) {
-            return slot.cost;
+        if (slot.tag != tag) {
+            continue;
+        }
+        const Entry& entry = m_entries[slot.entry];
+        if (entry.size != quint32(id.size()) || !sameId(entry.head, id.data(), head)) {
+            continue;
+        }
+        if (id.size() == head) {
+            return entry.cost;
+        }
+        const auto tail = m_tails.find(slot.entry);
+        if (tail != m_tails.end() && QByteArrayView(tail->second) == id.sliced(head)) {
+            return entry.cost;
         }
     }
 }

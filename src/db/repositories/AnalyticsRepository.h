@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvaro::db {
@@ -110,20 +111,31 @@ private:
 
     private:
         static constexpr quint32 Empty = ~0U;
-        struct Slot {
-            size_t hash = 0;
-            quint32 offset = Empty;
-            quint32 size = 0;
+        // An id's first bytes lie beside its cost, so a look-up reads one small record: ids
+        // are mostly 36-character UUIDs. Longer ones keep the rest apart.
+        static constexpr int HeadBytes = 36;
+        struct Entry {
             double cost = 0;
+            quint32 size = 0;
+            char head[HeadBytes] = {};
         };
-        QByteArray m_ids;
-        std::vector<Slot> m_read;
+        // The open-addressing table: small, so it stays in the cache while lines stream by.
+        struct Slot {
+            quint32 tag = 0; // the hash's high half
+            quint32 entry = Empty;
+        };
+        std::vector<Entry> m_entries;
+        std::vector<size_t> m_hashes;                    // by entry, until the table is built
+        std::unordered_map<quint32, QByteArray> m_tails; // past the head, by entry
         std::vector<Slot> m_slots;
         size_t m_mask = 0;
         qint64 m_afterRowid = 0;
         bool m_complete = false;
     };
 
+    // The connections a step reads on, kept from one step to the next (see stepDays).
+    struct Views;
+    std::unique_ptr<Views> m_views;
     db::LocalDatabase& m_database;
     QDate m_first;
     QDate m_last;
