@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,27 +45,50 @@ using namespace kelvaro::bench;
 namespace {
 
 // The statements a read runs, with their parameters written in.
+// Every statement run while it lives: on the database's own connection, and on each
+// connection opened meanwhile (a read may share its work with other connections on other
+// threads), so the shell replays all of it, one statement after another.
 class StatementLog {
 public:
     explicit StatementLog(sqlite3* db)
         : m_db(db) {
+        current = this;
         sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::trace, this);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementLog::opened));
     }
-    ~StatementLog() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    QStringList take() { return std::exchange(m_statements, {}); }
+    ~StatementLog() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&StatementLog::opened));
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+        current = nullptr;
+    }
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
+    QStringList take() {
+        const QMutexLocker lock(&m_mutex);
+        return std::exchange(m_statements, {});
+    }
 
 private:
+    static int opened(sqlite3* db, const char**, const void*) {
+        if (current != nullptr) {
+            sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &StatementLog::trace, current);
+        }
+        return SQLITE_OK;
+    }
     static int trace(unsigned, void* context, void* statement, void*) {
         auto* log = static_cast<StatementLog*>(context);
         char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
         if (sql != nullptr) {
+            const QMutexLocker lock(&log->m_mutex);
             log->m_statements.append(QString::fromUtf8(sql));
             sqlite3_free(sql);
         }
         return 0;
     }
 
+    static inline StatementLog* current = nullptr;
     sqlite3* m_db;
+    QMutex m_mutex;
     QStringList m_statements;
 };
 
@@ -206,6 +230,14 @@ int main(int argc, char** argv) {
             return qsizetype(analytics.getInsights(day(first), day(last)).sales.count);
         };
     };
+    // KELVARO_BENCH_LOOP=N: only the year's read, N times, for a profiler; nothing printed.
+    if (const int loops = qEnvironmentVariableIntValue("KELVARO_BENCH_LOOP"); loops > 0) {
+        const auto year = insights(today.addDays(-365), today);
+        for (int i = 0; i < loops; ++i) {
+            (void)year();
+        }
+        return 0;
+    }
     QList<TracedRead> cases = {
         {"getInsights, this month so far", insights(monthStart, today)},
         {"getInsights, last 30 days", insights(today.addDays(-30), today)},
@@ -235,6 +267,12 @@ int main(int argc, char** argv) {
             cpuTimings.append(cpuMs() - cpu);
         }
         QStringList statements = c.statements;
+        // Opening a connection of its own runs these; the shell has its one connection.
+        statements.removeIf([](const QString& statement) {
+            return statement.startsWith(QLatin1String("ATTACH x AS")) ||
+                   statement.startsWith(QLatin1String("PRAGMA mmap_size"));
+        });
+        const qsizetype statementCount = statements.size();
         // The shell lacks the program's own functions: the built-in max() of the same
         // columns stands in, so the engine still reads every row and column they are given.
         for (QString& statement : statements) {
@@ -255,7 +293,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%-34s %8lld %9.2f ms %9.2f ms %9.2f ms %5lld %9.2f ms %9.2f ms\n", c.name,
                     static_cast<long long>(records), median(timings), median(cpuTimings),
-                    maximum(timings), static_cast<long long>(c.statements.size()), shell.wall,
+                    maximum(timings), static_cast<long long>(statementCount), shell.wall,
                     shell.cpu);
         // KELVARO_BENCH_PLAN=1 prints the statements with their query plans.
         if (qEnvironmentVariableIntValue("KELVARO_BENCH_PLAN") == 1) {
