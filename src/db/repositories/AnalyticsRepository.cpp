@@ -15,8 +15,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,13 +51,21 @@ QString dayTable(int days) {
            rows.join(QStringLiteral(", ")) + QStringLiteral(") ");
 }
 
-// The reader whose step is running on this thread: the application functions add to it.
+// The reader whose step is running on this thread, and the queue of its sale lines: the
+// application functions add to them.
 thread_local InsightsReader* runningReader = nullptr;
+thread_local InsightsReader::SaleLineQueue* runningQueue = nullptr;
 
 class RunningStep {
 public:
-    explicit RunningStep(InsightsReader* reader) { runningReader = reader; }
-    ~RunningStep() { runningReader = nullptr; }
+    RunningStep(InsightsReader* reader, InsightsReader::SaleLineQueue* queue) {
+        runningReader = reader;
+        runningQueue = queue;
+    }
+    ~RunningStep() {
+        runningReader = nullptr;
+        runningQueue = nullptr;
+    }
     RunningStep(const RunningStep&) = delete;
     RunningStep& operator=(const RunningStep&) = delete;
 };
@@ -294,6 +304,63 @@ private:
     std::unordered_map<std::string_view, std::vector<std::string_view>, TextHash> m_offTime;
 };
 
+// Sale lines are costed a few lines after they arrive, so that what a look-up reads is on its
+// way from memory before it is needed: a year is 750 000 look-ups in a table too large to stay
+// in the cache. A line's slot is asked for when it arrives, the record that slot names half-way
+// through the queue, and the cost is read when the line leaves. Lines leave in the order they
+// came, so each day's cost is summed in the same order as without the queue.
+class InsightsReader::SaleLineQueue {
+public:
+    explicit SaleLineQueue(InsightsReader& reader)
+        : m_reader(reader) {}
+
+    void push(qsizetype day, QByteArrayView id, double quantity) {
+        if (m_count == Size) {
+            leave();
+        }
+        const CostTable& costs = m_reader.m_productCosts;
+        if (m_count >= Size / 2) {
+            costs.prefetchRecord(m_lines[(m_first + m_count - Size / 2) % Size].hash);
+        }
+        Line& line = m_lines[(m_first + m_count) % Size];
+        line.day = day;
+        line.quantity = quantity;
+        line.hash = textHash(id);
+        line.id.assign(id.data(), size_t(id.size()));
+        costs.prefetchSlot(line.hash);
+        ++m_count;
+    }
+    // Costs every line still waiting: at the end of each statement.
+    void flush() {
+        while (m_count > 0) {
+            leave();
+        }
+    }
+
+private:
+    static constexpr size_t Size = 16;
+    struct Line {
+        qsizetype day = 0;
+        double quantity = 0;
+        size_t hash = 0;
+        std::string id; // the engine's text lasts only for its call
+    };
+
+    void leave() {
+        const Line& line = m_lines[m_first];
+        const double cost = m_reader.m_productCosts.value(
+            QByteArrayView(line.id.data(), qsizetype(line.id.size())), line.hash);
+        m_reader.m_dayData[line.day].salesCost += line.quantity * cost;
+        m_first = (m_first + 1) % Size;
+        --m_count;
+    }
+
+    InsightsReader& m_reader;
+    std::array<Line, Size> m_lines;
+    size_t m_first = 0;
+    size_t m_count = 0;
+};
+
 InsightsPeriod insightsPeriod(const QDate& first, const QDate& last) {
     // The period ends one millisecond before the next local midnight, so a sale at
     // 23:59:59.500 still belongs to its day.
@@ -471,10 +538,12 @@ void InsightsReader::stepDays(db::Database& db, int days) {
         const QString table = dayTable(int(to - from));
         const QVariantList params = dayRows(from, to);
         {
-            const RunningStep running(this);
+            SaleLineQueue saleLines(*this);
+            const RunningStep running(this, &saleLines);
             for (const QString* statement : {&salesByDay, &saleLinesByDay, &repairsByDay,
                                              &defectsByDay, &repairProductsByDay}) {
                 target.run(table + *statement, params);
+                saleLines.flush();
             }
         }
         takeOffSaleLines(target, QString::fromLatin1(m_days.at(from).first),
@@ -549,7 +618,7 @@ void InsightsReader::addActivity(Figure figure, qsizetype day, double revenue) {
 }
 
 void InsightsReader::addSaleLine(qsizetype day, QByteArrayView product, double quantity) {
-    m_dayData[day].salesCost += quantity * m_productCosts.value(product);
+    runningQueue->push(day, product, quantity);
 }
 
 void InsightsReader::addRepairLine(qsizetype day, QByteArrayView repair, QByteArrayView time,
@@ -599,11 +668,40 @@ void InsightsReader::CostTable::readSome(db::Database& db, int rows) {
     m_hashes = {};
 }
 
+void InsightsReader::CostTable::prefetchSlot(size_t hash) const {
+    if (!m_slots.empty()) {
+        __builtin_prefetch(&m_slots[hash & m_mask]);
+    }
+}
+
+void InsightsReader::CostTable::prefetchRecord(size_t hash) const {
+    if (m_slots.empty()) {
+        return;
+    }
+    const auto tag = quint32(hash >> 32);
+    for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+        const Slot slot = m_slots[i];
+        if (slot.entry == Empty) {
+            return;
+        }
+        if (slot.tag == tag) {
+            // A record may straddle two cache lines.
+            const auto* record = reinterpret_cast<const char*>(&m_entries[slot.entry]);
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + sizeof(Entry) - 1);
+            return;
+        }
+    }
+}
+
 double InsightsReader::CostTable::value(QByteArrayView id) const {
+    return value(id, textHash(id));
+}
+
+double InsightsReader::CostTable::value(QByteArrayView id, size_t hash) const {
     if (m_slots.empty()) {
         return 0;
     }
-    const size_t hash = textHash(id);
     const auto tag = quint32(hash >> 32);
     const qsizetype head = std::min<qsizetype>(id.size(), HeadBytes);
     for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {

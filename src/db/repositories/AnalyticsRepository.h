@@ -69,6 +69,7 @@ public:
     // Which figure an application function call adds to; public for the function itself.
     enum class Figure { Sales, Repairs };
     class LineFilter;
+    class SaleLineQueue;
     void addActivity(Figure figure, qsizetype day, double revenue);
     void addSaleLine(qsizetype day, QByteArrayView product, double quantity);
     void addRepairLine(qsizetype day, QByteArrayView repair, QByteArrayView time,
@@ -106,8 +107,13 @@ private:
         // Reads the next `rows` products (in rowid order); the table is built after the last.
         void readSome(db::Database& db, int rows);
         bool isComplete() const { return m_complete; }
-        // 0 for an id that is no product.
+        // 0 for an id that is no product; `hash` is textHash(id).
         double value(QByteArrayView id) const;
+        double value(QByteArrayView id, size_t hash) const;
+        // Asks the memory for what a look-up of `hash` reads: its slot, or once the slot is
+        // at hand, the record it names.
+        void prefetchSlot(size_t hash) const;
+        void prefetchRecord(size_t hash) const;
 
     private:
         static constexpr quint32 Empty = ~0U;
