@@ -273,11 +273,13 @@ int main(int argc, char** argv) {
                    statement.startsWith(QLatin1String("PRAGMA mmap_size"));
         });
         const qsizetype statementCount = statements.size();
-        // The shell lacks the program's own functions: the built-in max() of the same
-        // columns stands in, so the engine still reads every row and column they are given.
+        // The shell lacks the program's own aggregates: COUNT() of the built-in max() of the
+        // same columns stands in, so the engine still reads every row and column they are
+        // given and the statement still gives one row.
         for (QString& statement : statements) {
-            static const QRegularExpression own(QStringLiteral("kelvaro_figure_[a-z]+\\("));
-            statement.replace(own, QStringLiteral("max("));
+            static const QRegularExpression own(
+                QStringLiteral("kelvaro_figure_[a-z]+\\((.*?)\\) FROM period_days"));
+            statement.replace(own, QStringLiteral("COUNT(max(\\1)) FROM period_days"));
         }
         if (!indexes.isEmpty()) {
             statements.prepend(indexes); // built by its first, untimed run

@@ -227,12 +227,14 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
     return value;
 }
 
-void Database::defineFunction(const char* name, int arguments, Function function, void* data) {
+void Database::defineAggregate(const char* name, int arguments, Function step, void* data) {
     if (m_functions.contains(QByteArray(name))) {
         return;
     }
+    // The value is NULL: the step keeps what it gathers.
+    const auto noValue = [](sqlite3_context*) {};
     if (sqlite3_create_function_v2(m_db, name, arguments, SQLITE_UTF8 | SQLITE_DIRECTONLY, data,
-                                   function, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                                   nullptr, step, noValue, nullptr) != SQLITE_OK) {
         fail(m_db);
     }
     m_functions.insert(QByteArray(name));

@@ -107,10 +107,12 @@ public:
     sqlite3* handle() const { return m_db; }
 
     using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
-    // Defines an application function for this connection's own statements, the first time it
-    // is asked for: never callable from the schema (triggers, views, defaults). `data` is what
-    // the function gets from sqlite3_user_data(). Throws DbError on a failure.
-    void defineFunction(const char* name, int arguments, Function function, void* data);
+    // Defines an application aggregate for this connection's own statements, the first time it
+    // is asked for: never callable from the schema (triggers, views, defaults). `step` gets each
+    // row and keeps what it needs itself; the aggregate's value is NULL. An aggregate costs the
+    // engine one call per row where a function inside COUNT() costs two. `data` is what `step`
+    // gets from sqlite3_user_data(). Throws DbError on a failure.
+    void defineAggregate(const char* name, int arguments, Function step, void* data);
 
     // The schema version stored in schema_version, 0 when the table is missing or empty.
     int schemaVersion();

@@ -52,7 +52,7 @@ QString dayTable(int days) {
 }
 
 // The reader whose step is running on this thread, and the queue of its sale lines: the
-// application functions add to them.
+// application aggregates add to them.
 thread_local InsightsReader* runningReader = nullptr;
 thread_local InsightsReader::SaleLineQueue* runningQueue = nullptr;
 
@@ -97,7 +97,6 @@ void figureAdd(sqlite3_context* context, int, sqlite3_value** argv) {
     }
     reader->addActivity(figureOf(argv[0]), sqlite3_value_int(argv[1]),
                         sqlite3_value_double(argv[2]));
-    sqlite3_result_int(context, 1);
 }
 
 // kelvaro_figure_line(day, repair, time, product, quantity, own cost): one repair line, its
@@ -113,7 +112,6 @@ void figureLine(sqlite3_context* context, int, sqlite3_value** argv) {
                               hasProduct ? textOf(argv[3]) : QByteArrayView(), hasProduct,
                               sqlite3_value_double(argv[4]), sqlite3_value_double(argv[5]));
     }
-    sqlite3_result_int(context, 1);
 }
 
 // kelvaro_figure_cost(day, product, quantity): one sale line.
@@ -126,21 +124,20 @@ void figureCost(sqlite3_context* context, int, sqlite3_value** argv) {
         reader->addSaleLine(sqlite3_value_int(argv[0]), textOf(argv[1]),
                             sqlite3_value_double(argv[2]));
     }
-    sqlite3_result_int(context, 1);
 }
 
 // The day statements walk the days (CROSS JOIN keeps them the outer loop) and, per day, one
-// range of an index on time; each row is handed to an application function, so no row
+// range of an index on time; each row is handed to an application aggregate, so no row
 // leaves the engine and no GROUP BY sorts them. A sale with three lines counts its total once.
 const QString salesByDay = QStringLiteral(
-    "SELECT COUNT(kelvaro_figure_add(0, d.k, x.total)) FROM period_days d CROSS JOIN sales x "
+    "SELECT kelvaro_figure_add(0, d.k, x.total) FROM period_days d CROSS JOIN sales x "
     "WHERE x.status = 'completed' AND x.created_at BETWEEN d.s AND d.e");
 
 // Sale lines are many and their exceptions few (refunds, lines written apart): every line of
 // a day is costed, and what must not count is taken off afterwards.
-const QString saleLinesByDay = QStringLiteral(
-    "SELECT COUNT(kelvaro_figure_cost(d.k, i.product_id, i.quantity)) FROM period_days d "
-    "CROSS JOIN sale_items i WHERE i.created_at BETWEEN d.s AND d.e");
+const QString saleLinesByDay =
+    QStringLiteral("SELECT kelvaro_figure_cost(d.k, i.product_id, i.quantity) FROM period_days d "
+                   "CROSS JOIN sale_items i WHERE i.created_at BETWEEN d.s AND d.e");
 
 // The lines costed above that do not count: those of the step's sales in a status (the NULL
 // one apart) and those listed as off their sale's time.
@@ -158,18 +155,18 @@ const QString saleLinesOffTime =
                    "WHERE x.kind = 'sale_item' AND x.line_created_at BETWEEN ? AND ?");
 
 const QString repairsByDay =
-    QStringLiteral("SELECT COUNT(kelvaro_figure_add(1, d.k, r.total_amount)) FROM period_days d "
+    QStringLiteral("SELECT kelvaro_figure_add(1, d.k, r.total_amount) FROM period_days d "
                    "CROSS JOIN repairs r WHERE r.created_at BETWEEN d.s AND d.e "
                    "AND r.status IS NOT 'Cancelled'");
 
 const QString defectsByDay =
-    QStringLiteral("SELECT COUNT(kelvaro_figure_line(d.k, f.repair_id, f.created_at, NULL, 1, "
-                   "f.cost_price)) FROM period_days d CROSS JOIN repair_defects f "
+    QStringLiteral("SELECT kelvaro_figure_line(d.k, f.repair_id, f.created_at, NULL, 1, "
+                   "f.cost_price) FROM period_days d CROSS JOIN repair_defects f "
                    "WHERE f.created_at BETWEEN d.s AND d.e");
 
 const QString repairProductsByDay =
-    QStringLiteral("SELECT COUNT(kelvaro_figure_line(d.k, l.repair_id, l.created_at, l.product_id, "
-                   "l.quantity, 0)) FROM period_days d CROSS JOIN repair_products l "
+    QStringLiteral("SELECT kelvaro_figure_line(d.k, l.repair_id, l.created_at, l.product_id, "
+                   "l.quantity, 0) FROM period_days d CROSS JOIN repair_products l "
                    "WHERE l.created_at BETWEEN d.s AND d.e");
 
 // The listed lines whose parent falls on a day of the step and counts, with what they cost;
@@ -423,9 +420,9 @@ void InsightsReader::start(db::Database& db) {
 }
 
 void InsightsReader::defineFunctions(db::Database& db) {
-    db.defineFunction("kelvaro_figure_add", 3, figureAdd, nullptr);
-    db.defineFunction("kelvaro_figure_line", 6, figureLine, nullptr);
-    db.defineFunction("kelvaro_figure_cost", 3, figureCost, nullptr);
+    db.defineAggregate("kelvaro_figure_add", 3, figureAdd, nullptr);
+    db.defineAggregate("kelvaro_figure_line", 6, figureLine, nullptr);
+    db.defineAggregate("kelvaro_figure_cost", 3, figureCost, nullptr);
 }
 
 void InsightsReader::step(int days) {

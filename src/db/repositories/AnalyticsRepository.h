@@ -35,7 +35,7 @@ InsightsPeriod insightsPeriod(const QDate& first, const QDate& last);
 // then each step reads a run of days:
 // - sales and repairs of each day, counted and summed from an index on their time;
 // - their lines by the lines' own time, one contiguous range of an index per table, costed
-//   in the engine by an application function that adds each line to its day. A line carries
+//   in the engine by an application aggregate that adds each line to its day. A line carries
 //   its parent's time, except the few listed in line_time_exceptions (see LineTimes.h): those
 //   are left out of the ranges and counted on their parent's day instead;
 // - the lines of sales not completed and of cancelled repairs do not count: a repair line is
@@ -66,7 +66,7 @@ public:
     // so a caller sizing its steps by time keeps its pace from one kind of step to the next.
     static constexpr int ProductsPerStepDay = 15000;
 
-    // Which figure an application function call adds to; public for the function itself.
+    // Which figure an application aggregate adds to; public for the aggregate itself.
     enum class Figure { Sales, Repairs };
     class LineFilter;
     class SaleLineQueue;
@@ -148,7 +148,7 @@ private:
     QDate m_next;
     bool m_started = false;
     QList<Day> m_days;
-    // The days as the application functions add to them (by index in the period), from both
+    // The days as the application aggregates add to them (by index in the period), from both
     // threads of a step: each adds to its own days only.
     Day* m_dayData = nullptr;
     QStringList m_saleStatuses; // every status a sale has besides "completed"
