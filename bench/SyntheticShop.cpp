@@ -1,6 +1,7 @@
 #include "SyntheticShop.h"
 
 #include "db/Database.h"
+#include "db/LineTimes.h"
 #include "db/Migrations.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
@@ -295,6 +296,11 @@ QString storeShop(const ShopShape& shape, const QString& imagePath) {
     auto db = db::Database::openEmpty();
     db::runMigrations(*db, 0);
     fillShop(*db, shape);
+    // The lines written at another time than their parent's are listed, as every writer of
+    // the program lists them.
+    for (const QString& statement : db::lineTimes::rebuildStatements()) {
+        db->run(statement);
+    }
     // Statements to try on the shop before it is stored, such as an index the schema lacks:
     // the program and the sqlite3 shell then both see them.
     const QString extra = qEnvironmentVariable("KELVARO_BENCH_SQL");
