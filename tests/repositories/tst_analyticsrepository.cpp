@@ -206,6 +206,9 @@ private slots:
             const QString r = s.repair(150, noon, QStringLiteral("Cancelled"));
             s.defect(r, 20);
             s.repairProduct(r, QStringLiteral("p1"), 2);
+            // Nor what was added to it later.
+            s.repairProduct(r, QStringLiteral("p1"), 1, Shop::at(Day.addDays(2), QTime(9, 0)));
+            s.defect(r, 5, Shop::at(Day.addDays(3), QTime(9, 0)));
         }) << Day << Day << Figures{};
         QTest::newRow("an advance counts under repairs and under sales") << Setup([](Shop& s) {
             LoyaltyRepository loyalty(s.database);

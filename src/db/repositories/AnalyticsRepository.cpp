@@ -169,17 +169,18 @@ const QString repairProductsByDay =
                    "l.quantity, 0) FROM period_days d CROSS JOIN repair_products l "
                    "WHERE l.created_at BETWEEN d.s AND d.e");
 
-// The listed lines whose parent falls on a day of the step and counts, with what they cost;
-// the line must still name that parent, and the parent still have that time.
-QString offTimeLines(const char* kind, const char* table, const char* parentTable,
-                     const char* parent, const char* counts, const char* costColumns) {
-    return QStringLiteral("SELECT d.k, %6 FROM period_days d CROSS JOIN "
-                          "line_time_exceptions x JOIN %2 l ON l.id = x.line_id "
-                          "JOIN %3 p ON p.id = x.parent_id "
+// The listed lines whose parent falls on a day of the step, with their parent and what they
+// cost; the line must still name that parent. `parentCheck` joins the parent where it must be
+// checked in SQL. A repair's check is the step's cancelled repairs, in memory: its time never
+// changes, and removing it removes its lines and their entries.
+QString offTimeLines(const char* kind, const char* table, const char* parent,
+                     const char* parentCheck, const char* costColumns) {
+    return QStringLiteral("SELECT d.k, x.parent_id, %5 FROM period_days d CROSS JOIN "
+                          "line_time_exceptions x JOIN %2 l ON l.id = x.line_id%4 "
                           "WHERE x.kind = '%1' AND x.parent_created_at BETWEEN d.s AND d.e "
-                          "AND l.%4 = x.parent_id AND p.created_at = x.parent_created_at AND %5")
-        .arg(QLatin1String(kind), QLatin1String(table), QLatin1String(parentTable),
-             QLatin1String(parent), QLatin1String(counts), QLatin1String(costColumns));
+                          "AND l.%3 = x.parent_id")
+        .arg(QLatin1String(kind), QLatin1String(table), QLatin1String(parent),
+             QLatin1String(parentCheck), QLatin1String(costColumns));
 }
 
 // Product costs a page at a time, in the table's own order.
@@ -581,22 +582,28 @@ void InsightsReader::readOffTimeLines(db::Database& db, const QString& table,
         bool defects;
     };
     const Kind kinds[] = {
-        {offTimeLines("sale_item", "sale_items", "sales", "sale_id", "p.status = 'completed'",
+        {offTimeLines("sale_item", "sale_items", "sale_id",
+                      " JOIN sales p ON p.id = x.parent_id AND p.created_at = "
+                      "x.parent_created_at AND p.status = 'completed'",
                       "l.product_id, l.quantity"),
          Figure::Sales, false},
-        {offTimeLines("repair_defect", "repair_defects", "repairs", "repair_id",
-                      "p.status IS NOT 'Cancelled'", "NULL, l.cost_price"),
+        {offTimeLines("repair_defect", "repair_defects", "repair_id", "", "NULL, l.cost_price"),
          Figure::Repairs, true},
-        {offTimeLines("repair_product", "repair_products", "repairs", "repair_id",
-                      "p.status IS NOT 'Cancelled'", "l.product_id, l.quantity"),
+        {offTimeLines("repair_product", "repair_products", "repair_id", "",
+                      "l.product_id, l.quantity"),
          Figure::Repairs, false},
     };
     for (const Kind& kind : kinds) {
         for (db::Cursor lines = db.cursor(table + kind.sql, params); lines.next();) {
+            if (kind.figure == Figure::Repairs &&
+                m_repairFilter->excludesParent(lines.isText(1) ? lines.text(1)
+                                                               : QByteArrayView())) {
+                continue;
+            }
             Day& day = m_dayData[lines.integer(0)];
-            const double cost = kind.defects ? lines.real(2)
-                                : lines.isText(1)
-                                    ? lines.real(2) * m_productCosts.value(lines.text(1))
+            const double cost = kind.defects ? lines.real(3)
+                                : lines.isText(2)
+                                    ? lines.real(3) * m_productCosts.value(lines.text(2))
                                     : 0;
             (kind.figure == Figure::Sales ? day.salesCost : day.repairCost) += cost;
         }
