@@ -143,14 +143,7 @@ void VendorDetailPage::setSlug(const QString& slug) {
 }
 
 void VendorDetailPage::applyToken() {
-    m_token.follow(
-        m_context,
-        [this] {
-            ++m_generation;
-            m_loading = false;
-            m_stack->setCurrentWidget(m_prompt);
-        },
-        [this] { load(); });
+    m_token.followScreen(m_context, m_generation, m_loading, m_stack, m_prompt, [this] { load(); });
 }
 
 void VendorDetailPage::load() {

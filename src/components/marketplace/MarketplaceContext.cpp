@@ -7,6 +7,8 @@
 #include "store/LocalAuthStore.h"
 #include "store/Router.h"
 
+#include <QStackedWidget>
+
 namespace kelvaro::marketplace {
 
 bool MarketplaceContext::hasToken() const {
@@ -56,6 +58,23 @@ TokenChange::Kind TokenChange::follow(const MarketplaceContext& context) {
     }
     m_last = token;
     return Changed;
+}
+
+void TokenChange::followScreen(const MarketplaceContext& context, quint64& generation,
+                               bool& loading, QStackedWidget* stack, QWidget* prompt,
+                               const std::function<void()>& load) {
+    switch (follow(context)) {
+    case SignedOut:
+        ++generation;
+        loading = false;
+        stack->setCurrentWidget(prompt);
+        return;
+    case Unchanged:
+        return;
+    case Changed:
+        load();
+        return;
+    }
 }
 
 } // namespace kelvaro::marketplace

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+class QStackedWidget;
+class QWidget;
+
 namespace kelvaro {
 
 class AuthStore;
@@ -56,20 +59,11 @@ public:
     enum Kind { SignedOut, Unchanged, Changed };
     Kind follow(const MarketplaceContext& context);
 
-    // As follow(), calling `signedOut` after a sign-out and `changed` for a new token.
-    template <typename SignedOutFn, typename ChangedFn>
-    void follow(const MarketplaceContext& context, SignedOutFn&& signedOut, ChangedFn&& changed) {
-        switch (follow(context)) {
-        case SignedOut:
-            signedOut();
-            return;
-        case Unchanged:
-            return;
-        case Changed:
-            changed();
-            return;
-        }
-    }
+    // What a screen behind the sign-in prompt does: a sign-out forgets any read in flight (its
+    // generation moves on), stops loading and shows `prompt` in `stack`; a new token calls
+    // `load`.
+    void followScreen(const MarketplaceContext& context, quint64& generation, bool& loading,
+                      QStackedWidget* stack, QWidget* prompt, const std::function<void()>& load);
 
 private:
     QString m_last;

@@ -127,14 +127,7 @@ void VendorDashboard::applyToken() {
     m_welcome->setText(QStringLiteral("Bienvenue sur votre espace vendeur, %1. Utilisez les "
                                       "boutons ci-dessus pour gérer votre catalogue.")
                            .arg(user ? user->full_name : QString()));
-    m_token.follow(
-        m_context,
-        [this] {
-            ++m_generation;
-            m_loading = false;
-            m_stack->setCurrentWidget(m_prompt);
-        },
-        [this] { load(); });
+    m_token.followScreen(m_context, m_generation, m_loading, m_stack, m_prompt, [this] { load(); });
 }
 
 void VendorDashboard::load() {

@@ -208,14 +208,7 @@ void VendorProductsPage::build() {
 }
 
 void VendorProductsPage::applyToken() {
-    m_token.follow(
-        m_context,
-        [this] {
-            ++m_generation;
-            m_loading = false;
-            m_stack->setCurrentWidget(m_prompt);
-        },
-        [this] { load(); });
+    m_token.followScreen(m_context, m_generation, m_loading, m_stack, m_prompt, [this] { load(); });
 }
 
 void VendorProductsPage::setPage(int page) {

@@ -97,14 +97,7 @@ VendorSettingsPage::VendorSettingsPage(const MarketplaceContext& context, QWidge
 }
 
 void VendorSettingsPage::applyToken() {
-    m_token.follow(
-        m_context,
-        [this] {
-            ++m_generation;
-            m_loading = false;
-            m_stack->setCurrentWidget(m_prompt);
-        },
-        [this] { load(); });
+    m_token.followScreen(m_context, m_generation, m_loading, m_stack, m_prompt, [this] { load(); });
 }
 
 void VendorSettingsPage::load() {
