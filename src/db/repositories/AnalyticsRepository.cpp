@@ -514,7 +514,7 @@ void InsightsReader::stepDays(db::Database& db, int days) {
     // Opening a view parses the schema, so views last from step to step until something
     // writes or the database is replaced (an import).
     const db::Database::ImageStamp stamp = db.imageStamp();
-    if (!m_views || !(m_views->stamp == stamp)) {
+    if (!m_views || m_views->stamp != stamp) {
         m_views = std::make_unique<Views>();
         m_views->stamp = stamp;
         m_views->own = db.readOnlyView();
@@ -678,23 +678,27 @@ void InsightsReader::CostTable::prefetchSlot(size_t hash) const {
     }
 }
 
-void InsightsReader::CostTable::prefetchRecord(size_t hash) const {
+quint32 InsightsReader::CostTable::nextTagged(size_t hash, size_t& slot) const {
     if (m_slots.empty()) {
-        return;
+        return Empty;
     }
     const auto tag = quint32(hash >> 32);
-    for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-        const Slot slot = m_slots[i];
-        if (slot.entry == Empty) {
-            return;
+    for (;; slot = (slot + 1) & m_mask) {
+        const Slot found = m_slots[slot];
+        if (found.entry == Empty || found.tag == tag) {
+            slot = (slot + 1) & m_mask;
+            return found.entry;
         }
-        if (slot.tag == tag) {
-            // A record may straddle two cache lines.
-            const auto* record = reinterpret_cast<const char*>(&m_entries[slot.entry]);
-            __builtin_prefetch(record);
-            __builtin_prefetch(record + sizeof(Entry) - 1);
-            return;
-        }
+    }
+}
+
+void InsightsReader::CostTable::prefetchRecord(size_t hash) const {
+    size_t slot = hash & m_mask;
+    if (const quint32 entry = nextTagged(hash, slot); entry != Empty) {
+        // A record may straddle two cache lines.
+        const auto* record = reinterpret_cast<const char*>(&m_entries[entry]);
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + sizeof(Entry) - 1);
     }
 }
 
@@ -703,31 +707,22 @@ double InsightsReader::CostTable::value(QByteArrayView id) const {
 }
 
 double InsightsReader::CostTable::value(QByteArrayView id, size_t hash) const {
-    if (m_slots.empty()) {
-        return 0;
-    }
-    const auto tag = quint32(hash >> 32);
     const qsizetype head = std::min<qsizetype>(id.size(), HeadBytes);
-    for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-        const Slot slot = m_slots[i];
-        if (slot.entry == Empty) {
-            return 0;
-        }
-        if (slot.tag != tag) {
-            continue;
-        }
-        const Entry& entry = m_entries[slot.entry];
+    size_t slot = hash & m_mask;
+    for (quint32 index = nextTagged(hash, slot); index != Empty; index = nextTagged(hash, slot)) {
+        const Entry& entry = m_entries[index];
         if (entry.size != quint32(id.size()) || !sameId(entry.head, id.data(), head)) {
             continue;
         }
         if (id.size() == head) {
             return entry.cost;
         }
-        const auto tail = m_tails.find(slot.entry);
+        const auto tail = m_tails.find(index);
         if (tail != m_tails.end() && QByteArrayView(tail->second) == id.sliced(head)) {
             return entry.cost;
         }
     }
+    return 0;
 }
 
 InsightsData InsightsReader::result() const {

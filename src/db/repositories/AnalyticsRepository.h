@@ -133,6 +133,10 @@ private:
         std::vector<Entry> m_entries;
         std::vector<size_t> m_hashes;                    // by entry, until the table is built
         std::unordered_map<quint32, QByteArray> m_tails; // past the head, by entry
+        // The entry of the first slot from `slot` on that holds the hash's tag, or Empty where
+        // the probe ends; `slot` moves past it, so a caller probes on by calling again.
+        quint32 nextTagged(size_t hash, size_t& slot) const;
+
         std::vector<Slot> m_slots;
         size_t m_mask = 0;
         qint64 m_afterRowid = 0;
