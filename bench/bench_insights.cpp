@@ -44,10 +44,9 @@ using namespace kelvaro::bench;
 
 namespace {
 
-// The statements a read runs, with their parameters written in.
-// Every statement run while it lives: on the database's own connection, and on each
-// connection opened meanwhile (a read may share its work with other connections on other
-// threads), so the shell replays all of it, one statement after another.
+// The statements a read runs, with their parameters written in: on the database's own
+// connection, and on each connection opened meanwhile (a read may share its work with other
+// connections on other threads), so the shell replays all of it, one statement after another.
 class StatementLog {
 public:
     explicit StatementLog(sqlite3* db)

@@ -125,7 +125,7 @@ private:
             quint32 size = 0;
             char head[HeadBytes] = {};
         };
-        // The open-addressing table: small, so it stays in the cache while lines stream by.
+        // The open-addressing table, 8 bytes a slot; a look-up reads a slot, then a record.
         struct Slot {
             quint32 tag = 0; // the hash's high half
             quint32 entry = Empty;
