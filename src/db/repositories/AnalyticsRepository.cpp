@@ -420,7 +420,7 @@ void InsightsReader::start(db::Database& db) {
         db.scalar(QStringLiteral("SELECT 1 FROM sales WHERE status IS NULL LIMIT 1")).isValid();
 }
 
-void InsightsReader::defineFunctions(db::Database& db) {
+void InsightsReader::defineAggregates(db::Database& db) {
     db.defineAggregate("kelvaro_figure_add", 3, figureAdd, nullptr);
     db.defineAggregate("kelvaro_figure_line", 6, figureLine, nullptr);
     db.defineAggregate("kelvaro_figure_cost", 3, figureCost, nullptr);
@@ -526,7 +526,7 @@ void InsightsReader::stepDays(db::Database& db, int days) {
     db::Database* other = count > 1 ? m_views->other.get() : nullptr;
     for (db::Database* connection : {&own, other}) {
         if (connection != nullptr) {
-            defineFunctions(*connection);
+            defineAggregates(*connection);
         }
     }
     readFilters(own, first, last);

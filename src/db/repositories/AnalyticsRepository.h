@@ -98,7 +98,7 @@ private:
     qsizetype dayOf(QByteArrayView instant) const;
     // The lines listed as off their parent's time whose parent falls in the step.
     void readOffTimeLines(db::Database& db, const QString& table, const QVariantList& params);
-    static void defineFunctions(db::Database& db);
+    static void defineAggregates(db::Database& db);
 
     // Product costs by id, laid out for a look-up per line: the ids in one block and an
     // open-addressing table of their hashes beside the costs.
