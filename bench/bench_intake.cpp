@@ -312,6 +312,11 @@ int main(int argc, char** argv) {
             while (!created.isFinished()) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             }
+            // Created at commit; durable once its save has finished.
+            const QFuture<void> saved = local.whenSaved();
+            while (!saved.isFinished()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
         }
         durable.append(msSince(timer));
         created.waitForFinished();

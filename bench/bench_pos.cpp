@@ -242,6 +242,9 @@ int main(int argc, char** argv) {
         timer.restart();
         QFuture<Sale> stored = hooks::useCreateSale(services, data);
         (void)QTest::qWaitFor([&] { return stored.isFinished(); }, 10000);
+        // The sale resolves once it committed; durable is when its save has finished.
+        QFuture<void> durable = local.whenSaved();
+        (void)QTest::qWaitFor([&] { return durable.isFinished(); }, 10000);
         stores.append(msSince(timer));
     }
     printRow("sale stored and durable", stores, shell.at(2));

@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
         statusCall.wall.append(msSince(timer));
         statusCall.cpu.append(threadCpuMs() - cpu);
         waitFor(done);
+        waitFor(local.whenSaved()); // done at commit; durable once its save finished
         statusDurable.wall.append(msSince(timer));
         statusDurable.cpu.append(threadCpuMs() - cpu);
     }
@@ -296,6 +297,7 @@ int main(int argc, char** argv) {
         payCall.wall.append(msSince(timer));
         payCall.cpu.append(threadCpuMs() - cpu);
         waitFor(done);
+        waitFor(local.whenSaved()); // done at commit; durable once its save finished
         payDurable.wall.append(msSince(timer));
         payDurable.cpu.append(threadCpuMs() - cpu);
     }

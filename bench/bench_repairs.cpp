@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
             QElapsedTimer timer;
             timer.start();
             write();
+            // A write resolves once it committed; durable is when its save has finished.
+            settle(local.whenSaved());
             timings.append(msSince(timer));
         }
         std::printf("%-44s %8s %6.2f ms %6.2f ms\n", name, "", median(timings), maximum(timings));

@@ -9,6 +9,8 @@
 #include "components/auth/RequireLocalAuth.h"
 #include "components/layout/Layout.h"
 #include "components/OfflineBanner.h"
+#include "components/SaveBanner.h"
+#include "components/ui/Dialogs.h"
 #include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
 #include "components/ui/Style.h"
@@ -16,12 +18,14 @@
 #include "db/LocalDatabase.h"
 #include "hooks/AutoBackup.h"
 #include "hooks/QueryCache.h"
+#include "hooks/SaveStatus.h"
 #include "hooks/Services.h"
 #include "hooks/useLogout.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
 #include "store/CartStore.h"
 #include "store/LocalAuthStore.h"
+#include "store/Notices.h"
 #include "store/Reload.h"
 #include "store/RepairStore.h"
 #include "store/Router.h"
@@ -30,6 +34,7 @@
 #include "utils/SettingsStore.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
 
 namespace kelvaro {
 
@@ -43,12 +48,14 @@ Application::Application(QObject* parent)
     , m_router(std::make_unique<Router>())
     , m_repairStore(std::make_unique<RepairStore>())
     , m_window(new MainWindow)
-    , m_autoBackup(std::make_unique<hooks::AutoBackup>(*m_settings, *m_database)) {
+    , m_autoBackup(std::make_unique<hooks::AutoBackup>(*m_settings, *m_database))
+    , m_saveStatus(std::make_unique<hooks::SaveStatus>(*m_database)) {
     ui::applyApplicationFont();
     ui::applyApplicationStyle(*qApp);
     // The intake wizard's "Marketplace Gsm" dialog shows the marketplace search panel.
     registerMarketplacePanel();
     m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->setCloseGuard([this] { return mayClose(); });
     connect(m_window, &MainWindow::closing, this, &Application::shutDown);
     new ui::NoticeArea(m_window);
     // The whole window reads the way its language does, setup and login included.
@@ -98,6 +105,13 @@ void Application::start() {
         });
     // 7. The persisted query results (discarded when older than a week), saved from now on.
     m_queryCache->restore();
+    // Results read from a database that an import or a reset replaced are not true any more:
+    // none may be served, nor written back to the settings by the reload that follows.
+    connect(m_database.get(), &db::LocalDatabase::replaced, m_queryCache.get(),
+            [cache = m_queryCache.get()] {
+                cache->clear();
+                cache->persistNow();
+            });
     // 8. The interface: the gate with the route table inside it (the notice area is the
     // window's own).
     Services services;
@@ -142,7 +156,16 @@ void Application::start() {
     auto* gate = new auth::RequireLocalAuth(services, gateScreens(services), [services, frame] {
         return new RouteView(services, frame);
     });
-    m_window->setCentralWidget(gate);
+    // The save banner stands above everything, setup and login included: a failed save is a
+    // state of the whole window.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("windowContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new SaveBanner(*m_saveStatus, content));
+    column->addWidget(gate, 1);
+    m_window->setCentralWidget(content);
     m_window->show();
 }
 
@@ -157,12 +180,69 @@ void Application::reload() {
     start();
 }
 
-void Application::shutDown() {
+bool Application::mayClose() {
     // The last save: start it, then give it (and every earlier one) up to ten seconds.
     m_database->saveBeforeClose();
     if (!m_database->waitForPendingSaves(10000)) {
         qWarning("Closing before every save finished");
     }
+    // The save's own outcome arrives as a queued continuation.
+    QCoreApplication::sendPostedEvents(m_database.get(), QEvent::MetaCall);
+    if (m_quitConfirmed || !m_saveStatus->failing()) {
+        return true;
+    }
+    askBeforeQuitting();
+    return false;
+}
+
+void Application::askBeforeQuitting() {
+    if (m_asking) {
+        return;
+    }
+    m_asking = true;
+    const QString reason = m_saveStatus->problem() == hooks::SaveStatus::Problem::DiskFull
+                               ? m_i18n->t(QStringLiteral("save.diskFull"))
+                               : m_saveStatus->detail();
+    const QStringList choices{m_i18n->t(QStringLiteral("save.saveCopy")),
+                              m_i18n->t(QStringLiteral("save.quitAnyway")),
+                              m_i18n->t(QStringLiteral("save.keepWorking"))};
+    const auto quit = [this] {
+        m_quitConfirmed = true;
+        m_window->close();
+    };
+    ui::dialogs::choose(
+        m_window,
+        m_i18n->t(QStringLiteral("save.quitQuestion"), {{QStringLiteral("reason"), reason}}),
+        choices, this, [this, quit](int choice) {
+            m_asking = false;
+            if (choice == 1) {
+                quit();
+                return;
+            }
+            if (choice != 0) {
+                return;
+            }
+            ui::dialogs::chooseSaveFile(
+                m_window, m_i18n->t(QStringLiteral("save.copyTitle")),
+                db::LocalDatabase::backupFileName(QStringLiteral("db")),
+                QStringLiteral("SQLite (*.db)"), this, [this, quit](const QString& path) {
+                    if (path.isEmpty()) {
+                        return;
+                    }
+                    m_saveStatus->saveCopy(path, this, [this, quit](const QString& error) {
+                        if (!error.isEmpty()) {
+                            notify::error(m_i18n->t(QStringLiteral("save.copyFailed"),
+                                                    {{QStringLiteral("error"), error}}));
+                            return;
+                        }
+                        notify::success(m_i18n->t(QStringLiteral("save.copySaved")));
+                        quit();
+                    });
+                });
+        });
+}
+
+void Application::shutDown() {
     if (m_queryCache) {
         m_queryCache->persistNow();
     }

@@ -21,6 +21,7 @@ class WishlistStore;
 namespace hooks {
 class AutoBackup;
 class QueryCache;
+class SaveStatus;
 } // namespace hooks
 
 namespace db {
@@ -53,6 +54,7 @@ public:
     api::RemoteServices& remote() const { return *m_remote; }
     LocalAuthStore& localAuth() const { return *m_localAuth; }
     hooks::QueryCache& queryCache() const { return *m_queryCache; }
+    hooks::SaveStatus& saveStatus() const { return *m_saveStatus; }
     Router& router() const { return *m_router; }
 
 signals:
@@ -60,6 +62,11 @@ signals:
     void reloading();
 
 private:
+    // Whether the window may close now. Runs the last save first; while changes are still not
+    // on disk it asks, offers a copy of the database elsewhere, and answers later by closing
+    // the window again.
+    bool mayClose();
+    void askBeforeQuitting();
     void shutDown();
 
     std::unique_ptr<SettingsStore> m_settings;
@@ -79,6 +86,10 @@ private:
     QPointer<MainWindow> m_window;
     // Made once: its daily timer and a backup in flight outlive reloads.
     std::unique_ptr<hooks::AutoBackup> m_autoBackup;
+    std::unique_ptr<hooks::SaveStatus> m_saveStatus;
+    // The user chose to quit with changes not on disk (or saved a copy first).
+    bool m_quitConfirmed = false;
+    bool m_asking = false;
 };
 
 } // namespace kelvaro

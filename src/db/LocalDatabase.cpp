@@ -19,6 +19,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace kelvaro::db {
 
 namespace {
@@ -121,6 +123,8 @@ LocalDatabase::LocalDatabase(SettingsStore* settings, QString storeRoot, QObject
     m_io.setMaxThreadCount(1);
     m_io.setExpiryTimeout(-1);
     m_autoSave.setInterval(AutoSaveIntervalMs);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &LocalDatabase::retrySave);
     connect(&m_autoSave, &QTimer::timeout, this, [this] {
         if (!m_db || !isDirty()) {
             return;
@@ -312,28 +316,88 @@ QFuture<void> LocalDatabase::persistDatabase() {
         }
     } catch (const DbError& e) {
         m_needFullImage = true;
+        markDirty();
+        saveFailed(e.message());
         return failed(e.message());
     }
-    return written
-        .then(this,
-              [this, generation, sequence] {
-                  if (generation == m_generation && sequence >= m_savedSequence) {
-                      m_savedSequence = std::max(m_savedSequence, sequence);
-                      if (m_settings != nullptr && !isDirty()) {
-                          m_settings->remove(QLatin1String(PendingSaveKey));
-                      }
-                  }
-              })
-        .onFailed(this, [this, generation](const DbError& e) {
-            if (generation == m_generation) {
-                qWarning("Save failed: %s", qPrintable(e.message()));
-                // The stored image no longer mirrors memory: the next save writes it whole,
-                // and the auto-save retries even if nothing else changes.
-                m_needFullImage = true;
-                markDirty();
-            }
-            throw e;
-        });
+    // Two futures: the caller's fails with the save, the one whenSaved() hands out never does.
+    auto outcome = std::make_shared<QPromise<void>>();
+    outcome->start();
+    m_lastSave = written
+                     .then(this,
+                           [this, generation, sequence, outcome] {
+                               if (generation == m_generation && sequence >= m_savedSequence) {
+                                   m_savedSequence = std::max(m_savedSequence, sequence);
+                                   if (m_settings != nullptr && !isDirty()) {
+                                       m_settings->remove(QLatin1String(PendingSaveKey));
+                                   }
+                               }
+                               if (generation == m_generation) {
+                                   saveSucceeded();
+                               }
+                               outcome->finish();
+                           })
+                     .onFailed(this, [this, generation, outcome](const DbError& e) {
+                         if (generation == m_generation) {
+                             qWarning("Save failed: %s", qPrintable(e.message()));
+                             // The stored image no longer mirrors memory: the next save writes
+                             // it whole, and the retry runs even if nothing else changes.
+                             m_needFullImage = true;
+                             markDirty();
+                             saveFailed(e.message());
+                         }
+                         outcome->setException(std::make_exception_ptr(e));
+                         outcome->finish();
+                     });
+    return outcome->future();
+}
+
+void LocalDatabase::saveCommitted() {
+    // The failure, if any, is reported through the save state and retried from there.
+    (void)persistDatabase();
+}
+
+QFuture<void> LocalDatabase::whenSaved() const {
+    return m_lastSave.isValid() ? m_lastSave : ready();
+}
+
+int LocalDatabase::retryDelayMs(int failures) {
+    // 2 s, 4 s, 8 s ... at most a minute: soon after a brief hiccup, quiet on a disk that
+    // stays full.
+    const int exponent = std::clamp(failures - 1, 0, 5);
+    return std::min(2000 << exponent, 60000);
+}
+
+void LocalDatabase::retrySave() {
+    m_retry.stop();
+    if (m_db && isDirty()) {
+        saveCommitted();
+    }
+}
+
+void LocalDatabase::saveFailed(const QString& reason) {
+    ++m_failures;
+    // A save queued behind a failed one is skipped: the first failure says why.
+    const bool consequence = reason.startsWith(QLatin1String("Save skipped"));
+    const QString cause = consequence && !m_saveFailure.isEmpty() ? m_saveFailure
+                          : reason.isEmpty()                      ? QStringLiteral("Save failed")
+                                                                  : reason;
+    const bool changed = cause != m_saveFailure;
+    m_saveFailure = cause;
+    m_retry.start(retryDelayMs(m_failures));
+    if (changed || m_failures == 1) {
+        emit saveStateChanged();
+    }
+}
+
+void LocalDatabase::saveSucceeded() {
+    m_failures = 0;
+    m_retry.stop();
+    if (!m_saveFailure.isEmpty()) {
+        m_saveFailure.clear();
+        qInfo("Saving works again; every change is on disk");
+        emit saveStateChanged();
+    }
 }
 
 QFuture<void> LocalDatabase::resetDatabase() {
@@ -349,6 +413,9 @@ QFuture<void> LocalDatabase::resetDatabase() {
         m_settings->remove(QLatin1String(PendingSaveKey));
         m_settings->remove(QLatin1String(QueryCacheKey));
     }
+    // What was not on disk is deleted with the rest: nothing is left to retry.
+    saveSucceeded();
+    emit replaced();
     // Queued behind every pending save, so nothing written earlier lands after the deletion.
     return enqueue<void>([](BlobStore& store) { store.removeAll(); }).then(this, [] {
         qInfo("Database deleted successfully");
@@ -449,7 +516,10 @@ QFuture<void> LocalDatabase::importDatabase(const QString& filePath, ProgressPtr
                                     m_settings->remove(QLatin1String(PendingSaveKey));
                                 }
                                 startAutoSave();
+                                // The new image is stored whole: memory and disk agree again.
+                                saveSucceeded();
                                 qInfo("Database imported successfully");
+                                emit replaced();
                                 if (progress) {
                                     progress->set(1.0);
                                 }

@@ -54,6 +54,19 @@ public:
     void markDirty();
     bool isDirty() const { return m_dirtySequence != m_savedSequence; }
 
+    // Starts the save of a write that has committed. The write is done whatever the disk does:
+    // a failed save is a state of the whole program (saveFailure(), saveStateChanged()) and is
+    // retried on a back-off, so no caller ever repeats a write because its save failed.
+    void saveCommitted();
+    // Resolves once every save started so far has finished (failed or not).
+    QFuture<void> whenSaved() const;
+    // The reason of the last save's failure, empty while saves succeed.
+    QString saveFailure() const { return m_saveFailure; }
+    // A save now, for the user's "retry": the back-off starts over.
+    void retrySave();
+    // Milliseconds until the next automatic retry after `failures` failed saves in a row.
+    static int retryDelayMs(int failures);
+
     QFuture<void> resetDatabase();
 
     QByteArray exportDatabase() const;
@@ -73,6 +86,13 @@ public:
     void setAutoSaveInterval(int msecs);
     QString storeRoot() const;
 
+signals:
+    // A save failed, or the first save after failures succeeded.
+    void saveStateChanged();
+    // The open database was replaced (an import) or deleted (a reset): results read from the
+    // previous one are no longer true.
+    void replaced();
+
 private:
     template <typename T, typename Fn>
     QFuture<T> enqueue(Fn&& task);
@@ -81,11 +101,17 @@ private:
     QByteArray takeChangeset();
     void startAutoSave();
     QFuture<QByteArray> snapshotImage();
+    void saveFailed(const QString& reason);
+    void saveSucceeded();
 
     SettingsStore* m_settings;
     std::shared_ptr<BlobStore> m_store;
     QThreadPool m_io;
     QTimer m_autoSave;
+    QTimer m_retry;
+    int m_failures = 0;
+    QString m_saveFailure;
+    QFuture<void> m_lastSave;
     std::unique_ptr<Database> m_db;
     sqlite3_session* m_session = nullptr;
     std::optional<QFuture<void>> m_opening;

@@ -8,6 +8,8 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QPromise>
 #include <QTimer>
 #include <QVariant>
 
@@ -75,14 +77,18 @@ public:
 
     // A write through the cache: once `write` succeeds, every key under each prefix of
     // `stale` is marked stale (results on screen are read again at once); then the returned
-    // future resolves with the write's result. A failure passes through unchanged.
+    // future resolves with the write's result. A failure passes through unchanged. The result
+    // arrives even if the cache is gone by then (a reload): the write happened all the same.
     template <typename T>
     QFuture<T> mutation(QFuture<T> write, QList<QueryKey> stale) {
         auto promise = std::make_shared<QPromise<T>>();
         promise->start();
-        auto* watcher = new QFutureWatcher<T>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this,
-                [this, watcher, promise, stale = std::move(stale)] {
+        // Not a child of the cache: destroying the cache must neither drop the result nor
+        // cancel the caller's continuations half-way through its own destruction.
+        auto* watcher = new QFutureWatcher<T>();
+        connect(watcher, &QFutureWatcherBase::finished, watcher,
+                [cache = QPointer<QueryCache>(this), watcher, promise,
+                 stale = std::move(stale)] {
                     watcher->deleteLater();
                     QFuture<T> done = watcher->future();
                     try {
@@ -92,8 +98,10 @@ public:
                         promise->finish();
                         return;
                     }
-                    for (const QueryKey& prefix : stale) {
-                        invalidateQueries(prefix);
+                    if (cache) {
+                        for (const QueryKey& prefix : stale) {
+                            cache->invalidateQueries(prefix);
+                        }
                     }
                     if constexpr (!std::is_void_v<T>) {
                         if (done.resultCount() > 0) {

@@ -201,6 +201,30 @@ QFuture<RepairTicketData> useCreateIntakeRepair(const Services& services) {
         promise->finish();
     };
 
+    if (state.createdRepairId) {
+        // Created already, and the screen went away before its ticket showed: the ticket of
+        // that repair, never a second repair.
+        whenFinished(
+            store, readRepairOrder(s, *state.createdRepairId),
+            [s, state, promise](const QJsonObject& created) {
+                qint64 points = 0;
+                const QString customerId = created.value(QStringLiteral("customer")).toString();
+                try {
+                    if (state.customer && !customerId.isEmpty()) {
+                        if (const auto customer =
+                                CustomerRepository(*s.database).findById(customerId)) {
+                            points = customer->loyalty_points;
+                        }
+                    }
+                } catch (const std::exception& e) {
+                    qWarning("Reading the customer's points failed: %s", e.what());
+                }
+                promise->addResult(intakeTicketData(state, created, points, state.createdAt));
+                promise->finish();
+            },
+            [fail](const QString& message) { fail(message); });
+        return result;
+    }
     if (!std::isfinite(state.advancePayment) || state.advancePayment < 0) {
         fail(i18n().t(QStringLiteral("newRepair.validation.invalidAdvance")));
         return result;
@@ -230,7 +254,9 @@ QFuture<RepairTicketData> useCreateIntakeRepair(const Services& services) {
         }
         whenFinished(
             store, creation,
-            [s, state, promise, customerId](const QJsonObject& created) {
+            [s, store, state, promise, customerId](const QJsonObject& created) {
+                const QDateTime now = QDateTime::currentDateTime();
+                store->setCreatedRepair(created.value(QStringLiteral("name")).toString(), now);
                 qint64 points = 0;
                 if (state.customer) {
                     try {
@@ -243,8 +269,7 @@ QFuture<RepairTicketData> useCreateIntakeRepair(const Services& services) {
                         qWarning("Reading the customer's points failed: %s", e.what());
                     }
                 }
-                promise->addResult(
-                    intakeTicketData(state, created, points, QDateTime::currentDateTime()));
+                promise->addResult(intakeTicketData(state, created, points, now));
                 promise->finish();
             },
             [fail](const QString& message) { fail(message, true); });

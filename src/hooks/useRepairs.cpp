@@ -5,6 +5,7 @@
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/RepairRepository.h"
 #include "db/repositories/RepositorySupport.h"
+#include "hooks/Cashier.h"
 #include "hooks/MutationNotices.h"
 #include "hooks/QueryCache.h"
 #include "hooks/RepairOrderForm.h"
@@ -410,9 +411,14 @@ QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString&
 
 QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
                                              const QJsonObject& paymentData) {
+    RepairPayment payment = toRepairPayment(paymentData);
+    if (!payment.cashier_id) {
+        const Cashier cashier = signedInCashier(services);
+        payment.cashier_id = cashier.id;
+        payment.cashier_name = cashier.name;
+    }
     const QFuture<QJsonObject> write = foundOrder(repo::guarded([&] {
-        return Repositories(*services.database)
-            .repairs.processPayment(repairId, toRepairPayment(paymentData));
+        return Repositories(*services.database).repairs.processPayment(repairId, payment);
     }));
     return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(repairId),
                                                              repairStatsKey(), salesKey()}),

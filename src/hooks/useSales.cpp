@@ -2,6 +2,7 @@
 
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/SalesRepository.h"
+#include "hooks/Cashier.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useCustomers.h"
@@ -10,8 +11,14 @@
 namespace kelvaro::hooks {
 
 QFuture<Sale> useCreateSale(const Services& services, const CreateSaleData& data) {
+    CreateSaleData sale = data;
+    if (!sale.cashierId) {
+        const Cashier cashier = signedInCashier(services);
+        sale.cashierId = cashier.id;
+        sale.cashierName = cashier.name;
+    }
     LoyaltyRepository loyalty(*services.database);
-    QFuture<Sale> write = SalesRepository(*services.database, loyalty).create(data);
+    QFuture<Sale> write = SalesRepository(*services.database, loyalty).create(sale);
     return services.queryCache->mutation(
         write,
         {salesKey(), customersKey(), {QStringLiteral("customer")}, {QStringLiteral("products")}});

@@ -470,7 +470,13 @@ void DashboardPage::retranslateUi() {
 }
 
 void DashboardPage::rebuildQuickActions() {
-    qDeleteAll(m_quickButtons);
+    // Rebuilt from inside a button's own clicked() (a sign-in changes the actions): the old
+    // buttons go once that signal has returned.
+    for (QPushButton* button : std::as_const(m_quickButtons)) {
+        m_quickList->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
     m_quickButtons.clear();
     const bool admin = m_services.localAuth != nullptr && m_services.localAuth->localUser() &&
                        m_services.localAuth->localUser()->isAdmin();

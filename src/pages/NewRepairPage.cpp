@@ -124,6 +124,10 @@ NewRepairPage::NewRepairPage(const Services& services, QWidget* parent)
 
     retranslateUi();
     goTo(Customer);
+    // The entries became a repair while no screen showed them: its ticket comes first.
+    if (store.state().createdRepairId) {
+        QMetaObject::invokeMethod(this, &NewRepairPage::create, Qt::QueuedConnection);
+    }
 }
 
 void NewRepairPage::changeEvent(QEvent* event) {
@@ -201,7 +205,11 @@ void NewRepairPage::next() {
 }
 
 void NewRepairPage::create() {
-    if (const QString error = m_services->inputError(); !error.isEmpty()) {
+    if (m_creating) {
+        return;
+    }
+    const bool created = m_context.repairStore->state().createdRepairId.has_value();
+    if (const QString error = created ? QString() : m_services->inputError(); !error.isEmpty()) {
         notify::error(error);
         return;
     }

@@ -145,6 +145,13 @@ void RepairStore::setCreatedCustomerId(const std::optional<QString>& id) {
     update([&](NewRepairState& s) { s.createdCustomerId = id; });
 }
 
+void RepairStore::setCreatedRepair(const QString& id, const QDateTime& at) {
+    update([&](NewRepairState& s) {
+        s.createdRepairId = id;
+        s.createdAt = at;
+    });
+}
+
 QString RepairStore::addDevice() {
     const QString id = newDeviceId();
     update([&](NewRepairState& s) {

@@ -2,6 +2,7 @@
 
 #include "store/InspectionItem.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -65,6 +66,10 @@ struct NewRepairState {
     // The customer an earlier, failed creation made from the typed fields: the next attempt
     // reuses it rather than making a second one. Forgotten when the typed customer changes.
     std::optional<QString> createdCustomerId;
+    // The repair these entries became. Until the ticket is closed (which resets the entries) a
+    // further "create" shows this repair's ticket again and never makes a second repair.
+    std::optional<QString> createdRepairId;
+    QDateTime createdAt;
 
     bool operator==(const NewRepairState&) const = default;
 };
@@ -106,6 +111,7 @@ public:
     void setCustomerPhone(const QString& phone);
     void setCustomerEmail(const QString& email);
     void setCreatedCustomerId(const std::optional<QString>& id);
+    void setCreatedRepair(const QString& id, const QDateTime& at);
 
     QString addDevice();
     void removeDevice(const QString& id);

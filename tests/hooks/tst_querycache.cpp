@@ -231,6 +231,23 @@ private slots:
         QCOMPARE(source.calls, 2);
     }
 
+    // A reload replaces the cache while a write is still pending: nothing crashes, and the
+    // caller still learns the write's result, with its continuation bound to a screen.
+    void aMutationPendingWhenTheCacheGoesStillResolves() {
+        auto cache = std::make_unique<QueryCache>();
+        QPromise<QString> write;
+        write.start();
+        QObject screen;
+        QString shown;
+        QFuture<QString> done = cache->mutation(write.future(), {{QStringLiteral("users")}});
+        auto followed = done.then(&screen, [&shown](const QString& value) { shown = value; });
+        cache.reset();
+        write.addResult(QStringLiteral("created"));
+        write.finish();
+        QTRY_VERIFY(followed.isFinished());
+        QCOMPARE(shown, QStringLiteral("created"));
+    }
+
     void persistsOnlySuccessfulPersistableResultsAtMostOncePerSecond() {
         Fixture f;
         f.cache.restore();

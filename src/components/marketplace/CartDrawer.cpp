@@ -130,6 +130,7 @@ void CartDrawer::changeEvent(QEvent* event) {
 }
 
 void CartDrawer::open() {
+    coverOwnersWindow();
     if (m_owner) {
         setLayoutDirection(m_owner->layoutDirection());
     }
@@ -138,6 +139,20 @@ void CartDrawer::open() {
     show();
     raise();
     m_close->setFocus();
+}
+
+void CartDrawer::coverOwnersWindow() {
+    // Made while its screen had no window yet, the drawer's parent was the screen itself: the
+    // sidebar beside it stayed clickable, and leaving mid-order took the drawer away.
+    QWidget* host = m_owner ? m_owner->window() : nullptr;
+    if (host == nullptr || host == parentWidget()) {
+        return;
+    }
+    if (parentWidget() != nullptr) {
+        parentWidget()->removeEventFilter(this);
+    }
+    setParent(host);
+    host->installEventFilter(this);
 }
 
 void CartDrawer::close() {
@@ -309,10 +324,18 @@ void CartDrawer::confirm() {
         const qsizetype slot = m_sent.size();
         m_sent.append(
             {group.vendorId, group.vendor.value(QStringLiteral("companyName")).toString(), {}, {}});
+        const QFuture<QJsonValue> order = m_context.api->createOrder(
+            {{QStringLiteral("vendorId"), group.vendorId}, {QStringLiteral("items"), items}});
+        // An order the server created leaves the cart whatever becomes of this drawer, so no
+        // later confirmation can send it again.
         whenAnswered(
-            this,
-            m_context.api->createOrder(
-                {{QStringLiteral("vendorId"), group.vendorId}, {QStringLiteral("items"), items}}),
+            m_context.cart, order,
+            [cart = m_context.cart, vendor = group.vendorId](const QJsonValue&) {
+                cart->removeVendors({vendor});
+            },
+            [](const api::HttpError&) {});
+        whenAnswered(
+            this, order,
             [this, slot](const QJsonValue& answer) {
                 QString id = answer.toObject().value(QStringLiteral("id")).toString();
                 if (id.isEmpty()) {

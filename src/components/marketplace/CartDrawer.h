@@ -47,6 +47,7 @@ protected:
 private:
     void rebuild();
     void place();
+    void coverOwnersWindow();
     void confirm();
     void finishOrders();
     void retranslateUi();

@@ -66,6 +66,39 @@ void confirm(QWidget* parent, const QString& question, QObject* context,
     box->open();
 }
 
+void choose(QWidget* parent, const QString& question, const QStringList& buttons, QObject* context,
+            std::function<void(int)> answered) {
+    const int safe = int(buttons.size()) - 1;
+    if (ScriptedDialogs* script = ScriptedDialogs::active()) {
+        const QVariant answer = script->take(question);
+        const int index = answer.isValid() ? answer.toInt() : safe;
+        QMetaObject::invokeMethod(
+            context, [answered, index] { answered(index); }, Qt::QueuedConnection);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                                question, QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = box->addButton(buttons.at(i), i == safe ? QMessageBox::RejectRole
+                                                                      : QMessageBox::AcceptRole);
+        button->setAccessibleName(buttons.at(i));
+        made.append(button);
+    }
+    if (!made.isEmpty()) {
+        box->setDefaultButton(qobject_cast<QPushButton*>(made.constLast()));
+        box->setEscapeButton(made.constLast());
+    }
+    followParentDirection(box, parent);
+    QObject::connect(box, &QMessageBox::finished, context, [box, made, safe, answered](int) {
+        const int index = int(made.indexOf(box->clickedButton()));
+        answered(index < 0 ? safe : index);
+    });
+    QObject::connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
+    box->open();
+}
+
 void chooseFile(QWidget* parent, const QString& title, const QString& filter, QObject* context,
                 std::function<void(const QString&)> answered) {
     if (answerFromScript<const QString&>(title, context, answered)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,6 +17,11 @@ namespace kelvaro::ui::dialogs {
 // `answered(true)` for Yes.
 void confirm(QWidget* parent, const QString& question, QObject* context,
              std::function<void(bool)> answered);
+
+// A question with several answers, one button each (the last is the safe one, chosen by Escape):
+// `answered(index)` of the button pressed.
+void choose(QWidget* parent, const QString& question, const QStringList& buttons, QObject* context,
+            std::function<void(int)> answered);
 
 // `answered(path)`, an empty path when the user cancelled. `filter` as QFileDialog takes it
 // ("Database (*.db)").

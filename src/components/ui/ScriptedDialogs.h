@@ -19,6 +19,8 @@ public:
 
     void answerConfirm(bool yes) { m_answers.enqueue(yes); }
     void answerFile(const QString& path) { m_answers.enqueue(path); }
+    // The index of the button chosen in a dialogs::choose; none left means the last button.
+    void answerChoice(int index) { m_answers.enqueue(index); }
 
     // The questions (confirm) and titles (file dialogs) asked so far, in order.
     QStringList asked() const { return m_asked; }

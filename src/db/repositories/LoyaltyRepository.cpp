@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
+#include "db/repositories/RepositoryHelpers.h"
 #include "db/repositories/RepositorySupport.h"
 #include "db/Transaction.h"
 #include "utils/Identifiers.h"
@@ -48,12 +49,11 @@ QString LoyaltyRepository::getSetting(const QString& key, const QString& default
 }
 
 QFuture<void> LoyaltyRepository::setSetting(const QString& key, const QString& value) {
-    return repo::guarded([&]() -> QFuture<void> {
+    return repository::write(m_database, [&](db::Database&) -> void {
         m_database.getDatabase().run(
             QStringLiteral(
                 "INSERT OR REPLACE INTO settings (key, value, updated_at) VALUES (?, ?, ?)"),
             {key, value, isoTimestamp()});
-        return m_database.persistDatabase();
     });
 }
 
@@ -62,10 +62,8 @@ bool LoyaltyRepository::isLoyaltyEnabled() const {
 }
 
 QFuture<void> LoyaltyRepository::setLoyaltyEnabled(bool enabled) {
-    return repo::guarded([&]() -> QFuture<void> {
-        return setSetting(QStringLiteral("loyalty_enabled"),
-                          enabled ? QStringLiteral("1") : QStringLiteral("0"));
-    });
+    return setSetting(QStringLiteral("loyalty_enabled"),
+                      enabled ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QList<LoyaltyPlan> LoyaltyRepository::findAllPlans() const {
@@ -106,7 +104,7 @@ LoyaltyRates LoyaltyRepository::rates() const {
 QFuture<LoyaltyPlan> LoyaltyRepository::createPlan(const QString& name, double earnRate,
                                                    double redeemRate, bool isActive,
                                                    bool isDefault) {
-    return repo::guarded([&]() -> QFuture<LoyaltyPlan> {
+    return repository::write(m_database, [&](db::Database&) -> LoyaltyPlan {
         checkPlanFields(name, earnRate, redeemRate);
         db::Database& db = m_database.getDatabase();
         const QString id = newId();
@@ -121,13 +119,13 @@ QFuture<LoyaltyPlan> LoyaltyRepository::createPlan(const QString& name, double e
                {id, name, earnRate, redeemRate, isActive, isDefault, now, now});
         transaction.commit();
         const LoyaltyPlan plan = *findPlanById(id);
-        return m_database.persistDatabase().then([plan] { return plan; });
+        return plan;
     });
 }
 
 QFuture<LoyaltyPlan> LoyaltyRepository::updatePlan(const QString& id,
                                                    const LoyaltyPlanChanges& changes) {
-    return repo::guarded([&]() -> QFuture<LoyaltyPlan> {
+    return repository::write(m_database, [&](db::Database&) -> LoyaltyPlan {
         checkPlanFields(changes.name, changes.earnRate, changes.redeemRate);
         std::optional<LoyaltyPlan> current = findPlanById(id);
         if (!current) {
@@ -146,19 +144,18 @@ QFuture<LoyaltyPlan> LoyaltyRepository::updatePlan(const QString& id,
                 changes.isDefault.value_or(current->isDefault), isoTimestamp(), id});
         transaction.commit();
         const LoyaltyPlan plan = *findPlanById(id);
-        return m_database.persistDatabase().then([plan] { return plan; });
+        return plan;
     });
 }
 
 QFuture<void> LoyaltyRepository::deletePlan(const QString& id) {
-    return repo::guarded([&]() -> QFuture<void> {
+    return repository::write(m_database, [&](db::Database&) -> void {
         const std::optional<LoyaltyPlan> plan = findPlanById(id);
         if (plan && plan->isDefault) {
             throw db::DbError(QStringLiteral("Cannot delete the default plan"));
         }
         m_database.getDatabase().run(QStringLiteral("DELETE FROM loyalty_plans WHERE id = ?"),
                                      {id});
-        return m_database.persistDatabase();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "db/LineTimes.h"
 #include "db/LocalDatabase.h"
 #include "db/repositories/LoyaltyRepository.h"
+#include "db/repositories/RepositoryHelpers.h"
 #include "db/repositories/RepositorySupport.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
@@ -166,11 +167,6 @@ bool transactionIdIsFree(db::Database& db, const QString& candidate) {
                 .isValid();
 }
 
-template <typename T>
-QFuture<T> ready(T value) {
-    return QtFuture::makeReadyFuture(std::move(value));
-}
-
 } // namespace
 
 RepairRepository::RepairRepository(db::LocalDatabase& database, LoyaltyRepository& loyalty)
@@ -191,7 +187,7 @@ qint64 RepairRepository::pointsFor(double amount) const {
 }
 
 QFuture<Repair> RepairRepository::create(const CreateRepairData& data) {
-    return repo::guarded([&]() -> QFuture<Repair> {
+    return repository::write(m_database, [&](db::Database&) -> Repair {
         // Check every amount before anything is written.
         const double priorityCharge =
             checkedAmount(data.priority_charge, QStringLiteral("Priority charge"));
@@ -385,7 +381,7 @@ QFuture<Repair> RepairRepository::create(const CreateRepairData& data) {
             }
         }
         transaction.commit();
-        return m_database.persistDatabase().then([repair] { return repair; });
+        return repair;
     });
 }
 
@@ -519,21 +515,16 @@ QList<RepairSummary> RepairRepository::findSummaries(int limit) const {
     return summaries;
 }
 
-QFuture<std::optional<Repair>> RepairRepository::savedRepair(const QString& id) {
-    const std::optional<Repair> repair = findById(id);
-    return m_database.persistDatabase().then([repair] { return repair; });
-}
-
 QFuture<std::optional<Repair>> RepairRepository::updateStatus(const QString& id,
                                                               const QString& status,
                                                               const std::optional<QString>& userId,
                                                               const std::optional<QString>& notes) {
-    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+    return repository::write(m_database, [&](db::Database&) -> std::optional<Repair> {
         db::Database& db = m_database.getDatabase();
         const QVariant oldStatus =
             db.scalar(QStringLiteral("SELECT status FROM repairs WHERE id = ?"), {id});
         if (!oldStatus.isValid()) {
-            return ready(std::optional<Repair>());
+            return std::nullopt;
         }
         const QString now = isoTimestamp();
         db::Transaction transaction(db);
@@ -544,13 +535,13 @@ QFuture<std::optional<Repair>> RepairRepository::updateStatus(const QString& id,
             {status, repair::isCompletedStatus(status) ? QVariant(now) : db::sqlNull(), now, id});
         insertHistory(db, id, oldStatus, status, textOrNull(userId), textOrNull(notes), now);
         transaction.commit();
-        return savedRepair(id);
+        return findById(id);
     });
 }
 
 QFuture<std::optional<Repair>> RepairRepository::update(const QString& id,
                                                         const RepairChanges& changes) {
-    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+    return repository::write(m_database, [&](db::Database&) -> std::optional<Repair> {
         QStringList sets;
         QVariantList params;
         const auto setText = [&](const char* column, const std::optional<QString>& value) {
@@ -578,24 +569,24 @@ QFuture<std::optional<Repair>> RepairRepository::update(const QString& id,
         setText("technician_name", changes.technician_name);
         setText("estimated_completion", changes.estimated_completion);
         if (sets.isEmpty()) {
-            return ready(findById(id));
+            return findById(id);
         }
         db::Database& db = m_database.getDatabase();
         if (!db.scalar(QStringLiteral("SELECT 1 FROM repairs WHERE id = ?"), {id}).isValid()) {
-            return ready(std::optional<Repair>());
+            return std::nullopt;
         }
         sets.append(QStringLiteral("updated_at = ?"));
         params << isoTimestamp() << id;
         db.run(QStringLiteral("UPDATE repairs SET ") + sets.join(QStringLiteral(", ")) +
                    QStringLiteral(" WHERE id = ?"),
                params);
-        return savedRepair(id);
+        return findById(id);
     });
 }
 
 QFuture<std::optional<Repair>> RepairRepository::addProduct(const QString& id,
                                                             const AddRepairProduct& product) {
-    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+    return repository::write(m_database, [&](db::Database&) -> std::optional<Repair> {
         if (product.quantity < 1) {
             throw db::DbError(QStringLiteral("Quantity must be a whole number of 1 or more"));
         }
@@ -607,7 +598,7 @@ QFuture<std::optional<Repair>> RepairRepository::addProduct(const QString& id,
         const QVariant total = db.scalar(
             QStringLiteral("SELECT COALESCE(total_amount, 0) FROM repairs WHERE id = ?"), {id});
         if (!total.isValid()) {
-            return ready(std::optional<Repair>());
+            return std::nullopt;
         }
         const double amount = double(product.quantity) * product.rate;
         const double newTotal = total.toDouble() + amount;
@@ -626,13 +617,13 @@ QFuture<std::optional<Repair>> RepairRepository::addProduct(const QString& id,
                 m_loyalty.isLoyaltyEnabled() ? QVariant(pointsFor(newTotal)) : db::sqlNull(), now,
                 id});
         transaction.commit();
-        return savedRepair(id);
+        return findById(id);
     });
 }
 
 QFuture<std::optional<Repair>> RepairRepository::addDefect(const QString& id,
                                                            const AddRepairDefect& defect) {
-    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+    return repository::write(m_database, [&](db::Database&) -> std::optional<Repair> {
         repo::requireAmount(defect.selling_price, QStringLiteral("Defect price"));
         const double cost = checkedAmount(defect.cost_price, QStringLiteral("Defect cost"));
         if (defect.defect_title.trimmed().isEmpty()) {
@@ -642,7 +633,7 @@ QFuture<std::optional<Repair>> RepairRepository::addDefect(const QString& id,
         const QVariant total = db.scalar(
             QStringLiteral("SELECT COALESCE(total_amount, 0) FROM repairs WHERE id = ?"), {id});
         if (!total.isValid()) {
-            return ready(std::optional<Repair>());
+            return std::nullopt;
         }
         const double newTotal = total.toDouble() + defect.selling_price;
         const QString now = isoTimestamp();
@@ -661,7 +652,7 @@ QFuture<std::optional<Repair>> RepairRepository::addDefect(const QString& id,
                 m_loyalty.isLoyaltyEnabled() ? QVariant(pointsFor(newTotal)) : db::sqlNull(), now,
                 id});
         transaction.commit();
-        return savedRepair(id);
+        return findById(id);
     });
 }
 
@@ -680,14 +671,14 @@ void RepairRepository::moveToWaitingForParts(const Repair& repair, const QString
 
 QFuture<std::optional<Repair>>
 RepairRepository::addMarketplaceOrder(const QString& id, const CreateMarketplaceOrder& order) {
-    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+    return repository::write(m_database, [&](db::Database&) -> std::optional<Repair> {
         repo::requireAmount(order.supplier_price, QStringLiteral("Supplier price"));
         repo::requireAmount(order.selling_price, QStringLiteral("Selling price"));
         db::Database& db = m_database.getDatabase();
         const auto row = db.selectOne(QStringLiteral("SELECT * FROM repairs WHERE id = ?"), {id});
         // An order for a repair that does not exist would be an orphan row: nothing is written.
         if (!row) {
-            return ready(std::optional<Repair>());
+            return std::nullopt;
         }
         const QString now = isoTimestamp();
         db::Transaction transaction(db);
@@ -699,14 +690,14 @@ RepairRepository::addMarketplaceOrder(const QString& id, const CreateMarketplace
                 order.selling_price, now});
         moveToWaitingForParts(repairFromRow(*row), QStringLiteral("Marketplace part ordered"), now);
         transaction.commit();
-        return savedRepair(id);
+        return findById(id);
     });
 }
 
 QFuture<void> RepairRepository::updateMarketplaceOrder(const QString& orderId,
                                                        const QString& status,
                                                        std::optional<double> sellingPrice) {
-    return repo::guarded([&]() -> QFuture<void> {
+    return repository::write(m_database, [&](db::Database&) -> void {
         if (sellingPrice) {
             repo::requireAmount(*sellingPrice, QStringLiteral("Selling price"));
         }
@@ -714,7 +705,7 @@ QFuture<void> RepairRepository::updateMarketplaceOrder(const QString& orderId,
         const auto orderRow = db.selectOne(
             QStringLiteral("SELECT * FROM repair_marketplace_orders WHERE id = ?"), {orderId});
         if (!orderRow) {
-            return QtFuture::makeReadyFuture();
+            return;
         }
         const RepairMarketplaceOrder order = orderFromRow(*orderRow);
         const double price = sellingPrice.value_or(order.selling_price);
@@ -755,7 +746,6 @@ QFuture<void> RepairRepository::updateMarketplaceOrder(const QString& orderId,
                               "received_at = ? WHERE id = ?"),
                {status, price, receivedAt, orderId});
         transaction.commit();
-        return m_database.persistDatabase();
     });
 }
 
@@ -770,12 +760,12 @@ QList<RepairMarketplaceOrder> RepairRepository::getAllMarketplaceOrders() const 
 
 QFuture<std::optional<Repair>> RepairRepository::processPayment(const QString& id,
                                                                 const RepairPayment& payment) {
-    return repo::guarded([&]() -> QFuture<std::optional<Repair>> {
+    return repository::write(m_database, [&](db::Database&) -> std::optional<Repair> {
         repo::requirePositiveAmount(payment.amount, QStringLiteral("Payment amount"));
         db::Database& db = m_database.getDatabase();
         const auto row = db.selectOne(QStringLiteral("SELECT * FROM repairs WHERE id = ?"), {id});
         if (!row) {
-            return ready(std::optional<Repair>());
+            return std::nullopt;
         }
         const Repair repair = repairFromRow(*row);
         const QDateTime nowTime = QDateTime::currentDateTimeUtc();
@@ -816,12 +806,12 @@ QFuture<std::optional<Repair>> RepairRepository::processPayment(const QString& i
         sale.itemName = QStringLiteral("Réparation ") + repair.tracking_id;
         insertRepairSale(db, sale, now);
         transaction.commit();
-        return savedRepair(id);
+        return findById(id);
     });
 }
 
 QFuture<bool> RepairRepository::remove(const QString& id) {
-    return repo::guarded([&]() -> QFuture<bool> {
+    return repository::write(m_database, [&](db::Database&) -> bool {
         db::Database& db = m_database.getDatabase();
         db::Transaction transaction(db);
         for (const char* table :
@@ -834,7 +824,7 @@ QFuture<bool> RepairRepository::remove(const QString& id) {
         db::lineTimes::forgetRepair(db, id);
         db.run(QStringLiteral("DELETE FROM repairs WHERE id = ?"), {id});
         transaction.commit();
-        return m_database.persistDatabase().then([] { return true; });
+        return true;
     });
 }
 

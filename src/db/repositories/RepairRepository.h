@@ -71,7 +71,6 @@ private:
     void loadRelated(QList<Repair>& repairs) const;
     void moveToWaitingForParts(const Repair& repair, const QString& note, const QString& now);
     qint64 pointsFor(double amount) const;
-    QFuture<std::optional<Repair>> savedRepair(const QString& id);
 
     db::LocalDatabase& m_database;
     LoyaltyRepository& m_loyalty;

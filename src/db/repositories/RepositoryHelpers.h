@@ -54,9 +54,11 @@ auto readNow(Fn&& read) -> QFuture<std::invoke_result_t<Fn>> {
     }
 }
 
-// The shape of every repository write: run `statements` on the open database now, then
-// resolve with their result once the change is durable. A failing statement gives a failed
-// future (nothing is saved), so callers handle every failure in one place.
+// The shape of every repository write: run `statements` on the open database now (several
+// statements inside one Transaction), start saving them, and resolve with their result. Once
+// the statements have committed the write is done: a failed save is the program's save state,
+// retried on its own, never this write's failure, so nobody repeats a write that happened. A
+// refused input or a failing statement gives a failed future and commits nothing.
 template <typename Fn>
 auto write(db::LocalDatabase& local, Fn&& statements)
     -> QFuture<std::invoke_result_t<Fn, db::Database&>> {
@@ -64,10 +66,15 @@ auto write(db::LocalDatabase& local, Fn&& statements)
     try {
         if constexpr (std::is_void_v<T>) {
             statements(local.getDatabase());
-            return local.persistDatabase();
+            local.saveCommitted();
+            QPromise<void> done;
+            done.start();
+            done.finish();
+            return done.future();
         } else {
             T value = statements(local.getDatabase());
-            return local.persistDatabase().then([value] { return value; });
+            local.saveCommitted();
+            return readyFuture(std::move(value));
         }
     } catch (const db::DbError&) {
         return failedFuture<T>(std::current_exception());

@@ -4,6 +4,7 @@
 #include "db/LineTimes.h"
 #include "db/LocalDatabase.h"
 #include "db/repositories/LoyaltyRepository.h"
+#include "db/repositories/RepositoryHelpers.h"
 #include "db/repositories/RepositorySupport.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
@@ -273,7 +274,7 @@ SaleTotals SalesRepository::computeSaleTotals(const CreateSaleData& data, double
 }
 
 QFuture<Sale> SalesRepository::create(const CreateSaleData& data) {
-    return repo::guarded([&]() -> QFuture<Sale> {
+    return repository::write(m_database, [&](db::Database&) -> Sale {
         const LoyaltyRates rates = m_loyalty.rates();
         const SaleTotals totals = computeSaleTotals(data, rates.redeemRate);
         repo::requireAmount(data.paidAmount, QStringLiteral("Paid amount"));
@@ -415,7 +416,7 @@ QFuture<Sale> SalesRepository::create(const CreateSaleData& data) {
             }
         }
         transaction.commit();
-        return m_database.persistDatabase().then([sale] { return sale; });
+        return sale;
     });
 }
 
@@ -586,7 +587,7 @@ QList<Sale> SalesRepository::findFilteredAfter(const SalesFilter& filter, int li
 }
 
 QFuture<HeldCart> SalesRepository::holdCart(const HeldCart& cart) {
-    return repo::guarded([&]() -> QFuture<HeldCart> {
+    return repository::write(m_database, [&](db::Database&) -> HeldCart {
         if (cart.name.trimmed().isEmpty()) {
             throw db::DbError(QStringLiteral("Cart name is required"));
         }
@@ -612,7 +613,7 @@ QFuture<HeldCart> SalesRepository::holdCart(const HeldCart& cart) {
              QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact)), held.subtotal,
              textOrNull(held.notes), textOrNull(held.heldBy), textOrNull(held.heldByName),
              held.createdAt});
-        return m_database.persistDatabase().then([held] { return held; });
+        return held;
     });
 }
 
@@ -632,9 +633,8 @@ std::optional<HeldCart> SalesRepository::getHeldCart(const QString& id) const {
 }
 
 QFuture<void> SalesRepository::deleteHeldCart(const QString& id) {
-    return repo::guarded([&]() -> QFuture<void> {
+    return repository::write(m_database, [&](db::Database&) -> void {
         m_database.getDatabase().run(QStringLiteral("DELETE FROM held_carts WHERE id = ?"), {id});
-        return m_database.persistDatabase();
     });
 }
 
@@ -672,7 +672,7 @@ QList<LoyaltyHistoryEntry> SalesRepository::getLoyaltyHistory(const QString& cus
 
 QFuture<void> SalesRepository::adjustLoyaltyPoints(const QString& customerId, qint64 points,
                                                    const QString& reason) {
-    return repo::guarded([&]() -> QFuture<void> {
+    return repository::write(m_database, [&](db::Database&) -> void {
         db::Database& db = m_database.getDatabase();
         const QVariant balance = db.scalar(
             QStringLiteral("SELECT COALESCE(loyalty_points, 0) FROM customers WHERE id = ?"),
@@ -696,7 +696,6 @@ QFuture<void> SalesRepository::adjustLoyaltyPoints(const QString& customerId, qi
                    "?, ?)"),
                {newId(), customerId, points, textOrNull(reason), after, now});
         transaction.commit();
-        return m_database.persistDatabase();
     });
 }
 

@@ -188,7 +188,7 @@ QFuture<int> SeedRepository::seedProducts() {
 }
 
 QFuture<SeedCounts> SeedRepository::seedAll() {
-    // Each step starts once the previous one is durable; a failed step fails the whole run
+    // Each step starts once the previous one has committed; a failed step fails the whole run
     // and the steps after it never start.
     db::LocalDatabase* local = &m_database;
     auto counts = std::make_shared<SeedCounts>();
@@ -209,13 +209,10 @@ QFuture<SeedCounts> SeedRepository::seedAll() {
         .unwrap()
         .then(local, next(&SeedCounts::productCategories, &SeedRepository::seedProducts))
         .unwrap()
-        .then(local,
-              [local, counts](int created) {
-                  counts->products = created;
-                  return local->persistDatabase();
-              })
-        .unwrap()
-        .then(local, [counts] { return *counts; });
+        .then(local, [counts](int created) {
+            counts->products = created;
+            return *counts;
+        });
 }
 
 } // namespace kelvaro
