@@ -411,13 +411,13 @@ QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString&
 
 QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
                                              const QJsonObject& paymentData) {
-    RepairPayment payment = toRepairPayment(paymentData);
-    if (!payment.cashier_id) {
-        const Cashier cashier = signedInCashier(services);
-        payment.cashier_id = cashier.id;
-        payment.cashier_name = cashier.name;
-    }
     const QFuture<QJsonObject> write = foundOrder(repo::guarded([&] {
+        RepairPayment payment = toRepairPayment(paymentData);
+        if (!payment.cashier_id) {
+            const Cashier cashier = signedInCashier(services);
+            payment.cashier_id = cashier.id;
+            payment.cashier_name = cashier.name;
+        }
         return Repositories(*services.database).repairs.processPayment(repairId, payment);
     }));
     return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(repairId),

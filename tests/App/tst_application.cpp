@@ -1,15 +1,22 @@
+#include "../db/FullDisk.h"
+
 #include "App/Application.h"
+#include "components/ui/ScriptedDialogs.h"
 #include "db/Database.h"
 #include "db/LocalDatabase.h"
+#include "hooks/SaveStatus.h"
 #include "i18n/I18n.h"
 #include "pages/SetupPage.h"
+#include "store/Notices.h"
 #include "utils/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +32,7 @@ private slots:
         QCoreApplication::setApplicationName(QStringLiteral("kelvaro-test"));
     }
     void init() { wipeData(); }
+    void cleanup() { test::setDiskFull(0); }
     void cleanupTestCase() { wipeData(); }
 
     void firstStartShowsTheMainWindowAndSavesOnClose() {
@@ -51,6 +59,47 @@ private slots:
         QCOMPARE(
             reopened.getDatabase().scalar(QStringLiteral("SELECT customer_name FROM customers")),
             QVariant(QStringLiteral("Rania")));
+    }
+
+    // Quitting while changes are not on disk asks first: keep working, save a copy of the
+    // database elsewhere (then quit), or quit anyway.
+    void quittingWithChangesNotOnDiskAsksFirst() {
+        test::fulldisk::install();
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath(QStringLiteral("copy.db"));
+        {
+            Application application;
+            application.start();
+            QPointer<MainWindow> window = application.window();
+            QTRY_VERIFY(application.database().isOpen());
+            ui::ScriptedDialogs dialogs;
+            test::setDiskFull(SQLITE_OPEN_MAIN_JOURNAL);
+            application.database().getDatabase().run(
+                QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('c', 'Rania')"));
+            application.database().saveCommitted();
+            QTRY_VERIFY(application.saveStatus().failing());
+
+            dialogs.answerChoice(2); // keep working
+            window->close();
+            QTRY_COMPARE(dialogs.asked().size(), 1);
+            QVERIFY(dialogs.asked().first().contains(QStringLiteral("Disk full")));
+            QTest::qWait(50);
+            QVERIFY(window && window->isVisible());
+
+            // A copy that cannot be written either is said so, and the window stays.
+            QSignalSpy notices(&Notices::instance(), &Notices::posted);
+            dialogs.answerChoice(0);
+            dialogs.answerFile(copy);
+            window->close();
+            QTRY_COMPARE(notices.size(), 1);
+            QCOMPARE(notices.first().at(0).value<NoticeKind>(), NoticeKind::Error);
+            QVERIFY(window && window->isVisible());
+
+            dialogs.answerChoice(1); // quit without saving
+            window->close();
+            QTRY_VERIFY(!window);
+            QCOMPARE(dialogs.asked().size(), 4);
+        }
     }
 
     // A shop that chose Arabic sets up and signs in in Arabic, right to left; the window

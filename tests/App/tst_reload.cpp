@@ -82,10 +82,9 @@ private slots:
                             .toInt();
                     });
                 },
-                hooks::QueryCodec<int>{[](const int& n) { return QJsonValue(n); },
-                                       [](const QJsonValue& v) -> std::optional<int> {
-                                           return v.toInt();
-                                       }}};
+                hooks::QueryCodec<int>{
+                    [](const int& n) { return QJsonValue(n); },
+                    [](const QJsonValue& v) -> std::optional<int> { return v.toInt(); }}};
         };
         hooks::QueryObserver* before = application.queryCache().watch(customers(), &screen);
         QTRY_VERIFY(before->isSuccess());

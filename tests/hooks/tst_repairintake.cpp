@@ -245,7 +245,8 @@ private slots:
     }
 
     // A repair that fails after its new customer was created: the next attempt uses that
-    // customer rather than making a second one, until the typed customer changes.
+    // customer rather than making a second one, until the typed customer changes. Once the
+    // repair is created, pressing Create again shows it again and makes no second repair.
     void retryReusesTheCustomerItCreated() {
         newCustomer();
         fillDevice(QStringLiteral("Smartphone"), QStringLiteral("apple"),
@@ -253,17 +254,23 @@ private slots:
         m_db->db().run(QStringLiteral("ALTER TABLE repairs RENAME TO repairs_away"));
         QVERIFY(!create().first);
         QCOMPARE(count("customers"), 1);
+        QVERIFY(!create().first);
+        QCOMPARE(count("customers"), 1);
+        m_store->setCustomerPhone(QStringLiteral("+216 98 000 000")); // another customer now
+        QVERIFY(!create().first);
+        QCOMPARE(count("customers"), 2);
         m_db->db().run(QStringLiteral("ALTER TABLE repairs_away RENAME TO repairs"));
 
         const auto [ticket, failure] = create();
         QVERIFY2(ticket, qPrintable(failure));
-        QCOMPARE(count("customers"), 1);
-        const QString firstCustomer = stored(ticket->name).customer_id.value_or(QString());
-        QCOMPARE(firstCustomer, m_store->state().createdCustomerId.value_or(QString()));
-
-        m_store->setCustomerPhone(QStringLiteral("+216 98 000 000")); // another customer now
-        QVERIFY(create().first);
         QCOMPARE(count("customers"), 2);
+        const QString customer = stored(ticket->name).customer_id.value_or(QString());
+        QCOMPARE(customer, m_store->state().createdCustomerId.value_or(QString()));
+
+        const auto [again, error] = create();
+        QVERIFY2(again, qPrintable(error));
+        QCOMPARE(again->tracking_id, ticket->tracking_id);
+        QCOMPARE(count("repairs"), 1);
     }
 };
 

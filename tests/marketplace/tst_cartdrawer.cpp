@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -133,6 +134,30 @@ private slots:
         m_fx->cart->addItem(lineFromOffer(m_fx->offerOfVendor(vendor)));
         openDrawer();
         QCOMPARE(m_drawer->findChild<QLabel*>(QStringLiteral("cartGroupDetails"))->text(), details);
+    }
+
+    // Made while its screen had no window yet, the drawer still covers the whole window once
+    // open; and leaving mid-order (the screen goes) still takes the created orders out of the
+    // cart, so no later confirmation sends them again.
+    void leavingMidOrderCannotSendTheOrdersAgain() {
+        fillTwoVendors();
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1000, 700);
+        auto* owner = new QWidget;
+        m_drawer = new CartDrawer(m_fx->context(), owner);
+        (new QVBoxLayout(m_window.get()))->addWidget(owner);
+        m_window->show();
+        m_drawer->open();
+        QCOMPARE(m_drawer->parentWidget(), m_window.get());
+        QCOMPARE(m_drawer->geometry(), m_window->rect());
+
+        confirm();
+        QPointer<CartDrawer> drawer = m_drawer;
+        m_drawer = nullptr;
+        delete owner;
+        QTRY_VERIFY(!drawer);
+        QTRY_COMPARE(m_fx->cart->lineCount(), 0);
+        QCOMPARE(m_fx->server->countRequests("POST", QStringLiteral("/api/orders")), 2);
     }
 
     void twoVendorsGiveTwoOrders() {

@@ -117,6 +117,22 @@ private slots:
         QCOMPARE(s.router.address(), QStringLiteral("/referral"));
     }
 
+    // A quick action whose click changes the signed-in user rebuilds the actions from inside
+    // its own clicked(): the button must outlive that signal.
+    void aQuickActionThatChangesTheUserSurvivesItsOwnClick() {
+        Screen s;
+        auto page = s.open();
+        QPushButton* first =
+            page->findChildren<QPushButton*>(QStringLiteral("quickAction")).first();
+        connect(first, &QPushButton::clicked, &s.localAuth, [&s] {
+            LocalUser admin = *s.localAuth.localUser();
+            admin.role = UserRole::Admin;
+            s.localAuth.setLocalUser(admin, QStringLiteral("session"));
+        });
+        QTest::mouseClick(first, Qt::LeftButton);
+        QTRY_COMPARE(page->findChildren<QPushButton*>(QStringLiteral("quickAction")).size(), 8);
+    }
+
     // The counters count every repair, not only the 50 newest the list holds.
     void countersCoverEveryRepair() {
         Screen s;
