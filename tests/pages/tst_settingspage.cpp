@@ -301,7 +301,7 @@ private slots:
         child<QCheckBox>(&tab, "planDefaultCheck")->setChecked(true);
         QTest::mouseClick(child<QPushButton>(&tab, "planSaveButton"), Qt::LeftButton);
         QTRY_COMPARE(rows().size(), before + 1);
-        QVERIFY(child<QLineEdit>(&tab, "planNameInput")->text().isEmpty());
+        QTRY_VERIFY(child<QLineEdit>(&tab, "planNameInput")->text().isEmpty());
         // The new default plan cannot be deleted and offers no "make default"; the others can.
         for (QWidget* row : rows()) {
             const bool isNew = row->findChild<QLabel*>(QStringLiteral("planName"))->text() ==
