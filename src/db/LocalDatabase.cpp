@@ -123,6 +123,7 @@ LocalDatabase::LocalDatabase(SettingsStore* settings, QString storeRoot, QObject
     m_io.setMaxThreadCount(1);
     m_io.setExpiryTimeout(-1);
     m_autoSave.setInterval(AutoSaveIntervalMs);
+    m_lastSave = ready();
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &LocalDatabase::retrySave);
     connect(&m_autoSave, &QTimer::timeout, this, [this] {
@@ -358,7 +359,7 @@ void LocalDatabase::saveCommitted() {
 }
 
 QFuture<void> LocalDatabase::whenSaved() const {
-    return m_lastSave.isValid() ? m_lastSave : ready();
+    return m_lastSave;
 }
 
 int LocalDatabase::retryDelayMs(int failures) {

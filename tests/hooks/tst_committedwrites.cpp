@@ -184,6 +184,18 @@ private slots:
         QCOMPARE(count(restarted.f, stored), 1);
     }
 
+    // A write resolves at commit; whenSaved() is when it is on disk (benchmarks time it).
+    void whenSavedWaitsForTheSave() {
+        RepositoryFixture f;
+        f.addCustomer(QStringLiteral("c1"));
+        f.database.markDirty();
+        f.database.saveCommitted();
+        QFuture<void> saved = f.database.whenSaved();
+        QVERIFY(!saved.isFinished());
+        QVERIFY(!settle(saved).has_value());
+        QVERIFY(!f.database.isDirty());
+    }
+
     // Failed saves are retried on their own, sooner at first, then at most once a minute.
     void savesAreRetriedOnABackOff() {
         QCOMPARE(db::LocalDatabase::retryDelayMs(1), 2000);
