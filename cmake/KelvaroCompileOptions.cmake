@@ -14,7 +14,13 @@ endif()
 option(KELVARO_WERROR "Treat compiler warnings as errors" ${kelvaro_werror_default})
 target_compile_options(kelvaro_options INTERFACE -Wall -Wextra -Wpedantic
     $<$<BOOL:${KELVARO_WERROR}>:-Werror>)
+# Optimised builds are what shops run: Debian's hardening (checked libc calls, stack protector,
+# read-only relocations), which the package checks expect.
+set(kelvaro_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+target_compile_options(kelvaro_options INTERFACE $<${kelvaro_optimised}:-fstack-protector-strong>)
+target_link_options(kelvaro_options INTERFACE $<${kelvaro_optimised}:LINKER:-z,relro,-z,now>)
 target_compile_definitions(kelvaro_options INTERFACE
+    $<${kelvaro_optimised}:_FORTIFY_SOURCE=2>
     QT_NO_CONTEXTLESS_CONNECT
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER
