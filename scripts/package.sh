@@ -44,10 +44,11 @@ for f in usr/bin/kelvaro usr/share/applications/com.ostrevo.kelvaro.desktop \
         exit 1
     fi
 done
-dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || {
-    echo "The package's dependencies were not computed from the binary" >&2
+depends=$(dpkg-deb --field "$deb" Depends)
+if [[ $depends != *libqt6widgets6* ]]; then
+    echo "The package's dependencies were not computed from the binary: $depends" >&2
     exit 1
-}
+fi
 
 # --- Debian's policy checks --------------------------------------------------------------------
 # Errors and warnings fail the package. What lintian still reports is information only:
