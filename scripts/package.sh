@@ -51,11 +51,10 @@ if [[ $depends != *libqt6widgets6* ]]; then
 fi
 
 # --- Debian's policy checks --------------------------------------------------------------------
-# Errors and warnings fail the package. What lintian still reports is information only:
-#   binary-has-unneeded-section (I): CPack strips debugging symbols but keeps the compiler's
-#     .comment note (a few hundred bytes).
-#   hardening-no-fortify-functions (I), if shown: the binary is built with _FORTIFY_SOURCE=2;
-#     the tag only means that no call the compiler could prove safe needed a checked variant.
+# Errors and warnings fail the package; none is left to explain. Information tags are shown
+# but accepted; the one a Release build may show:
+#   binary-has-unneeded-section .comment: CPack strips debugging symbols but keeps the
+#     compiler's version note (a few hundred bytes).
 # The project's licence is not stated yet: usr/share/doc/kelvaro/copyright is a placeholder in
 # the machine-readable format, which lintian accepts; it must be replaced before distribution.
 lintian --fail-on error,warning --info "$deb"
@@ -87,7 +86,9 @@ env HOME="$profile" XDG_DATA_HOME="$profile/.local/share" XDG_CONFIG_HOME="$prof
     XDG_CACHE_HOME="$profile/.cache" QT_QPA_PLATFORM=offscreen \
     timeout 20 kelvaro >"$run_log" 2>&1 || status=$?
 # 124: still running when the timeout stopped it, the expected outcome for a window program.
-if ((status != 124)) || ! grep -q "Local database initialized" "$run_log"; then
+# The access gate logs what it found: no account yet, so it shows the first-run setup.
+if ((status != 124)) || ! grep -q "Local database initialized" "$run_log" ||
+    ! grep -q "Has users: false" "$run_log" || grep -q "Error checking setup status" "$run_log"; then
     echo "kelvaro did not start (status $status):" >&2
     cat "$run_log" >&2
     exit 1
