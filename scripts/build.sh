@@ -2,21 +2,35 @@
 # Configures and builds, after installing what is missing. One build folder per build type, so
 # the two README commands never rebuild each other's work: Debug in build/, any other type in
 # build-<type>/ (BUILD_DIR overrides). Arguments name the targets to build (default: all).
+# The build types are the presets of CMakePresets.json: Debug is "dev" (warnings fail the
+# build), Release "release", RelWithDebInfo "relwithdebinfo". KELVARO_WERROR=ON|OFF overrides
+# whether warnings fail the build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 build_type=${BUILD_TYPE:-Debug}
 if [[ $build_type == Debug ]]; then
     default_dir=$root/build
+    preset=dev
 else
     default_dir=$root/build-$(tr '[:upper:]' '[:lower:]' <<<"$build_type")
+    preset=$(tr '[:upper:]' '[:lower:]' <<<"$build_type")
 fi
-build_dir=${BUILD_DIR:-$default_dir}
-launcher=()
+build_dir=$(realpath -m "${BUILD_DIR:-$default_dir}")
+options=()
 if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" >/dev/null
+if [[ -n ${KELVARO_WERROR:-} ]]; then
+    options+=(-DKELVARO_WERROR="$KELVARO_WERROR")
+fi
+if cmake --list-presets=configure -S "$root" 2>/dev/null | grep -q "\"$preset\""; then
+    (cd "$root" && cmake --preset "$preset" -B "$build_dir" "${options[@]}" >/dev/null)
+else
+    # A build type without a preset (MinSizeRel): configured the same way by hand.
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${options[@]}" \
+        >/dev/null
+fi
 targets=()
 for t in "$@"; do
     targets+=(--target "$t")

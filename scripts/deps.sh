@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kelvaro needs to build, test and run, when any is missing.
+# With the argument "package", also the tools that make and check the Debian package.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,9 @@ packages=(
     fonts-noto-core fonts-dejavu-core
     dbus dbus-x11 gnome-keyring xvfb
 )
+if [[ ${1:-} == package ]]; then
+    packages+=(dpkg-dev fakeroot file lintian appstream desktop-file-utils librsvg2-bin)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -332,7 +332,9 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     header->addLayout(who, 1);
     threadColumn->addLayout(header);
     m_thread = new ui::RecordListModel(this);
-    m_thread->setDisplay([](const QJsonObject& m) {
+    // The return type is spelled out: deduced, it would be a string builder holding
+    // references to the temporaries below, read after they are gone.
+    m_thread->setDisplay([](const QJsonObject& m) -> QString {
         return text(m, "subject") + QStringLiteral(": ") + text(m, "body");
     });
     m_threadView = new QListView(m_threadBox);

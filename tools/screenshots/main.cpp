@@ -7,6 +7,7 @@
 #include "components/ui/Style.h"
 #include "db/LocalDatabase.h"
 #include "i18n/I18n.h"
+#include "shell/AppIdentity.h"
 #include "utils/SettingsStore.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("ostrevo"));
     QCoreApplication::setApplicationName(QStringLiteral("kelvaro-screenshots"));
+    QCoreApplication::setApplicationVersion(kelvaro::identity::Version);
     QStandardPaths::setTestModeEnabled(true);
     ui::applyApplicationFont();
     ui::applyApplicationStyle(app);

@@ -23,6 +23,7 @@
 #include "store/ShopSettings.h"
 #include "utils/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
@@ -116,8 +117,9 @@ QWidget* aboutTab(AuthStore* auth, SettingsStore* settings, bool isAdmin) {
     card->setObjectName(QStringLiteral("aboutCard"));
     auto* form = new QFormLayout;
     const QString mode = auth != nullptr ? auth->state().backendMode : QStringLiteral("erpnext");
+    // The version main() gives the application, from the build's project version.
     form->addRow(label(QStringLiteral("Version"), card),
-                 label(QStringLiteral("1.2.0-standalone"), card, "aboutVersion"));
+                 label(QCoreApplication::applicationVersion(), card, "aboutVersion"));
     form->addRow(label(QStringLiteral("Backend Mode"), card),
                  label(capitalised(mode), card, "aboutMode"));
     form->addRow(label(QStringLiteral("Framework"), card),
