@@ -461,10 +461,11 @@ private slots:
         ticket.advance_payment = 300;
         ticket.loyalty_points = points;
         ticket.date = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
-        const QStringList lines =
-            intake::intakeTicket(ticket, QStringLiteral("www.example.tn"), Qt::LeftToRight)
-                .plainText()
-                .split(QLatin1Char('\n'));
+        const print::Receipt receipt =
+            intake::intakeTicket(ticket, QStringLiteral("www.example.tn"), Qt::LeftToRight);
+        // The print job, the print view and the PDF carry the tracking id.
+        QCOMPARE(receipt.documentTitle(), QStringLiteral("Ticket REP-260305-0042"));
+        const QStringList lines = receipt.plainText().split(QLatin1Char('\n'));
         for (const QString& expected :
              {QStringLiteral("Kelvaro"), QStringLiteral("www.example.tn"),
               QStringLiteral("REP-260305-0042"), QStringLiteral("Order #: REP-260305-0042"),

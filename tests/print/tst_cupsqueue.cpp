@@ -1,6 +1,4 @@
 #include "components/print/Printing.h"
-#include "i18n/I18n.h"
-#include "pages/intake/IntakeTicket.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,7 +43,7 @@ QString run(const QString& program, const QStringList& arguments, int* exitCode 
 // A PPD for a PostScript queue of 80 mm paper, 297 mm long by default; `customLength` lets it
 // take a page of any length up to 5 m, as roll printers do.
 QByteArray rollPpd(const QByteArray& name, bool customLength) {
-    QByteArray ppd = R"(*PPD-Adobe: "4.3"
+    QByteArray ppd = R"ppd(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
 *LanguageVersion: English
@@ -79,9 +77,9 @@ QByteArray rollPpd(const QByteArray& name, bool customLength) {
 *ImageableArea Roll80x297/80 x 297 mm roll: "0 0 227 842"
 *DefaultPaperDimension: Roll80x297
 *PaperDimension Roll80x297/80 x 297 mm roll: "227 842"
-)";
+)ppd";
     if (customLength) {
-        ppd += R"(*VariablePaperSize: True
+        ppd += R"ppd(*VariablePaperSize: True
 *MaxMediaWidth: "227"
 *MaxMediaHeight: "14173"
 *HWMargins: 0 0 0 0
@@ -91,7 +89,7 @@ QByteArray rollPpd(const QByteArray& name, bool customLength) {
 *ParamCustomPageSize WidthOffset: 3 points 0 0
 *ParamCustomPageSize HeightOffset: 4 points 0 0
 *ParamCustomPageSize Orientation: 5 int 0 3
-)";
+)ppd";
     }
     return ppd.replace("NAME", name);
 }
@@ -115,34 +113,35 @@ QString cupsPdfOutput() {
     return out;
 }
 
-hooks::RepairTicketData twoDevices() {
-    hooks::RepairTicketData ticket;
-    ticket.name = QStringLiteral("5f0c1e2a-8d3b-4c7e-9a10-2b3c4d5e6f70");
-    ticket.tracking_id = QStringLiteral("REP-261214-5798");
-    ticket.customer_name = QStringLiteral("Ali Ben Salah");
-    ticket.contact_number = QStringLiteral("20 111 222");
+// A ticket of two devices, as in a shop's first day: longer than the queue's default paper.
+Receipt twoDevices() {
+    Receipt receipt;
+    receipt.setDocumentTitle(QStringLiteral("Ticket REP-261214-5798"));
+    receipt.addTitle(QStringLiteral("Kelvaro"));
+    receipt.addCentered(QStringLiteral("Repair Service Ticket"));
+    receipt.addRule();
+    receipt.addBarcode(QStringLiteral("REP-261214-5798"));
+    receipt.addSection(QStringLiteral("Order Details"));
+    receipt.addRow(QStringLiteral("Order #:"), QStringLiteral("REP-261214-5798"));
+    receipt.addRow(QStringLiteral("Name:"), QStringLiteral("Ali Ben Salah"));
+    receipt.addRule();
     for (const char* model : {"iPhone 13", "iPad Air"}) {
-        hooks::DeviceTicketData device{QStringLiteral("Apple"),
-                                       QLatin1String(model),
-                                       QStringLiteral("Smartphone"),
-                                       QString(),
-                                       {},
-                                       {}};
-        for (int i = 1; i <= 12; ++i) {
-            InspectionItem item;
-            item.item_name = QStringLiteral("Check %1").arg(i);
-            item.status = QStringLiteral("Pass");
-            device.inspection.append(item);
+        receipt.addSection(QStringLiteral("Device"));
+        receipt.addRow(QStringLiteral("Model:"), QLatin1String(model));
+        receipt.addText(QStringLiteral("Inspection Results:"));
+        for (int i = 1; i <= 40; ++i) {
+            receipt.addRow(QStringLiteral("Check %1").arg(i), QStringLiteral("Pass"));
         }
-        device.services.append({QStringLiteral("Screen"), 120});
-        device.services.append({QStringLiteral("Battery"), 60});
-        ticket.devices.append(device);
+        receipt.addText(QStringLiteral("Services:"));
+        receipt.addRow(QStringLiteral("Screen"), QStringLiteral("120.00 TND"));
+        receipt.addRule();
     }
-    ticket.priority = QStringLiteral("Normal");
-    ticket.total = 360;
-    ticket.advance_payment = 100;
-    ticket.date = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
-    return ticket;
+    receipt.addRow(QStringLiteral("TOTAL:"), QStringLiteral("240.00 TND"), true);
+    receipt.addRow(QStringLiteral("REMAINING BALANCE:"), QStringLiteral("140.00 TND"), true);
+    receipt.addRule();
+    receipt.addCentered(QStringLiteral("Thank you for choosing Kelvaro!"));
+    receipt.addCentered(QStringLiteral("Tracking: REP-261214-5798"));
+    return receipt;
 }
 
 } // namespace
@@ -154,7 +153,6 @@ class TestCupsQueue : public QObject {
     QProcess m_cupsd;
     QString m_socket;
     QString m_output;
-    I18n m_i18n{nullptr};
 
     QString lpadmin(const QStringList& arguments) {
         int code = -1;
@@ -178,7 +176,6 @@ private slots:
                   "queue is skipped");
         }
         QVERIFY(m_dir.isValid());
-        m_i18n.init({QStringLiteral("en")});
         const QDir root(m_dir.path());
         for (const char* sub : {"etc/ppd", "state", "cache", "spool/tmp", "log"}) {
             QVERIFY(root.mkpath(QLatin1String(sub)));
@@ -258,10 +255,9 @@ private slots:
     void ticketLongerThanTheDefaultPaper() {
         QFETCH(QString, queue);
         QFETCH(bool, ownLength);
-        const Receipt ticket =
-            pages::intake::intakeTicket(twoDevices(), QString(), Qt::LeftToRight);
+        const Receipt ticket = twoDevices();
         QVERIFY(receiptHeightMm(ticket) > 297);
-        const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+        const QStringList before = QDir(m_output).entryList({QStringLiteral("*.pdf")});
 
         QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
         QCOMPARE(printer.printerName(), queue);
@@ -277,7 +273,7 @@ private slots:
         const auto produced = [&] {
             for (const QFileInfo& info :
                  QDir(m_output).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
-                if (info.lastModified() >= started &&
+                if (!before.contains(info.fileName()) &&
                     info.fileName().contains(QStringLiteral("REP-261214-5798")) &&
                     info.size() > 0) {
                     file = info.filePath();
@@ -287,21 +283,37 @@ private slots:
             return false;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(produced(), qPrintable(m_output), 90000);
-        QTest::qWait(500); // cups-pdf writes the file, then closes it
-        QVERIFY2(QFileInfo(file).fileName().startsWith(QStringLiteral("Ticket")), qPrintable(file));
+        QTest::qWait(1000); // cups-pdf writes the file, then closes it
         const QString info = run(QStringLiteral("pdfinfo"), {file});
+        QVERIFY2(info.contains(QRegularExpression(
+                     QStringLiteral("Title:\\s+\\(?Ticket REP-261214-5798\\)?\\n"))),
+                 qPrintable(info));
         QVERIFY2(
             info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(outcome.pages))),
             qPrintable(info));
         QVERIFY2(
             info.contains(QRegularExpression(QStringLiteral("Page size:\\s+22[67](\\.\\d+)? x"))),
             qPrintable(info));
-        const QString text =
-            run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, "-"});
-        for (const char* line : {"REMAINING BALANCE", "Thank you for choosing Kelvaro!",
-                                 "Tracking: REP-261214-5798"}) {
-            QVERIFY2(text.contains(QLatin1String(line)), line);
-        }
+
+        // cups-pdf goes through PostScript and loses the text's encoding, but not its lines:
+        // every line of the same print to a PDF file is there.
+        const QString reference = m_dir.filePath(QStringLiteral("reference.pdf"));
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(reference);
+        pdf.setPageSize(QPageSize(QSizeF(80, 297), QPageSize::Millimeter));
+        QCOMPARE(printDocument(ticket, pdf, ownLength ? PageLength::Own : PageLength::PrinterPaper)
+                     .pages,
+                 outcome.pages);
+        const auto printedLines = [](const QString& path) {
+            return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                .filter(QRegularExpression(QStringLiteral("\\S")))
+                .size();
+        };
+        QVERIFY(printedLines(reference) > 80);
+        QCOMPARE(printedLines(file), printedLines(reference));
+
         const QString image = m_dir.filePath(QStringLiteral("cups-page"));
         run(QStringLiteral("pdftoppm"),
             {QStringLiteral("-singlefile"), QStringLiteral("-r"), QStringLiteral("300"),

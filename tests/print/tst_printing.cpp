@@ -1,8 +1,6 @@
 #include "components/print/PrintActions.h"
 #include "components/print/Printing.h"
 #include "components/print/ReceiptPainter.h"
-#include "i18n/I18n.h"
-#include "pages/intake/IntakeTicket.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -11,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace kelvaro;
 using namespace kelvaro::print;
@@ -28,41 +28,55 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The ticket of a busy intake: three devices, forty inspection results and five services.
-hooks::RepairTicketData longIntake() {
-    hooks::RepairTicketData ticket;
-    ticket.name = QStringLiteral("5f0c1e2a-8d3b-4c7e-9a10-2b3c4d5e6f70");
-    ticket.tracking_id = QStringLiteral("REP-261214-5798");
-    ticket.customer_name = QStringLiteral("Ali Ben Salah");
-    ticket.contact_number = QStringLiteral("20 111 222");
+// The ticket of a busy intake, as the intake prints it: three devices, forty inspection
+// results and five services, then the totals and the footer.
+Receipt longTicket() {
+    Receipt receipt;
+    receipt.setDocumentTitle(QStringLiteral("Ticket REP-261214-5798"));
+    receipt.addTitle(QStringLiteral("Kelvaro"));
+    receipt.addCentered(QStringLiteral("Repair Service Ticket"));
+    receipt.addCentered(QStringLiteral("www.example.tn"));
+    receipt.addRule();
+    receipt.addBarcode(QStringLiteral("REP-261214-5798"));
+    receipt.addSection(QStringLiteral("Order Details"));
+    receipt.addRow(QStringLiteral("Order #:"), QStringLiteral("REP-261214-5798"));
+    receipt.addFinePrint(QStringLiteral("ID 5f0c1e2a-8d3b-4c7e-9a10-2b3c4d5e6f70"));
+    receipt.addRow(QStringLiteral("Date:"), QStringLiteral("14/12/2026"));
+    receipt.addRule();
+    receipt.addSection(QStringLiteral("Customer"));
+    receipt.addRow(QStringLiteral("Name:"), QStringLiteral("Ali Ben Salah"));
+    receipt.addRow(QStringLiteral("Phone:"), QStringLiteral("20 111 222"));
+    receipt.addRule();
     int check = 0;
     int service = 0;
     const QList<int> checksPerDevice{14, 13, 13};
     const QList<int> servicesPerDevice{2, 2, 1};
     for (int d = 0; d < 3; ++d) {
-        hooks::DeviceTicketData device{QStringLiteral("Apple"),
-                                       QStringLiteral("iPad %1").arg(d + 1),
-                                       QStringLiteral("Tablet"),
-                                       QStringLiteral("SN-%1").arg(d + 1),
-                                       {},
-                                       {}};
+        receipt.addSection(QStringLiteral("Device #%1").arg(d + 1));
+        receipt.addRow(QStringLiteral("Brand:"), QStringLiteral("Apple"));
+        receipt.addRow(QStringLiteral("Model:"), QStringLiteral("iPad %1").arg(d + 1));
+        receipt.addText(QStringLiteral("Inspection Results:"));
         for (int i = 0; i < checksPerDevice.at(d); ++i) {
-            InspectionItem item;
-            item.item_name = QStringLiteral("Check %1").arg(++check, 2, 10, QLatin1Char('0'));
-            item.status = check % 3 == 0 ? QStringLiteral("Fail") : QStringLiteral("Pass");
-            device.inspection.append(item);
+            ++check;
+            receipt.addRow(QStringLiteral("Check %1").arg(check, 2, 10, QLatin1Char('0')),
+                           check % 3 == 0 ? QStringLiteral("Fail") : QStringLiteral("Pass"));
         }
+        receipt.addText(QStringLiteral("Services:"));
         for (int i = 0; i < servicesPerDevice.at(d); ++i) {
             ++service;
-            device.services.append({QStringLiteral("Service %1").arg(service), 10.0 * service});
+            receipt.addRow(QStringLiteral("Service %1").arg(service),
+                           QStringLiteral("%1.00 TND").arg(10 * service));
         }
-        ticket.devices.append(device);
+        receipt.addRule();
     }
-    ticket.priority = QStringLiteral("Normal");
-    ticket.total = 150;
-    ticket.advance_payment = 50;
-    ticket.date = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
-    return ticket;
+    receipt.addRow(QStringLiteral("TOTAL:"), QStringLiteral("150.00 TND"), true);
+    receipt.addRow(QStringLiteral("ADVANCE PAYMENT:"), QStringLiteral("-50.00 TND"));
+    receipt.addRow(QStringLiteral("REMAINING BALANCE:"), QStringLiteral("100.00 TND"), true);
+    receipt.addRule();
+    receipt.addCentered(QStringLiteral("Thank you for choosing Kelvaro!"));
+    receipt.addCentered(QStringLiteral("Present this ticket when picking up your device"));
+    receipt.addCentered(QStringLiteral("Tracking: REP-261214-5798"));
+    return receipt;
 }
 
 // Notes longer than a short page: they can only break between their lines.
@@ -96,10 +110,10 @@ QList<PdfPage> readPdf(const QString& path) {
     QList<PdfPage> pages;
     const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, "-"});
     const QRegularExpression pageTag(
-        QStringLiteral(R"(<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>)"),
+        QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>)re"),
         QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpression wordTag(QStringLiteral(
-        R"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)"));
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re"));
     for (auto page = pageTag.globalMatch(html); page.hasNext();) {
         const auto p = page.next();
         PdfPage read;
@@ -146,13 +160,11 @@ class TestPrinting : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    I18n m_i18n{nullptr};
 
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
-        m_i18n.init({QStringLiteral("en")});
         for (const char* tool : {"pdftotext", "pdftoppm", "zbarimg"}) {
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
                      "poppler-utils and zbar-tools are needed: scripts/deps.sh installs them");
@@ -195,10 +207,10 @@ private slots:
         QTest::addColumn<PageLength>("length");
         QTest::addColumn<QString>("last");
         const QString footer = QStringLiteral("Tracking: REP-261214-5798");
-        QTest::newRow("own length") << "intake" << QSizeF(80, 100) << PageLength::Own << footer;
+        QTest::newRow("own length") << "ticket" << QSizeF(80, 100) << PageLength::Own << footer;
         QTest::newRow("roll paper")
-            << "intake" << QSizeF(80, 100) << PageLength::PrinterPaper << footer;
-        QTest::newRow("A4 paper") << "intake" << QSizeF(210, 297) << PageLength::PrinterPaper
+            << "ticket" << QSizeF(80, 100) << PageLength::PrinterPaper << footer;
+        QTest::newRow("A4 paper") << "ticket" << QSizeF(210, 297) << PageLength::PrinterPaper
                                   << footer;
         QTest::newRow("notes longer than a page")
             << "notes" << QSizeF(80, 60) << PageLength::PrinterPaper
@@ -209,11 +221,7 @@ private slots:
         QFETCH(QSizeF, paperMm);
         QFETCH(PageLength, length);
         QFETCH(QString, last);
-        const Receipt ticket =
-            fixture == QLatin1String("intake")
-                ? pages::intake::intakeTicket(longIntake(), QStringLiteral("www.example.tn"),
-                                              Qt::LeftToRight)
-                : longNotes();
+        const Receipt ticket = fixture == QLatin1String("ticket") ? longTicket() : longNotes();
         const QString path = m_dir.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
 
         QPrinter printer(QPrinter::HighResolution);
@@ -286,11 +294,10 @@ private slots:
         QCOMPARE(decoded.trimmed(), barcode->text);
     }
 
-    // The job, the print view and the PDF are named after the tracking id.
-    void jobIsNamedAfterTheTrackingId() {
-        const Receipt ticket = pages::intake::intakeTicket(
-            longIntake(), QStringLiteral("www.example.tn"), Qt::LeftToRight);
-        QCOMPARE(ticket.documentTitle(), QStringLiteral("Ticket REP-261214-5798"));
+    // The job and the PDF file are named after the document's title, whatever the dialog
+    // had; the repair id's fine print stays on one line.
+    void jobIsNamedAfterTheTitle() {
+        const Receipt ticket = longTicket();
         QCOMPARE(pdfFileName(ticket), QStringLiteral("Ticket REP-261214-5798.pdf"));
         const QString path = m_dir.filePath(QStringLiteral("job.pdf"));
         QPrinter printer(QPrinter::HighResolution);
@@ -303,10 +310,6 @@ private slots:
         QVERIFY2(info.contains(
                      QRegularExpression(QStringLiteral("Title:\\s+Ticket REP-261214-5798\\n"))),
                  qPrintable(info));
-        // The order line leads with the tracking id; the repair id stays on one short line.
-        const QStringList lines = ticket.plainText().split(QLatin1Char('\n'));
-        QVERIFY(lines.contains(QStringLiteral("Order #: REP-261214-5798")));
-        QVERIFY(lines.contains(QStringLiteral("ID 5f0c1e2a-8d3b-4c7e-9a10-2b3c4d5e6f70")));
         Receipt idLine;
         idLine.addFinePrint(QStringLiteral("ID 5f0c1e2a-8d3b-4c7e-9a10-2b3c4d5e6f70"));
         Receipt oneLine;
