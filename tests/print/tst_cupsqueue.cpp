@@ -27,9 +27,12 @@ namespace {
 
 constexpr auto Backend = "/usr/lib/cups/backend/cups-pdf";
 
+// What a program prints on its standard output (and its errors too when `exitCode` is asked).
 QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (exitCode != nullptr) {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    }
     process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
         return QStringLiteral("<%1 did not run>").arg(program);
@@ -114,15 +117,15 @@ QString cupsPdfOutput() {
 }
 
 // A ticket of two devices, as in a shop's first day: longer than the queue's default paper.
-Receipt twoDevices() {
+Receipt twoDevices(const QString& tracking) {
     Receipt receipt;
-    receipt.setDocumentTitle(QStringLiteral("Ticket REP-261214-5798"));
+    receipt.setDocumentTitle(QStringLiteral("Ticket ") + tracking);
     receipt.addTitle(QStringLiteral("Kelvaro"));
     receipt.addCentered(QStringLiteral("Repair Service Ticket"));
     receipt.addRule();
-    receipt.addBarcode(QStringLiteral("REP-261214-5798"));
+    receipt.addBarcode(tracking);
     receipt.addSection(QStringLiteral("Order Details"));
-    receipt.addRow(QStringLiteral("Order #:"), QStringLiteral("REP-261214-5798"));
+    receipt.addRow(QStringLiteral("Order #:"), tracking);
     receipt.addRow(QStringLiteral("Name:"), QStringLiteral("Ali Ben Salah"));
     receipt.addRule();
     for (const char* model : {"iPhone 13", "iPad Air"}) {
@@ -140,7 +143,7 @@ Receipt twoDevices() {
     receipt.addRow(QStringLiteral("REMAINING BALANCE:"), QStringLiteral("140.00 TND"), true);
     receipt.addRule();
     receipt.addCentered(QStringLiteral("Thank you for choosing Kelvaro!"));
-    receipt.addCentered(QStringLiteral("Tracking: REP-261214-5798"));
+    receipt.addCentered(QStringLiteral("Tracking: ") + tracking);
     return receipt;
 }
 
@@ -249,15 +252,21 @@ private slots:
     void ticketLongerThanTheDefaultPaper_data() {
         QTest::addColumn<QString>("queue");
         QTest::addColumn<bool>("ownLength");
-        QTest::newRow("roll queue") << "kelvaro-roll" << true;
-        QTest::newRow("sheet queue") << "kelvaro-sheet" << false;
+        QTest::addColumn<QString>("tracking");
+        QTest::newRow("roll queue") << "kelvaro-roll" << true << "REP-261214-5798";
+        QTest::newRow("sheet queue") << "kelvaro-sheet" << false << "REP-261214-5799";
     }
     void ticketLongerThanTheDefaultPaper() {
         QFETCH(QString, queue);
         QFETCH(bool, ownLength);
-        const Receipt ticket = twoDevices();
+        QFETCH(QString, tracking);
+        const Receipt ticket = twoDevices(tracking);
         QVERIFY(receiptHeightMm(ticket) > 297);
-        const QStringList before = QDir(m_output).entryList({QStringLiteral("*.pdf")});
+        // cups-pdf names the file after the job's title: a file of an earlier run goes first.
+        const QString pattern = QStringLiteral("*%1*.pdf").arg(tracking);
+        for (const QString& stale : QDir(m_output).entryList({pattern}, QDir::Files)) {
+            QFile::remove(QDir(m_output).filePath(stale));
+        }
 
         QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
         QCOMPARE(printer.printerName(), queue);
@@ -268,14 +277,10 @@ private slots:
         QCOMPARE(outcome.ownLength, ownLength);
         QCOMPARE(outcome.pages > 1, !ownLength);
 
-        // cups-pdf names the file after the job's title.
         QString file;
         const auto produced = [&] {
-            for (const QFileInfo& info :
-                 QDir(m_output).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
-                if (!before.contains(info.fileName()) &&
-                    info.fileName().contains(QStringLiteral("REP-261214-5798")) &&
-                    info.size() > 0) {
+            for (const QFileInfo& info : QDir(m_output).entryInfoList({pattern}, QDir::Files)) {
+                if (info.size() > 0) {
                     file = info.filePath();
                     return true;
                 }
@@ -286,7 +291,7 @@ private slots:
         QTest::qWait(1000); // cups-pdf writes the file, then closes it
         const QString info = run(QStringLiteral("pdfinfo"), {file});
         QVERIFY2(info.contains(QRegularExpression(
-                     QStringLiteral("Title:\\s+\\(?Ticket REP-261214-5798\\)?\\n"))),
+                     QStringLiteral("Title:\\s+\\(?Ticket %1\\)?\\n").arg(tracking))),
                  qPrintable(info));
         QVERIFY2(
             info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(outcome.pages))),
@@ -322,7 +327,7 @@ private slots:
                      {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
                       QStringLiteral("-Scode128.enable"), image + QStringLiteral(".png")})
                      .trimmed(),
-                 QStringLiteral("REP-261214-5798"));
+                 tracking);
         QFile::remove(file);
     }
 };
