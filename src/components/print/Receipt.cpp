@@ -39,10 +39,9 @@ QFont receiptFont(double points, double dpi, bool bold = false) {
     return font;
 }
 
-// One paragraph wrapped into `width` at (x, y); returns its height. Plain text: nothing in it
+// Lays `text` out in `layout`, wrapped into `width`, at the origin. Plain text: nothing in it
 // is read as markup. Qt::AlignLeft/AlignRight mean the start/end of the line in the receipt's
 // `direction` unless Qt::AlignAbsolute is given.
-// The lines `text` wraps into; `layout` is left laid out at the origin.
 void layOut(QTextLayout& layout, QString text, const QFont& font, double width,
             Qt::Alignment alignment, Qt::LayoutDirection direction) {
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -69,6 +68,8 @@ void layOut(QTextLayout& layout, QString text, const QFont& font, double width,
     layout.endLayout();
 }
 
+// One paragraph wrapped into `width` at `at`, painted when `painter` is given; returns its
+// height.
 double paragraph(QPainter* painter, QPaintDevice* device, const QString& text, const QFont& font,
                  QPointF at, double width, Qt::Alignment alignment, Qt::LayoutDirection direction) {
     QTextLayout layout(QString(), font, device);
