@@ -222,6 +222,10 @@ void NewRepairPage::create() {
             updateFrame();
             const QString website = m_context.settings != nullptr ? shopWebsite(*m_context.settings)
                                                                   : defaultShopWebsite();
+            // The repair is stored and its ticket frozen: the wizard starts afresh behind the
+            // ticket, so "Create Repair" is not there to be pressed a second time.
+            m_context.repairStore->reset();
+            goTo(Customer);
             m_ticket->showTicket(ticket, website);
         },
         [this](const QString& error) {
@@ -232,8 +236,6 @@ void NewRepairPage::create() {
 }
 
 void NewRepairPage::closeTicket() {
-    m_context.repairStore->reset();
-    goTo(Customer);
     if (m_context.router != nullptr) {
         m_context.router->navigate(QStringLiteral("/repairs"));
     }

@@ -27,7 +27,8 @@ class IntakeTicketModal;
 // The intake wizard at /repairs/new: customer, devices, inspection, services and products,
 // then the repair is created and its ticket shown. The entries live in the intake state
 // (services.repairStore), so leaving the screen keeps them; the wizard itself starts again at
-// step 1. Closing the ticket clears the entries and opens the repair list.
+// step 1. Once the repair is created the entries are cleared and the wizard goes back to step 1
+// behind the ticket; closing the ticket opens the repair list.
 class NewRepairPage : public QWidget {
     Q_OBJECT
 public:

@@ -1,9 +1,13 @@
+#include "components/print/PrintActions.h"
 #include "components/print/PrintView.h"
 #include "components/repair/RepairTicket.h"
 #include "components/repair/RepairTicketModal.h"
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -133,13 +137,15 @@ private slots:
         QVERIFY(text.contains("TOTAL 145.50 TND"));
         QVERIFY(text.contains("<b>fragile</b> screen"));
         QVERIFY(text.contains("Tracking: REP-260305-0042"));
-        QCOMPARE(full.documentTitle(), "Repair Ticket - 5f0c1e2a-8d3b-4c7e-9a10-2b3c4d5e6f70");
+        QCOMPARE(full.documentTitle(), "Ticket REP-260305-0042");
+        QVERIFY(text.contains("Order #: REP-260305-0042\nID 5f0c1e2a-8d3b-4c7e-9a10-2b3c4d5e6f70"));
 
         const print::Receipt bare = repair::repairTicket(bareRepair());
         for (const char* label : {"Phone:", "Email:", "S/N:", "Password:"}) {
             QVERIFY2(!rowLabelsOf(bare).contains(QLatin1String(label)), label);
         }
-        QVERIFY(bare.plainText().contains("Date: -"));
+        QVERIFY(
+            bare.plainText().contains("Order #: 0a1b2c3d-0000-4000-8000-000000000001\nDate: -"));
         QVERIFY(bare.plainText().contains("Expect: -"));
     }
 
@@ -164,11 +170,14 @@ private slots:
         QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), expected);
     }
 
-    // The dialog shows the ticket, "Print" hands it to the print view and "Close" closes.
-    void dialogPrintsAndCloses() {
+    // The dialog shows the ticket; "Print" opens the system print dialog itself, "Preview"
+    // the print view beside the ticket (never over it), and "Close" closes both.
+    void dialogPrintsPreviewsAndCloses() {
         QWidget window;
-        window.resize(900, 700);
+        window.resize(320, 520); // room for the preview beside it on the 800 px test screen
+        window.move(0, 0);
         window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* modal = new repair::RepairTicketModal(fullRepair(), &window);
         modal->open();
         QVERIFY(modal->isOpen());
@@ -176,21 +185,49 @@ private slots:
         auto* preview = modal->findChild<QLabel*>("ticketPreview");
         QVERIFY(preview && !preview->pixmap().isNull());
         QVERIFY(preview->accessibleDescription().contains("REP-260305-0042"));
+        print::PrinterPaper paper;
+        paper.printer = QStringLiteral("receipt80");
+        paper.paperName = QStringLiteral("80 x 297 mm roll");
+        paper.paperMm = QSizeF(80, 297);
+        paper.customLength = true;
+        modal->printActions()->setProbes([] { return QStringList{"receipt80"}; },
+                                         [paper] { return paper; });
 
         auto* print = modal->findChild<QPushButton*>("printTicketButton");
         QCOMPARE(print->accessibleName(), "Print");
         QTest::mouseClick(print, Qt::LeftButton);
-        QTRY_VERIFY(window.findChild<print::ReceiptPrintView*>());
-        auto* view = window.findChild<print::ReceiptPrintView*>();
-        QCOMPARE(view->receipt().documentTitle(), modal->receipt().documentTitle());
-        delete view;
+        QTRY_VERIFY(window.findChild<QPrintDialog*>("systemPrintDialog"));
+        auto* system = window.findChild<QPrintDialog*>("systemPrintDialog");
+        QCOMPARE(system->printer()->docName(), "Ticket REP-260305-0042");
+        QVERIFY(!window.findChild<print::ReceiptPrintView*>());
+        system->reject();
+
+        QTest::mouseClick(modal->printActions()->previewButton(), Qt::LeftButton);
+        QPointer<print::ReceiptPrintView> view = modal->printActions()->previewView();
+        QVERIFY(view && view->isVisible());
+        QCOMPARE(view->mode(), print::ReceiptPrintView::Mode::Preview);
+        QCOMPARE(view->windowTitle(), "Ticket REP-260305-0042");
+        const QRect panel(modal->panel()->mapToGlobal(QPoint(0, 0)), modal->panel()->size());
+        QVERIFY2(!view->frameGeometry().intersects(panel),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
+                                .arg(view->x())
+                                .arg(view->y())
+                                .arg(view->width())
+                                .arg(view->height())
+                                .arg(panel.x())
+                                .arg(panel.y())
+                                .arg(panel.width())
+                                .arg(panel.height())));
 
         modal->setRepair(bareRepair());
         QVERIFY(!modal->receipt().plainText().contains("REP-260305-0042"));
+        QCOMPARE(modal->printActions()->document().documentTitle(),
+                 "Ticket 0a1b2c3d-0000-4000-8000-000000000001");
         QSignalSpy closed(modal, &ui::Modal::closed);
         QTest::mouseClick(modal->findChild<QPushButton*>("closeTicketButton"), Qt::LeftButton);
         QCOMPARE(closed.count(), 1);
         QVERIFY(!modal->isOpen());
+        QTRY_VERIFY(!view); // the preview goes with the ticket
     }
 };
 

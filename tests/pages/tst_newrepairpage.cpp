@@ -258,12 +258,16 @@ private slots:
         const QString plain = page.ticketModal()->receipt().plainText();
         QVERIFY2(plain.contains(QStringLiteral("Name: <b>Ali</b>")), qPrintable(plain));
         QVERIFY(plain.contains(QStringLiteral("S/N: IMEI-42")));
-
-        QTest::keyClick(child<QPushButton>(page.ticketModal(), "closeTicketButton"), Qt::Key_Space);
-        QCOMPARE(m_router->path(), QStringLiteral("/repairs"));
+        // Behind the ticket the wizard has started afresh: no second "Create Repair".
+        QCOMPARE(page.step(), NewRepairPage::Customer);
+        QCOMPARE(next->text(), QStringLiteral("Next"));
         QVERIFY(!m_store->state().customer);
         QCOMPARE(m_store->state().devices.size(), 1);
         QVERIFY(!m_store->state().devices.first().isComplete());
+
+        QTest::keyClick(child<QPushButton>(page.ticketModal(), "closeTicketButton"), Qt::Key_Space);
+        QCOMPARE(m_router->path(), QStringLiteral("/repairs"));
+        QCOMPARE(count("repairs"), 1);
     }
 
     // Typed searches answer in stretches; the list always ends on the last text's matches, and
@@ -457,16 +461,18 @@ private slots:
         ticket.advance_payment = 300;
         ticket.loyalty_points = points;
         ticket.date = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
-        const QStringList lines =
-            intake::intakeTicket(ticket, QStringLiteral("www.example.tn"), Qt::LeftToRight)
-                .plainText()
-                .split(QLatin1Char('\n'));
+        const print::Receipt receipt =
+            intake::intakeTicket(ticket, QStringLiteral("www.example.tn"), Qt::LeftToRight);
+        // The print job, the print view and the PDF carry the tracking id.
+        QCOMPARE(receipt.documentTitle(), QStringLiteral("Ticket REP-260305-0042"));
+        const QStringList lines = receipt.plainText().split(QLatin1Char('\n'));
         for (const QString& expected :
              {QStringLiteral("Kelvaro"), QStringLiteral("www.example.tn"),
-              QStringLiteral("REP-260305-0042"), QStringLiteral("Order #: id-1"),
-              QStringLiteral("Date: 05/03/2026"), QStringLiteral("Name: <b>Ali</b>"),
-              QStringLiteral("Device #1"), QStringLiteral("Device #2"),
-              QStringLiteral("Charging port works ✗"), QStringLiteral("Screen 100.00 TND"),
+              QStringLiteral("REP-260305-0042"), QStringLiteral("Order #: REP-260305-0042"),
+              QStringLiteral("ID id-1"), QStringLiteral("Date: 05/03/2026"),
+              QStringLiteral("Name: <b>Ali</b>"), QStringLiteral("Device #1"),
+              QStringLiteral("Device #2"), QStringLiteral("Charging port works ✗"),
+              QStringLiteral("Screen 100.00 TND"),
               QStringLiteral("Glass x2 40.00 TND")
                   .replace(QStringLiteral("40"), QStringLiteral("20")),
               QStringLiteral("ADVANCE PAYMENT: -300.00 TND"),

@@ -1,5 +1,6 @@
 #include "components/print/PrintView.h"
 #include "components/print/Receipt.h"
+#include "components/print/ReceiptPainter.h"
 #include "components/ui/ScriptedDialogs.h"
 #include "i18n/I18n.h"
 
@@ -148,23 +149,29 @@ private slots:
         i18n.init({QStringLiteral("en")});
         QWidget window;
         window.show();
-        auto* view =
-            new ReceiptPrintView(ticket(QStringLiteral("REP-260305-0042"), Qt::LeftToRight),
-                                 &window, [] { return QStringList(); });
-        QSignalSpy found(view, &ReceiptPrintView::printersFound);
+        auto* view = new ReceiptPrintView(
+            ticket(QStringLiteral("REP-260305-0042"), Qt::LeftToRight), &window,
+            ReceiptPrintView::Mode::Print, [] { return QStringList(); },
+            [] { return PrinterPaper(); });
+        QSignalSpy found(view->actions(), &PrintActions::printersFound);
+        QSignalSpy paper(view, &ReceiptPrintView::paperFound);
         view->open();
         view->startPrinting();
         QTRY_COMPARE(found.size(), 1);
+        QTRY_COMPARE(paper.size(), 1);
         auto* message = view->findChild<QLabel*>(QStringLiteral("printMessage"));
         QVERIFY(message->isVisible());
         QCOMPARE(message->text(), i18n.t(QStringLiteral("print.noPrinter")));
+        QVERIFY(view->findChild<QLabel*>(QStringLiteral("printPaper"))
+                    ->text()
+                    .startsWith(QStringLiteral("No printer is installed.")));
         QVERIFY(!view->findChild<QLabel*>(QStringLiteral("printPreview"))->pixmap().isNull());
         QCOMPARE(view->windowTitle(), QStringLiteral("Repair Ticket - REP-260305-0042"));
 
         ui::ScriptedDialogs dialogs;
         const QString path = m_dir.filePath(QStringLiteral("saved"));
         dialogs.answerFile(path);
-        QSignalSpy saved(view, &ReceiptPrintView::pdfSaved);
+        QSignalSpy saved(view->actions(), &PrintActions::pdfSaved);
         QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("savePdfButton")),
                           Qt::LeftButton);
         QTRY_COMPARE(saved.size(), 1);
@@ -173,6 +180,61 @@ private slots:
             run(QStringLiteral("pdftotext"), {path + QStringLiteral(".pdf"), QStringLiteral("-")})
                 .contains(QStringLiteral("REP-260305-0042")));
         QVERIFY(view->isVisible()); // saving keeps the view open for printing later
+    }
+
+    // The view names the printer's paper; a printer without pages of the ticket's length
+    // gets a warning with the number of pages, and the preview shows them.
+    void viewNamesThePaperAndWarnsOfPages_data() {
+        QTest::addColumn<bool>("customLength");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("roll printer") << true << false;
+        QTest::newRow("fixed paper") << false << true;
+    }
+    void viewNamesThePaperAndWarnsOfPages() {
+        QFETCH(bool, customLength);
+        QFETCH(bool, warned);
+        I18n i18n(nullptr);
+        i18n.init({QStringLiteral("en")});
+        QWidget window;
+        window.show();
+        Receipt receipt = ticket(QStringLiteral("REP-260305-0042"), Qt::LeftToRight);
+        for (int i = 0; i < 30; ++i) {
+            receipt.addRow(QStringLiteral("Check %1").arg(i), QStringLiteral("Pass"));
+        }
+        const auto paper = [customLength] {
+            PrinterPaper p;
+            p.printer = QStringLiteral("receipt80");
+            p.paperName = QStringLiteral("80 x 120 mm roll");
+            p.paperMm = QSizeF(80, 120);
+            p.customLength = customLength;
+            return p;
+        };
+        auto* view = new ReceiptPrintView(
+            receipt, &window, ReceiptPrintView::Mode::Preview, [] { return QStringList(); }, paper);
+        QSignalSpy found(view, &ReceiptPrintView::paperFound);
+        view->show();
+        QTRY_COMPARE(found.size(), 1);
+        const QString line = view->findChild<QLabel*>(QStringLiteral("printPaper"))->text();
+        QVERIFY2(line.contains(QStringLiteral("receipt80")) &&
+                     line.contains(QStringLiteral("80 x 120 mm roll (80 × 120 mm)")),
+                 qPrintable(line));
+        auto* warning = view->findChild<QLabel*>(QStringLiteral("printPagesWarning"));
+        QCOMPARE(warning->isVisible(), warned);
+        QCOMPARE(view->plan().ownLength, customLength);
+        QVERIFY(view->plan().lengthMm > 120);
+        if (warned) {
+            QVERIFY(view->plan().pages >= 2);
+            QVERIFY2(warning->text().contains(QStringLiteral("%1 pages").arg(view->plan().pages)),
+                     qPrintable(warning->text()));
+            const QPixmap preview =
+                view->findChild<QLabel*>(QStringLiteral("printPreview"))->pixmap();
+            QVERIFY(preview.height() > view->plan().pages * mmToPixels(120, 96));
+        } else {
+            QVERIFY(line.contains(QStringLiteral("one page of its own length")));
+        }
+        // A preview only shows: the printing is the window's that opened it.
+        QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("printButton")));
+        delete view;
     }
 };
 

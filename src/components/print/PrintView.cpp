@@ -1,25 +1,21 @@
 #include "components/print/PrintView.h"
 
 #include "components/print/ReceiptPainter.h"
-#include "components/ui/Dialogs.h"
 #include "components/ui/Style.h"
 #include "i18n/I18n.h"
-#include "store/Notices.h"
 #include "utils/Futures.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
-#include <QPageSize>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvaro::print {
@@ -27,37 +23,50 @@ namespace kelvaro::print {
 namespace {
 
 constexpr double ScreenDpi = 96;
+constexpr int PageGap = 12;
 
-QString pdfName(const Receipt& receipt) {
-    QString name =
-        receipt.documentTitle().isEmpty() ? QStringLiteral("ticket") : receipt.documentTitle();
-    // Only characters that are safe in a file name on every system.
-    for (QChar& c : name) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_')) {
-            c = QLatin1Char('_');
-        }
+QString millimetres(double mm) {
+    return QString::number(std::lround(mm));
+}
+
+// Pages one under the other on a grey desk, each framed, as they come out of the printer.
+QPixmap pagesPixmap(const QList<QImage>& pages, qreal ratio) {
+    int width = 0;
+    int height = PageGap;
+    for (const QImage& page : pages) {
+        width = std::max(width, page.width());
+        height += page.height() + PageGap;
     }
-    return name + QStringLiteral(".pdf");
+    const int border = int(std::ceil(ratio));
+    QImage desk(width + 2 * PageGap, height, QImage::Format_RGB32);
+    desk.fill(QColor(226, 229, 234));
+    QPainter painter(&desk);
+    int y = PageGap;
+    for (const QImage& page : pages) {
+        const QRect frame(PageGap - border, y - border, page.width() + 2 * border,
+                          page.height() + 2 * border);
+        painter.fillRect(frame, QColor(160, 166, 175));
+        painter.drawImage(PageGap, y, page);
+        y += page.height() + PageGap;
+    }
+    painter.end();
+    desk.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(desk);
 }
 
 } // namespace
 
-QStringList ReceiptPrintView::installedPrinters() {
-    QStringList names = QPrinterInfo::availablePrinterNames();
-    const QString preferred = QPrinterInfo::defaultPrinterName();
-    if (!preferred.isEmpty() && names.removeAll(preferred) > 0) {
-        names.prepend(preferred);
-    }
-    return names;
-}
-
-ReceiptPrintView::ReceiptPrintView(Receipt receipt, QWidget* parent, PrinterProbe probe)
+ReceiptPrintView::ReceiptPrintView(Receipt receipt, QWidget* parent, Mode mode,
+                                   PrintActions::PrinterProbe printers,
+                                   PrintActions::PaperProbe paper)
     : QDialog(parent)
     , m_receipt(std::move(receipt))
-    , m_probe(std::move(probe)) {
+    , m_mode(mode) {
     setObjectName(QStringLiteral("receiptPrintView"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::WindowModal);
+    // The print view of a list is the one window of its document; a preview stays beside the
+    // window that has the actions, which stays usable.
+    setWindowModality(mode == Mode::Print ? Qt::WindowModal : Qt::NonModal);
     if (parent != nullptr) {
         setLayoutDirection(parent->layoutDirection());
     }
@@ -65,12 +74,21 @@ ReceiptPrintView::ReceiptPrintView(Receipt receipt, QWidget* parent, PrinterProb
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("printMessage"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->hide();
-    layout->addWidget(m_message);
+    m_paperLine = new QLabel(this);
+    m_paperLine->setObjectName(QStringLiteral("printPaper"));
+    m_paperLine->setTextFormat(Qt::PlainText);
+    m_paperLine->setWordWrap(true);
+    ui::setTextRole(m_paperLine, ui::TextRole::Muted);
+    layout->addWidget(m_paperLine);
+
+    m_pagesWarning = new QLabel(this);
+    m_pagesWarning->setObjectName(QStringLiteral("printPagesWarning"));
+    m_pagesWarning->setTextFormat(Qt::PlainText);
+    m_pagesWarning->setWordWrap(true);
+    ui::setSurface(m_pagesWarning, ui::Surface::Alert);
+    ui::setTone(m_pagesWarning, ui::Tone::Warning);
+    m_pagesWarning->hide();
+    layout->addWidget(m_pagesWarning);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("printPreviewArea"));
@@ -83,29 +101,56 @@ ReceiptPrintView::ReceiptPrintView(Receipt receipt, QWidget* parent, PrinterProb
     scroll->setWidget(m_preview);
     layout->addWidget(scroll, 1);
 
-    m_buttons = new QDialogButtonBox(this);
-    m_print = m_buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    m_print->setObjectName(QStringLiteral("printButton"));
-    ui::setButtonKind(m_print, ui::ButtonKind::Primary);
-    m_savePdf = m_buttons->addButton(QString(), QDialogButtonBox::ActionRole);
-    m_savePdf->setObjectName(QStringLiteral("savePdfButton"));
+    if (mode == Mode::Print) {
+        m_actions = new PrintActions(this, {PrintActions::PrintAction, PrintActions::PdfAction},
+                                     printers, paper);
+        m_actions->setDocument(m_receipt);
+        m_buttons = m_actions->buttonBox();
+        layout->addWidget(m_actions);
+        // Printed: the view's work is done.
+        connect(m_actions, &PrintActions::printed, this, &QDialog::accept);
+    } else {
+        m_buttons = new QDialogButtonBox(this);
+        layout->addWidget(m_buttons);
+    }
     m_close = m_buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("closePrintViewButton"));
-    layout->addWidget(m_buttons);
-
-    // The buttons act themselves: the box's accepted/rejected would close the view at once.
-    disconnect(m_buttons, nullptr, this, nullptr);
-    connect(m_print, &QPushButton::clicked, this, &ReceiptPrintView::startPrinting);
-    connect(m_savePdf, &QPushButton::clicked, this, &ReceiptPrintView::savePdfAs);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 
-    showPreview();
+    whenFinished(
+        this, QtConcurrent::run(std::move(paper)),
+        [this](const PrinterPaper& found) {
+            m_paper = found;
+            m_searching = false;
+            m_plan = planPrint(m_receipt, m_paper);
+            showPages();
+            retranslateUi();
+            emit paperFound();
+        },
+        [this](const QString& error) {
+            qWarning("Printer lookup failed: %s", qPrintable(error));
+            m_searching = false;
+            m_plan = planPrint(m_receipt, {});
+            retranslateUi();
+            emit paperFound();
+        });
+
+    m_plan = planPrint(m_receipt, {});
+    showPages();
     retranslateUi();
-    const double widthPx = mmToPixels(PaperWidthMm, ScreenDpi);
-    resize(int(widthPx) + 96, 640);
+    const double widthPx = mmToPixels(m_receipt.paper().widthMm, ScreenDpi);
+    const QScreen* screen = parent != nullptr ? parent->screen() : this->screen();
+    const int room = screen != nullptr ? screen->availableGeometry().height() - 48 : 640;
+    resize(std::max(int(widthPx) + 96, 420), std::clamp(room, 320, 640));
 }
 
 ReceiptPrintView::~ReceiptPrintView() = default;
+
+void ReceiptPrintView::startPrinting() {
+    if (m_actions != nullptr) {
+        m_actions->print();
+    }
+}
 
 void ReceiptPrintView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
@@ -117,123 +162,46 @@ void ReceiptPrintView::changeEvent(QEvent* event) {
 void ReceiptPrintView::retranslateUi() {
     const I18n& tr = i18n();
     setWindowTitle(m_receipt.documentTitle());
-    m_print->setText(tr.t(QStringLiteral("common.print")));
-    m_savePdf->setText(tr.t(QStringLiteral("print.savePdf")));
     m_close->setText(tr.t(QStringLiteral("common.close")));
-    for (QPushButton* button : {m_print, m_savePdf, m_close}) {
-        button->setAccessibleName(button->text());
-    }
+    m_close->setAccessibleName(m_close->text());
     m_preview->setAccessibleName(tr.t(QStringLiteral("print.preview")));
     m_preview->setAccessibleDescription(m_receipt.plainText());
-    switch (m_state) {
-    case State::Idle:
-    case State::Printed:
-        m_message->clear();
-        break;
-    case State::Searching:
-        m_message->setText(tr.t(QStringLiteral("print.searching")));
-        break;
-    case State::NoPrinter:
-        m_message->setText(tr.t(QStringLiteral("print.noPrinter")));
-        break;
-    case State::Failed:
-        m_message->setText(tr.t(QStringLiteral("print.failed")));
-        break;
+
+    const QString length = millimetres(m_plan.lengthMm);
+    QString paperLine;
+    if (m_searching) {
+        paperLine = tr.t(QStringLiteral("print.searching"));
+    } else if (m_paper.isNull()) {
+        paperLine = tr.t(QStringLiteral("print.noPrinterPreview"), {{"length", length}});
+    } else {
+        paperLine = tr.t(QStringLiteral("print.paper"),
+                         {{"printer", m_paper.printer},
+                          {"paper", m_paper.paperName},
+                          {"width", millimetres(m_paper.paperMm.width())},
+                          {"length", millimetres(m_paper.paperMm.height())}});
+        if (m_plan.ownLength) {
+            paperLine +=
+                QLatin1Char(' ') + tr.t(QStringLiteral("print.ownLength"), {{"length", length}});
+        }
     }
-    m_message->setVisible(!m_message->text().isEmpty());
+    m_paperLine->setText(paperLine);
+    m_paperLine->setAccessibleName(paperLine);
+    const bool severalPages = !m_plan.ownLength && m_plan.pages > 1;
+    m_pagesWarning->setText(severalPages ? tr.t(QStringLiteral("print.pagesNeeded"),
+                                                {{"length", length}, {"pages", m_plan.pages}})
+                                         : QString());
+    m_pagesWarning->setAccessibleName(m_pagesWarning->text());
+    m_pagesWarning->setVisible(severalPages);
 }
 
-void ReceiptPrintView::setState(State state) {
-    m_state = state;
-    ui::setTextRole(m_message, state == State::NoPrinter || state == State::Failed
-                                   ? ui::TextRole::Error
-                                   : ui::TextRole::Muted);
-    ui::setBusy(m_print, state == State::Searching);
-    retranslateUi();
-}
-
-void ReceiptPrintView::showPreview() {
-    const double ratio = devicePixelRatioF();
-    QImage image = renderImage(m_receipt, ScreenDpi * ratio);
-    image.setDevicePixelRatio(ratio);
-    m_preview->setPixmap(QPixmap::fromImage(image));
-}
-
-void ReceiptPrintView::startPrinting() {
-    if (m_state == State::Searching) {
-        return;
-    }
-    setState(State::Searching);
-    whenFinished(
-        this, QtConcurrent::run(m_probe),
-        [this](const QStringList& printers) {
-            emit printersFound(printers);
-            if (printers.isEmpty()) {
-                setState(State::NoPrinter);
-                return;
-            }
-            setState(State::Idle);
-            openPrintDialog(printers.first());
-        },
-        [this](const QString& error) {
-            qWarning("Printer lookup failed: %s", qPrintable(error));
-            setState(State::NoPrinter);
-        });
-}
-
-void ReceiptPrintView::openPrintDialog(const QString& printerName) {
-    m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printerName),
-                                           QPrinter::HighResolution);
-    m_printer->setDocName(m_receipt.documentTitle());
-    m_printer->setFullPage(true);
-    m_printer->setPageSize(QPageSize(QSizeF(PaperWidthMm, receiptHeightMm(m_receipt)),
-                                     QPageSize::Millimeter, QStringLiteral("Receipt"),
-                                     QPageSize::ExactMatch));
-    m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    auto* dialog = new QPrintDialog(m_printer.get(), this);
-    dialog->setObjectName(QStringLiteral("systemPrintDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, qOverload<QPrinter*>(&QPrintDialog::accepted), this,
-            [this](QPrinter* printer) { printOn(*printer); });
-    dialog->open();
-}
-
-void ReceiptPrintView::printOn(QPrinter& printer) {
-    QPainter painter;
-    bool printed = painter.begin(&printer);
-    if (printed) {
-        const double dpi = printer.resolution();
-        paintReceipt(m_receipt, dpi, &printer, &painter);
-        printed = painter.end();
-    }
-    if (!printed) {
-        qWarning("Printing \"%s\" failed", qPrintable(m_receipt.documentTitle()));
-        setState(State::Failed);
-        return;
-    }
-    setState(State::Printed);
-    accept(); // printing done: the view closes, as a print view does
-}
-
-void ReceiptPrintView::savePdfAs() {
-    const I18n& tr = i18n();
-    ui::dialogs::chooseSaveFile(
-        this, tr.t(QStringLiteral("print.savePdf")), pdfName(m_receipt),
-        tr.t(QStringLiteral("print.pdfFilter")), this, [this](const QString& chosen) {
-            if (chosen.isEmpty()) {
-                return;
-            }
-            QString path = chosen;
-            if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-                path += QStringLiteral(".pdf");
-            }
-            if (savePdf(m_receipt, path)) {
-                notify::success(i18n().t(QStringLiteral("print.saved"), {{"path", path}}));
-                emit pdfSaved(path);
-            } else {
-                notify::error(i18n().t(QStringLiteral("print.saveFailed"), {{"path", path}}));
-            }
-        });
+void ReceiptPrintView::showPages() {
+    const qreal ratio = devicePixelRatioF();
+    const double dpi = ScreenDpi * ratio;
+    const QList<QImage> pages =
+        m_plan.ownLength
+            ? QList<QImage>{renderImage(m_receipt, dpi)}
+            : renderPages(m_receipt, dpi, m_paper.paperMm.width(), m_paper.paperMm.height());
+    m_preview->setPixmap(pagesPixmap(pages, ratio));
 }
 
 void printReceipt(const Receipt& receipt, QWidget* parent) {

@@ -1,67 +1,69 @@
 #pragma once
 
+#include "components/print/PrintActions.h"
+#include "components/print/Printing.h"
 #include "components/print/Receipt.h"
 
 #include <QDialog>
-#include <QStringList>
-
-#include <functional>
-#include <memory>
 
 class QDialogButtonBox;
 class QLabel;
-class QPrinter;
 class QPushButton;
 
 namespace kelvaro::print {
 
-// The print view of a receipt: its preview as it will print, the system print dialog opened
-// as soon as the view shows (when a printer is installed), and "Save as PDF". The printers are
-// looked up off the interface thread, so a slow print service never freezes the window.
-// Printing closes the view; without a printer it says so and stays for the PDF.
+// The print view of a document: the printer and its paper named, the document drawn on that
+// paper page by page, and a warning when it needs more than one page (a printer that takes no
+// page of the document's own length). The printer is looked up off the interface thread.
+//
+// Mode::Preview is the preview of a window that has its own print actions: the view only shows
+// and closes. Mode::Print is the one window of a document printed from a list: it adds Print
+// (the system print dialog, opened as soon as the view shows by startPrinting()) and Save as
+// PDF, and closes once printed.
 class ReceiptPrintView : public QDialog {
     Q_OBJECT
 public:
-    // The installed printers' names, the default one first.
-    using PrinterProbe = std::function<QStringList()>;
-    static QStringList installedPrinters();
+    enum class Mode { Preview, Print };
 
-    explicit ReceiptPrintView(Receipt receipt, QWidget* parent = nullptr,
-                              PrinterProbe probe = &ReceiptPrintView::installedPrinters);
+    explicit ReceiptPrintView(
+        Receipt receipt, QWidget* parent = nullptr, Mode mode = Mode::Print,
+        PrintActions::PrinterProbe printers = &PrintActions::installedPrinters,
+        PrintActions::PaperProbe paper = &defaultPrinterPaper);
     ~ReceiptPrintView() override;
 
-    // Looks the printers up, then opens the system print dialog or tells that none exists.
+    // Mode::Print: looks the printers up, then opens the system print dialog or says that none
+    // exists.
     void startPrinting();
 
     const Receipt& receipt() const { return m_receipt; }
+    Mode mode() const { return m_mode; }
+    // The print actions of Mode::Print, else null.
+    PrintActions* actions() const { return m_actions; }
+    // What the printer lookup found, once paperFound() was emitted.
+    const PrinterPaper& paper() const { return m_paper; }
+    const PrintPlan& plan() const { return m_plan; }
 
 signals:
-    // Once the printers have been looked up.
-    void printersFound(const QStringList& printers);
-    void pdfSaved(const QString& path);
+    void paperFound();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    enum class State { Idle, Searching, NoPrinter, Printed, Failed };
     void retranslateUi();
-    void showPreview();
-    void openPrintDialog(const QString& printerName);
-    void printOn(QPrinter& printer);
-    void savePdfAs();
-    void setState(State state);
+    void showPages();
 
     Receipt m_receipt;
-    PrinterProbe m_probe;
-    State m_state = State::Idle;
-    std::unique_ptr<QPrinter> m_printer;
+    Mode m_mode;
+    bool m_searching = true;
+    PrinterPaper m_paper;
+    PrintPlan m_plan;
+    PrintActions* m_actions = nullptr;
+    QLabel* m_paperLine;
+    QLabel* m_pagesWarning;
     QLabel* m_preview;
-    QLabel* m_message;
-    QPushButton* m_print;
-    QPushButton* m_savePdf;
-    QPushButton* m_close;
     QDialogButtonBox* m_buttons;
+    QPushButton* m_close;
 };
 
 } // namespace kelvaro::print

@@ -21,6 +21,8 @@ namespace {
 constexpr double BodyPoints = 8.25;
 constexpr double TitlePoints = 11.5;
 constexpr double BarcodeTextPoints = 9.0;
+// Small enough for a 36-character id on one line of a 70 mm column.
+constexpr double FinePrintPoints = 6.5;
 constexpr double BarHeightMm = 13.0;
 constexpr double BarcodeMarginMm = 1.3;
 // PDFs are laid out at this resolution; their text stays text at any zoom.
@@ -37,18 +39,19 @@ QFont receiptFont(double points, double dpi, bool bold = false) {
     return font;
 }
 
-// One paragraph wrapped into `width` at (x, y); returns its height. Plain text: nothing in it
+// Lays `text` out in `layout`, wrapped into `width`, at the origin. Plain text: nothing in it
 // is read as markup. Qt::AlignLeft/AlignRight mean the start/end of the line in the receipt's
 // `direction` unless Qt::AlignAbsolute is given.
-double paragraph(QPainter* painter, QPaintDevice* device, QString text, const QFont& font,
-                 QPointF at, double width, Qt::Alignment alignment, Qt::LayoutDirection direction) {
+void layOut(QTextLayout& layout, QString text, const QFont& font, double width,
+            Qt::Alignment alignment, Qt::LayoutDirection direction) {
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     // QTextLayout aligns visually: the start of a right-to-left line is its right end.
     if (direction == Qt::RightToLeft && !(alignment & Qt::AlignAbsolute) &&
         (alignment & (Qt::AlignLeft | Qt::AlignRight))) {
         alignment ^= Qt::AlignLeft | Qt::AlignRight;
     }
-    QTextLayout layout(text, font, device);
+    layout.setText(text);
+    layout.setFont(font);
     QTextOption option(alignment | Qt::AlignAbsolute);
     // Each paragraph's words run in their own direction ("Merci de votre confiance!" keeps its
     // "!" at its end on an Arabic receipt); the receipt's direction only places them.
@@ -63,6 +66,18 @@ double paragraph(QPainter* painter, QPaintDevice* device, QString text, const QF
         height += line.height();
     }
     layout.endLayout();
+}
+
+// One paragraph wrapped into `width` at `at`, painted when `painter` is given; returns its
+// height.
+double paragraph(QPainter* painter, QPaintDevice* device, const QString& text, const QFont& font,
+                 QPointF at, double width, Qt::Alignment alignment, Qt::LayoutDirection direction) {
+    QTextLayout layout(QString(), font, device);
+    layOut(layout, text, font, width, alignment, direction);
+    double height = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        height += layout.lineAt(i).height();
+    }
     if (painter != nullptr) {
         layout.draw(painter, at);
     }
@@ -76,17 +91,59 @@ public:
         , m_dpi(dpi)
         , m_device(device)
         , m_painter(painter)
-        , m_padding(mmToPixels(PaddingMm, dpi))
-        , m_width(mmToPixels(PaperWidthMm, dpi) - 2 * m_padding)
+        , m_padding(mmToPixels(receipt.paper().marginMm, dpi))
+        , m_width(mmToPixels(receipt.paper().widthMm, dpi) - 2 * m_padding)
         , m_body(receiptFont(BodyPoints, dpi))
         , m_line(QFontMetricsF(m_body, device).height()) {}
 
     double run() {
-        double y = m_padding;
-        for (const Receipt::Block& block : m_receipt.blocks()) {
-            y += paint(block, y);
-        }
+        const double y = paintRange(0, m_receipt.blocks().size(), m_padding);
         return std::ceil(y + m_padding);
+    }
+
+    // Paints blocks [from, to) from `y` down; returns where the last one ends.
+    double paintRange(qsizetype from, qsizetype to, double y) {
+        for (qsizetype i = from; i < to; ++i) {
+            y += paint(m_receipt.blocks().at(i), y);
+        }
+        return y;
+    }
+
+    // Each block's height; measured only when the Painter was made without a painter.
+    QList<double> measure() {
+        QList<double> heights;
+        for (const Receipt::Block& block : m_receipt.blocks()) {
+            heights.append(paint(block, 0));
+        }
+        return heights;
+    }
+
+    // The lines a paragraph block wraps into, each as the text it holds; empty for the other
+    // kinds, which never split.
+    QStringList lines(const Receipt::Block& block) {
+        QFont font;
+        switch (block.kind) {
+        case Receipt::BlockKind::Title:
+            font = receiptFont(TitlePoints, m_dpi, true);
+            break;
+        case Receipt::BlockKind::Centered:
+        case Receipt::BlockKind::Text:
+            font = m_body;
+            break;
+        default:
+            return {};
+        }
+        QTextLayout layout(QString(), font, m_device);
+        layOut(layout, block.text, font, m_width, Qt::AlignLeft, m_receipt.direction());
+        QStringList texts;
+        const QString text = layout.text();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            QString part = text.mid(line.textStart(), line.textLength());
+            part.remove(QChar::LineSeparator);
+            texts.append(part.trimmed());
+        }
+        return texts;
     }
 
 private:
@@ -117,6 +174,9 @@ private:
             return barcode(block.text, y);
         case Receipt::BlockKind::Space:
             return m_line / 2;
+        case Receipt::BlockKind::FinePrint:
+            return text(block.text, receiptFont(FinePrintPoints, m_dpi), m_padding, y, m_width,
+                        Qt::AlignHCenter);
         }
         return 0;
     }
@@ -274,6 +334,10 @@ void Receipt::addSpace() {
     m_blocks.append({BlockKind::Space, {}, {}, false});
 }
 
+void Receipt::addFinePrint(const QString& text) {
+    m_blocks.append({BlockKind::FinePrint, text, {}, false});
+}
+
 void Receipt::setDirection(Qt::LayoutDirection direction) {
     m_direction = direction == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
@@ -299,6 +363,63 @@ double paintReceipt(const Receipt& receipt, double dpi, QPaintDevice* device, QP
     return Painter(receipt, dpi, device, painter).run();
 }
 
+QList<qsizetype> breakIntoPages(const QList<double>& heights, const QList<bool>& keepWithNext,
+                                double room) {
+    QList<qsizetype> starts{0};
+    double used = 0;
+    for (qsizetype i = 0; i < heights.size(); ++i) {
+        double needed = heights.at(i);
+        if (i + 1 < heights.size() && i < keepWithNext.size() && keepWithNext.at(i)) {
+            needed += heights.at(i + 1);
+        }
+        if (used > 0 && used + needed > room) {
+            starts.append(i);
+            used = 0;
+        }
+        used += heights.at(i);
+    }
+    return starts;
+}
+
+PagedReceipt paginate(const Receipt& receipt, double dpi, QPaintDevice* device,
+                      double pageLengthPx) {
+    PagedReceipt paged;
+    paged.receipt = receipt;
+    const double room = pageLengthPx - 2 * mmToPixels(receipt.paper().marginMm, dpi);
+    // A paragraph taller than a page (long notes on short paper) breaks between its lines.
+    Painter measuring(receipt, dpi, device, nullptr);
+    const QList<double> heights = measuring.measure();
+    QList<Receipt::Block> blocks;
+    for (qsizetype i = 0; i < heights.size(); ++i) {
+        const Receipt::Block& block = receipt.blocks().at(i);
+        const QStringList lines = heights.at(i) > room ? measuring.lines(block) : QStringList();
+        if (lines.size() < 2) {
+            blocks.append(block);
+            continue;
+        }
+        for (const QString& line : lines) {
+            blocks.append({block.kind, line, {}, block.bold});
+        }
+    }
+    paged.receipt.setBlocks(blocks);
+    Painter split(paged.receipt, dpi, device, nullptr);
+    QList<bool> keepWithNext;
+    for (const Receipt::Block& block : blocks) {
+        // A section's title never ends a page: it stays with its first line.
+        keepWithNext.append(block.kind == Receipt::BlockKind::Section);
+    }
+    paged.pageStarts = breakIntoPages(split.measure(), keepWithNext, room);
+    return paged;
+}
+
+void paintPage(const PagedReceipt& paged, int page, double dpi, QPaintDevice* device,
+               QPainter* painter) {
+    const qsizetype from = paged.pageStarts.value(page, paged.receipt.blocks().size());
+    const qsizetype to = paged.pageStarts.value(page + 1, paged.receipt.blocks().size());
+    Painter(paged.receipt, dpi, device, painter)
+        .paintRange(from, to, mmToPixels(paged.receipt.paper().marginMm, dpi));
+}
+
 double receiptHeightMm(const Receipt& receipt) {
     QImage probe = blankImage(1, 1, PdfDpi);
     return paintReceipt(receipt, PdfDpi, &probe) * 25.4 / PdfDpi;
@@ -307,7 +428,7 @@ double receiptHeightMm(const Receipt& receipt) {
 QImage renderImage(const Receipt& receipt, double dpi) {
     QImage probe = blankImage(1, 1, dpi);
     const int height = int(std::ceil(paintReceipt(receipt, dpi, &probe)));
-    const int width = int(std::lround(mmToPixels(PaperWidthMm, dpi)));
+    const int width = int(std::lround(mmToPixels(receipt.paper().widthMm, dpi)));
     QImage image = blankImage(width, height, dpi);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -316,13 +437,49 @@ QImage renderImage(const Receipt& receipt, double dpi) {
     return image;
 }
 
+namespace {
+
+// The scale of a document on paper narrower than itself (1 on paper as wide or wider).
+double fitScale(const Receipt& receipt, double paperWidthMm) {
+    return paperWidthMm > 0 ? std::min(1.0, paperWidthMm / receipt.paper().widthMm) : 1.0;
+}
+
+} // namespace
+
+int pageCount(const Receipt& receipt, double paperWidthMm, double pageLengthMm) {
+    QImage probe = blankImage(1, 1, PdfDpi);
+    const double length = mmToPixels(pageLengthMm, PdfDpi) / fitScale(receipt, paperWidthMm);
+    return paginate(receipt, PdfDpi, &probe, length).pageCount();
+}
+
+QList<QImage> renderPages(const Receipt& receipt, double dpi, double paperWidthMm,
+                          double pageLengthMm) {
+    QImage probe = blankImage(1, 1, dpi);
+    const double scale = fitScale(receipt, paperWidthMm);
+    const PagedReceipt paged =
+        paginate(receipt, dpi, &probe, mmToPixels(pageLengthMm, dpi) / scale);
+    const int width = int(std::lround(mmToPixels(receipt.paper().widthMm, dpi) * scale));
+    const int height = int(std::lround(mmToPixels(pageLengthMm, dpi)));
+    QList<QImage> pages;
+    for (int page = 0; page < paged.pageCount(); ++page) {
+        QImage image = blankImage(width, height, dpi);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        paintPage(paged, page, dpi, &image, &painter);
+        painter.end();
+        pages.append(image);
+    }
+    return pages;
+}
+
 bool savePdf(const Receipt& receipt, const QString& path) {
     QPdfWriter writer(path);
     writer.setResolution(int(PdfDpi));
     writer.setCreator(QStringLiteral("Kelvaro"));
     writer.setTitle(receipt.documentTitle());
     const double heightMm = paintReceipt(receipt, PdfDpi, &writer) * 25.4 / PdfDpi;
-    writer.setPageSize(QPageSize(QSizeF(PaperWidthMm, heightMm), QPageSize::Millimeter,
+    writer.setPageSize(QPageSize(QSizeF(receipt.paper().widthMm, heightMm), QPageSize::Millimeter,
                                  QStringLiteral("Receipt"), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;

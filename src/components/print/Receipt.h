@@ -6,14 +6,24 @@
 
 class QWidget;
 
-// Tickets and receipts for 80 mm receipt rolls: a receipt is an ordered list of blocks of
-// plain text (never markup), laid out in monospace type and painted by one piece of code for
-// the screen preview, images, PDF files and printers.
+// Tickets, receipts and labels: a receipt is an ordered list of blocks of plain text (never
+// markup) for a paper of a given width (an 80 mm roll unless told otherwise), laid out in
+// monospace type and painted by one piece of code for the screen preview, images, PDF files and
+// printers.
 namespace kelvaro::print {
+
+// The paper a document is laid out for: its width and the blank margin kept on every side, in
+// millimetres. The length is the document's own (a roll), cut into pages only on printers that
+// take no custom length.
+struct Paper {
+    double widthMm = 80.0;
+    double marginMm = 5.0;
+    bool operator==(const Paper&) const = default;
+};
 
 class Receipt {
 public:
-    enum class BlockKind { Title, Centered, Text, Row, Section, Rule, Barcode, Space };
+    enum class BlockKind { Title, Centered, Text, Row, Section, Rule, Barcode, Space, FinePrint };
 
     struct Block {
         BlockKind kind;
@@ -31,15 +41,20 @@ public:
     void addRule();                        // dashed rule
     void addBarcode(const QString& data);  // CODE128 scaled to the width, its text under it
     void addSpace();
+    void addFinePrint(const QString& text); // centred, small type: a reference that must not wrap
 
     void setDirection(Qt::LayoutDirection direction); // RightToLeft for Arabic
     Qt::LayoutDirection direction() const { return m_direction; }
 
-    // The print job's and the print view's title ("Repair Ticket - ...").
+    // The print job's, the print view's and the proposed PDF file's name ("Ticket REP-...").
     void setDocumentTitle(const QString& title) { m_title = title; }
     QString documentTitle() const { return m_title; }
 
+    void setPaper(const Paper& paper) { m_paper = paper; }
+    const Paper& paper() const { return m_paper; }
+
     const QList<Block>& blocks() const { return m_blocks; }
+    void setBlocks(QList<Block> blocks) { m_blocks = std::move(blocks); }
     // Every text of the receipt, one block a line (rows as "label value"); what a screen
     // reader is given for the preview.
     QString plainText() const;
@@ -48,24 +63,37 @@ private:
     QList<Block> m_blocks;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     QString m_title;
+    Paper m_paper;
 };
 
-// The roll's width and the blank border around the content, in millimetres.
-inline constexpr double PaperWidthMm = 80.0;
-inline constexpr double PaddingMm = 5.0;
+// The 80 mm roll's width and the blank border around the content, in millimetres.
+inline constexpr double PaperWidthMm = Paper().widthMm;
+inline constexpr double PaddingMm = Paper().marginMm;
 
-// The receipt's height on paper, in millimetres.
+// The receipt's length on paper, in millimetres.
 double receiptHeightMm(const Receipt& receipt);
 
-// The receipt painted on white at `dpi` dots per inch, 80 mm wide, by the code that prints.
+// The receipt painted on white at `dpi` dots per inch, as wide as its paper, by the code that
+// prints.
 QImage renderImage(const Receipt& receipt, double dpi = 203);
 
-// A one-page PDF of the roll's width and the receipt's height, its text kept as text.
+// How many pages the receipt needs on paper `paperWidthMm` × `pageLengthMm` whose printer takes
+// no page of the receipt's own length (pages break between blocks, never through a row or a
+// barcode).
+int pageCount(const Receipt& receipt, double paperWidthMm, double pageLengthMm);
+
+// Those pages painted at `dpi`, each the paper's length (the document's width).
+QList<QImage> renderPages(const Receipt& receipt, double dpi, double paperWidthMm,
+                          double pageLengthMm);
+
+// A one-page PDF of the paper's width and the receipt's length, its text kept as text.
 bool savePdf(const Receipt& receipt, const QString& path);
 
-// Opens the print view over `parent`: the preview, the system print dialog at once when a
-// printer is installed, and "Save as PDF". Without a printer the user is told so and the
+// Opens the print view over `parent` for a screen that shows no document of its own (a
+// reprint from a list): the preview on the printer's paper, the system print dialog at once
+// when a printer is installed, and "Save as PDF". Without a printer the user is told so and the
 // preview and the PDF still work. Returns at once; the view deletes itself when closed.
+// A window that shows the document itself embeds print::PrintActions instead.
 void printReceipt(const Receipt& receipt, QWidget* parent);
 
 } // namespace kelvaro::print

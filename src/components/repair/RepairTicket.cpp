@@ -43,15 +43,20 @@ print::Receipt repairTicket(const QJsonObject& repair) {
     print::Receipt receipt;
     // The ticket's texts are fixed English ones, so it reads left to right in every language.
     receipt.setDirection(Qt::LeftToRight);
-    receipt.setDocumentTitle(QStringLiteral("Repair Ticket - ") + id);
+    // The shop knows a repair by its tracking id: the job, the view and the PDF are named so.
+    const QString shown = tracking.isEmpty() ? id : tracking;
+    receipt.setDocumentTitle(QStringLiteral("Ticket ") + shown);
 
     receipt.addTitle(QStringLiteral("Kelvaro"));
     receipt.addCentered(QStringLiteral("Repair Service Ticket"));
     receipt.addRule();
-    receipt.addBarcode(tracking.isEmpty() ? id : tracking);
+    receipt.addBarcode(shown);
 
     receipt.addSection(QStringLiteral("Order Details"));
-    receipt.addRow(QStringLiteral("Order #:"), id);
+    receipt.addRow(QStringLiteral("Order #:"), shown);
+    if (shown != id) {
+        receipt.addFinePrint(QStringLiteral("ID ") + id); // one short line, never wrapped
+    }
     receipt.addRow(QStringLiteral("Date:"), ticketDate(textOf(repair, "booking_date")));
     receipt.addRow(QStringLiteral("Expect:"), ticketDate(textOf(repair, "estimated_completion")));
     receipt.addRow(QStringLiteral("Status:"), textOf(repair, "status"));

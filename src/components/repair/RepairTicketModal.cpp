@@ -1,7 +1,7 @@
 #include "components/repair/RepairTicketModal.h"
 
+#include "components/print/PrintActions.h"
 #include "components/repair/RepairTicket.h"
-#include "components/ui/Style.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -24,19 +24,18 @@ RepairTicketModal::RepairTicketModal(const QJsonObject& repair, QWidget* owner)
     m_preview->setFocusPolicy(Qt::StrongFocus);
     m_preview->setAccessibleName(title());
     layout->addWidget(m_preview);
-    auto* buttons = new QDialogButtonBox(content);
-    m_print = buttons->addButton(QStringLiteral("Print"), QDialogButtonBox::AcceptRole);
-    m_print->setObjectName(QStringLiteral("printTicketButton"));
-    m_print->setAccessibleName(m_print->text());
-    ui::setButtonKind(m_print, ui::ButtonKind::Primary);
-    m_close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    // Print goes straight to the system print dialog; the preview and the PDF sit beside it.
+    m_actions = new print::PrintActions(content);
+    m_actions->setTexts(
+        {QStringLiteral("Print"), QStringLiteral("Preview"), QStringLiteral("Save as PDF")});
+    m_actions->printButton()->setObjectName(QStringLiteral("printTicketButton"));
+    m_close =
+        m_actions->buttonBox()->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("closeTicketButton"));
     m_close->setAccessibleName(m_close->text());
-    layout->addWidget(buttons);
+    layout->addWidget(m_actions);
     setContent(content);
 
-    connect(m_print, &QPushButton::clicked, this,
-            [this] { print::printReceipt(m_receipt, window()); });
     connect(m_close, &QPushButton::clicked, this, &ui::Modal::close);
     setRepair(repair);
 }
@@ -48,6 +47,7 @@ void RepairTicketModal::setRepair(const QJsonObject& repair) {
 
 void RepairTicketModal::rebuild() {
     m_receipt = repairTicket(m_repair);
+    m_actions->setDocument(m_receipt);
     const double ratio = devicePixelRatioF();
     // A little larger than paper, so the counter reads it on screen.
     QImage image = print::renderImage(m_receipt, 120 * ratio);

@@ -8,12 +8,16 @@
 class QLabel;
 class QPushButton;
 
+namespace kelvaro::print {
+class PrintActions;
+}
+
 namespace kelvaro::repair {
 
 // The reprint ticket dialog of a repair in the repair-order form: the ticket shown as it
-// prints, "Print" (the shared print view: preview, printer, PDF) and "Close". Its texts are
-// fixed ones. Open it with open(); closing it by its button, its cross or the backdrop emits
-// closed().
+// prints, "Print" (the system print dialog at once), "Preview" (the pages on the printer's
+// paper, beside the dialog), "Save as PDF" and "Close". Its texts are fixed ones. Open it with
+// open(); closing it by its button, its cross or the backdrop emits closed().
 //
 //     auto* ticket = new repair::RepairTicketModal(order, this);
 //     connect(ticket, &ui::Modal::closed, ticket, &QObject::deleteLater);
@@ -27,6 +31,7 @@ public:
     void setRepair(const QJsonObject& repair);
     const QJsonObject& repair() const { return m_repair; }
     const print::Receipt& receipt() const { return m_receipt; }
+    print::PrintActions* printActions() const { return m_actions; }
 
 private:
     void rebuild();
@@ -34,7 +39,7 @@ private:
     QJsonObject m_repair;
     print::Receipt m_receipt;
     QLabel* m_preview;
-    QPushButton* m_print;
+    print::PrintActions* m_actions;
     QPushButton* m_close;
 };
 

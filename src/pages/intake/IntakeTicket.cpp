@@ -28,8 +28,10 @@ print::Receipt intakeTicket(const hooks::RepairTicketData& ticket, const QString
     const I18n& tr = i18n();
     print::Receipt receipt;
     receipt.setDirection(direction);
-    // The print view's title is a fixed text of the ticket.
-    receipt.setDocumentTitle(QStringLiteral("Repair Ticket - ") + ticket.name);
+    // The print job, the view and the PDF are named after the tracking id, as the shop knows
+    // the repair (a fixed text of the ticket).
+    const QString shown = ticket.tracking_id.isEmpty() ? ticket.name : ticket.tracking_id;
+    receipt.setDocumentTitle(QStringLiteral("Ticket ") + shown);
 
     receipt.addTitle(QStringLiteral("Kelvaro"));
     receipt.addCentered(tr.t(QStringLiteral("ticket.repairService")));
@@ -40,7 +42,10 @@ print::Receipt intakeTicket(const hooks::RepairTicketData& ticket, const QString
     receipt.addBarcode(ticket.tracking_id);
 
     receipt.addSection(tr.t(QStringLiteral("ticket.orderDetails")));
-    receipt.addRow(label("ticket.orderNumber"), ticket.name);
+    receipt.addRow(label("ticket.orderNumber"), shown);
+    if (shown != ticket.name) {
+        receipt.addFinePrint(QStringLiteral("ID ") + ticket.name); // one short line, never wrapped
+    }
     receipt.addRow(label("ticket.tracking"), ticket.tracking_id);
     receipt.addRow(label("common.date"), ticket.date.toString(QStringLiteral("dd/MM/yyyy")));
     receipt.addRow(label("repairs.priority"), ticket.priority);

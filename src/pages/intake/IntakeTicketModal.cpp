@@ -1,7 +1,6 @@
 #include "pages/intake/IntakeTicketModal.h"
 
-#include "components/print/ReceiptPainter.h"
-#include "components/ui/Style.h"
+#include "components/print/PrintActions.h"
 #include "i18n/I18n.h"
 #include "pages/intake/IntakeTicket.h"
 
@@ -24,17 +23,14 @@ IntakeTicketModal::IntakeTicketModal(QWidget* owner)
     m_preview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_preview->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(m_preview);
-    auto* buttons = new QDialogButtonBox(content);
-    m_print = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
-    m_print->setObjectName(QStringLiteral("printTicketButton"));
-    ui::setButtonKind(m_print, ui::ButtonKind::Primary);
-    m_close = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
+    // Print goes straight to the system print dialog; the preview and the PDF sit beside it.
+    m_actions = new print::PrintActions(content);
+    m_actions->printButton()->setObjectName(QStringLiteral("printTicketButton"));
+    m_close = m_actions->buttonBox()->addButton(QString(), QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("closeTicketButton"));
-    layout->addWidget(buttons);
+    layout->addWidget(m_actions);
     setContent(content);
 
-    connect(m_print, &QPushButton::clicked, this,
-            [this] { print::printReceipt(m_receipt, window()); });
     connect(m_close, &QPushButton::clicked, this, &ui::Modal::close);
     retranslateUi();
 }
@@ -56,9 +52,7 @@ void IntakeTicketModal::changeEvent(QEvent* event) {
 void IntakeTicketModal::retranslateUi() {
     const I18n& tr = i18n();
     setTitle(tr.t(QStringLiteral("ticket.repairTicket")));
-    m_print->setText(tr.t(QStringLiteral("common.print")));
     m_close->setText(tr.t(QStringLiteral("common.close")));
-    m_print->setAccessibleName(m_print->text());
     m_close->setAccessibleName(m_close->text());
     if (!m_ticket.name.isEmpty()) {
         rebuild();
@@ -67,6 +61,7 @@ void IntakeTicketModal::retranslateUi() {
 
 void IntakeTicketModal::rebuild() {
     m_receipt = intakeTicket(m_ticket, m_website, i18n().layoutDirection());
+    m_actions->setDocument(m_receipt);
     const double ratio = devicePixelRatioF();
     // A little larger than paper, so the counter reads it on screen.
     QImage image = print::renderImage(m_receipt, 120 * ratio);

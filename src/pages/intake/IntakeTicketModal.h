@@ -7,9 +7,14 @@
 class QLabel;
 class QPushButton;
 
+namespace kelvaro::print {
+class PrintActions;
+}
+
 namespace kelvaro::pages::intake {
 
-// The intake ticket of a created repair: shown exactly as it prints, with Print and Close.
+// The intake ticket of a created repair: shown exactly as it prints, with Print (the system
+// print dialog at once), Preview (beside the dialog), Save as PDF and Close.
 // Closing it, by its button or its cross, emits closed().
 class IntakeTicketModal : public ui::Modal {
     Q_OBJECT
@@ -18,6 +23,7 @@ public:
 
     void showTicket(const hooks::RepairTicketData& ticket, const QString& website);
     const print::Receipt& receipt() const { return m_receipt; }
+    print::PrintActions* printActions() const { return m_actions; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -30,7 +36,7 @@ private:
     QString m_website;
     print::Receipt m_receipt;
     QLabel* m_preview;
-    QPushButton* m_print;
+    print::PrintActions* m_actions;
     QPushButton* m_close;
 };
 

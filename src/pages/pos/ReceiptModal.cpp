@@ -1,6 +1,6 @@
 #include "pages/pos/ReceiptModal.h"
 
-#include "components/ui/Style.h"
+#include "components/print/PrintActions.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -20,31 +20,32 @@ ReceiptModal::ReceiptModal(QWidget* owner)
     m_image->setObjectName(QStringLiteral("receiptImage"));
     m_image->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_image);
-    auto* buttons = new QDialogButtonBox(content);
-    m_close = new QPushButton(QStringLiteral("Fermer"), buttons);
-    m_close->setObjectName(QStringLiteral("receiptClose"));
-    m_print = new QPushButton(QStringLiteral("Imprimer"), buttons);
+    // Print goes straight to the system print dialog; the preview and the PDF sit beside it.
+    m_actions = new print::PrintActions(content);
+    m_actions->setTexts({QStringLiteral("Imprimer"), QStringLiteral("Aperçu"),
+                         QStringLiteral("Enregistrer en PDF")});
+    m_print = m_actions->printButton();
     m_print->setObjectName(QStringLiteral("receiptPrint"));
-    for (QPushButton* b : {m_close, m_print}) {
-        b->setAccessibleName(b->text());
+    m_close =
+        m_actions->buttonBox()->addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
+    m_close->setObjectName(QStringLiteral("receiptClose"));
+    m_close->setAccessibleName(m_close->text());
+    for (QPushButton* b : m_actions->buttonBox()->findChildren<QPushButton*>()) {
         b->setAutoDefault(true);
     }
-    ui::setButtonKind(m_print, ui::ButtonKind::Primary);
-    buttons->addButton(m_close, QDialogButtonBox::RejectRole);
-    buttons->addButton(m_print, QDialogButtonBox::AcceptRole);
-    column->addWidget(buttons);
+    column->addWidget(m_actions);
     setContent(content);
 
     connect(m_close, &QPushButton::clicked, this, &ReceiptModal::close);
-    connect(m_print, &QPushButton::clicked, this,
-            [this] { print::printReceipt(sales::saleReceipt(m_data), this); });
 }
 
 void ReceiptModal::openWith(const sales::ReceiptData& data) {
     m_data = data;
+    const print::Receipt receipt = sales::saleReceipt(data);
+    m_actions->setDocument(receipt);
     // The very receipt that prints, drawn at the screen's resolution.
     const qreal ratio = devicePixelRatioF();
-    QImage image = print::renderImage(sales::saleReceipt(data), 96.0 * ratio);
+    QImage image = print::renderImage(receipt, 96.0 * ratio);
     image.setDevicePixelRatio(ratio);
     m_image->setPixmap(QPixmap::fromImage(image));
     // What the picture says, for screen readers.

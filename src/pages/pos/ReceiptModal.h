@@ -6,10 +6,14 @@
 class QLabel;
 class QPushButton;
 
+namespace kelvaro::print {
+class PrintActions;
+}
+
 namespace kelvaro::pos {
 
-// "Ticket de caisse": the receipt as it prints on the 80 mm roll, with "Imprimer" (print
-// dialog, preview, Save as PDF) and "Fermer".
+// "Ticket de caisse": the receipt as it prints on the 80 mm roll, with "Imprimer" (the system
+// print dialog at once), "Aperçu" (beside the dialog), "Enregistrer en PDF" and "Fermer".
 class ReceiptModal : public ui::Modal {
     Q_OBJECT
 public:
@@ -21,6 +25,7 @@ public:
 private:
     sales::ReceiptData m_data;
     QLabel* m_image;
+    print::PrintActions* m_actions;
     QPushButton* m_print;
     QPushButton* m_close;
 };
