@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/LineTimes.h"
 #include "db/Migrations.h"
+#include "db/repositories/Sale.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
 #include "utils/AtomicFile.h"
@@ -172,18 +173,36 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
                                     ? timestampInOrder(shape.newest, 365, i, shape.repairs)
                                     : timestampDaysAgo(random, shape.newest, 365);
         const double total = double(2000 + random.bounded(60000)) / 100.0;
+        // Drawn in the order the row's values always were, so a shape gives the same rows.
+        const QString name = pick(random, firstNames);
+        const QString status = pick(random, statuses);
+        const double paid = random.bounded(2) ? total : 0.0;
+        const QString trackingId = QStringLiteral("REP-%1-%2")
+                                       .arg(created.left(10).remove(QLatin1Char('-')).mid(2))
+                                       .arg(i, 6, 10, QLatin1Char('0'));
         db.run(QStringLiteral("INSERT INTO repairs (id, tracking_id, customer_id, customer_name, "
                               "contact_number, status, priority, total_amount, paid_amount, "
                               "additional_notes, created_at, updated_at) VALUES "
                               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {repairId,
-                QStringLiteral("REP-%1-%2")
-                    .arg(created.left(10).remove(QLatin1Char('-')).mid(2))
-                    .arg(i, 6, 10, QLatin1Char('0')),
-                customer, pick(random, firstNames), QStringLiteral("+216 98 000 000"),
-                pick(random, statuses), QStringLiteral("Normal"), total,
-                random.bounded(2) ? total : 0.0, QStringLiteral("Client signale une chute."),
+               {repairId, trackingId, customer, name, QStringLiteral("+216 98 000 000"), status,
+                QStringLiteral("Normal"), total, paid, QStringLiteral("Client signale une chute."),
                 created, created});
+        if (shape.repairSales && paid > 0) {
+            // The money taken, as the repair repository records it: a sale of one service line.
+            const QString saleId = id("rsal", i);
+            db.run(QStringLiteral("INSERT INTO sales (id, transaction_id, customer_id, "
+                                  "customer_name, subtotal, tax_rate, total, paid_amount, "
+                                  "payment_method, status, created_at) VALUES (?, ?, ?, ?, ?, 0, "
+                                  "?, ?, 'cash', 'completed', ?)"),
+                   {saleId,
+                    QString(QLatin1String(RepairSalePrefix) + trackingId + QStringLiteral("-INIT")),
+                    customer, name, paid, paid, paid, created});
+            db.run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
+                                  "item_name, unit_price, quantity, total, created_at) VALUES "
+                                  "(?, ?, NULL, 'service', ?, ?, 1, ?, ?)"),
+                   {id("rsln", i), saleId, QString(QStringLiteral("Réparation ") + trackingId),
+                    paid, paid, created});
+        }
         // A repair's history: its birth, then one row per status change that led to where it is.
         const int changes = int(historyRandom.bounded(4));
         for (int h = 0; h <= changes; ++h) {

@@ -24,6 +24,8 @@ struct ShopShape {
     // As a shop writes its rows: repairs and sales inserted oldest first, ids random. Without
     // it, times are random and ids follow the insertion order.
     bool chronological = false;
+    // A sale for each repair paid, as the repair repository records the money taken on it.
+    bool repairSales = false;
     // The catalogue: device brands with their models, defect categories with defects, and
     // product categories (products are spread over them).
     int deviceBrands = 0;

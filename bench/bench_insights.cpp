@@ -169,6 +169,8 @@ int main(int argc, char** argv) {
     // random times in id order instead (the other benchmarks' layout).
     shape.newest = QDateTime(QDate::currentDate(), QTime(8, 0));
     shape.chronological = qEnvironmentVariable("KELVARO_BENCH_LAYOUT") != QLatin1String("random");
+    // KELVARO_BENCH_REPAIR_SALES=1: each repair paid has its sale, as the program records it.
+    shape.repairSales = qEnvironmentVariableIntValue("KELVARO_BENCH_REPAIR_SALES") == 1;
 
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("kelvaro-local-db"));

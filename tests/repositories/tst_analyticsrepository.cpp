@@ -88,6 +88,24 @@ struct Shop : RepositoryFixture {
         db::lineTimes::recordLineTime(db(), db::lineTimes::Lines::RepairProducts, line);
     }
 
+    // A repair taken in through the repository, as the intake does: its advance, and each
+    // payment after it, is recorded as a sale.
+    QFuture<Repair> takeIn(double total, double cost, double advance) {
+        LoyaltyRepository loyalty(database);
+        CreateRepairData data;
+        data.customer_name = QStringLiteral("Amel");
+        data.defects = {CreateRepairDefect{{}, QStringLiteral("Screen"), {}, {}, total, cost}};
+        data.advance_payment = advance;
+        return RepairRepository(database, loyalty).create(data);
+    }
+    QFuture<std::optional<Repair>> pay(const QString& repairId, double amount) {
+        LoyaltyRepository loyalty(database);
+        RepairPayment payment;
+        payment.payment_method = QStringLiteral("cash");
+        payment.amount = amount;
+        return RepairRepository(database, loyalty).processPayment(repairId, payment);
+    }
+
     void order(const QString& repairId, double supplier, double selling, const QString& status,
                const QString& orderedAt) {
         db().run(QStringLiteral("INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
@@ -210,20 +228,49 @@ private slots:
             s.repairProduct(r, QStringLiteral("p1"), 1, Shop::at(Day.addDays(2), QTime(9, 0)));
             s.defect(r, 5, Shop::at(Day.addDays(3), QTime(9, 0)));
         }) << Day << Day << Figures{};
-        QTest::newRow("an advance counts under repairs and under sales") << Setup([](Shop& s) {
-            LoyaltyRepository loyalty(s.database);
-            RepairRepository repairs(s.database, loyalty);
-            CreateRepairData data;
-            data.customer_name = QStringLiteral("Amel");
-            data.defects = {CreateRepairDefect{{}, QStringLiteral("Screen"), {}, {}, 150.0, 20.0}};
-            data.advance_payment = 50;
-            KVERIFY_OK(repairs.create(data));
-        }) << QDate::currentDate() << QDate::currentDate()
-                                                                         << Figures{
-                                                                                {50, 0, 50, 1},
-                                                                                {150, 20, 130, 1},
-                                                                                {},
-                                                                                180.0 * 100 / 200};
+        // The money paid on a repair is inside its amount: counted once, under repairs.
+        const QDate today = QDate::currentDate();
+        QTest::newRow("an advance counts under repairs only")
+            << Setup([](Shop& s) { KVERIFY_OK(s.takeIn(150, 20, 50)); }) << today << today
+            << Figures{{}, {150, 20, 130, 1}, {}, 130.0 * 100 / 150};
+        // Worked by hand. The drawer took 214.10: two counter sales of 67.10 and 45.00, then
+        // 20 + 72 and 10 paid on two repairs owing 92 and 55. Total revenue 259.10
+        // (214.10 - 102 + 147), 4 transactions, cost 20 + 30 + 15.
+        QTest::newRow("a day of business counts each dinar once")
+            << Setup([](Shop& s) {
+                   s.product(QStringLiteral("p1"), 20);
+                   const QString now = isoTimestamp(QDateTime::currentDateTimeUtc());
+                   s.sale(67.10, now, {{QStringLiteral("p1"), 1}});
+                   s.sale(45.00,
+                          now); // a service: a line without a product, as a repair's sale has
+                   QFuture<Repair> paidInFull = s.takeIn(92, 30, 20);
+                   KVERIFY_OK(paidInFull);
+                   KVERIFY_OK(s.takeIn(55, 15, 10));
+                   KVERIFY_OK(s.pay(paidInFull.result().id, 72));
+               })
+            << today << today
+            << Figures{{112.10, 20, 92.10, 2}, {147, 45, 102, 2}, {}, 194.10 * 100 / 259.10};
+        QTest::newRow("a repair's sale is left out once, whatever its line's time or status")
+            << Setup([](Shop& s) {
+                   QFuture<Repair> moved = s.takeIn(150, 20, 50);
+                   KVERIFY_OK(moved);
+                   QFuture<Repair> refunded = s.takeIn(80, 10, 30);
+                   KVERIFY_OK(refunded);
+                   const QString advance = QStringLiteral("S-REP-%1-INIT");
+                   // Counted nowhere: there is nothing to take off.
+                   s.db().run(QStringLiteral("UPDATE sales SET status = 'refunded' WHERE "
+                                             "transaction_id = ?"),
+                              {advance.arg(refunded.result().tracking_id)});
+                   // A line written on another day, listed as an import lists it.
+                   s.db().run(QStringLiteral("UPDATE sale_items SET created_at = ? WHERE sale_id "
+                                             "= (SELECT id FROM sales WHERE transaction_id = ?)"),
+                              {Shop::at(QDate::currentDate().addDays(-1), QTime(12, 0)),
+                               advance.arg(moved.result().tracking_id)});
+                   for (const QString& statement : db::lineTimes::rebuildStatements()) {
+                       s.db().run(statement);
+                   }
+               })
+            << today << today << Figures{{}, {230, 30, 200, 2}, {}, 200.0 * 100 / 230};
         QTest::newRow("the last second of the day belongs to it, the next day's first not")
             << Setup([](Shop& s) {
                    s.sale(1, Shop::at(Day.addDays(-1), QTime(23, 59, 59, 999)));
@@ -373,10 +420,14 @@ private slots:
         Shop shop;
         shop.sale(30, Shop::at(now.date(), QTime(0, 30))); // the previous UTC day
         shop.sale(5, isoTimestamp(now));
+        // The money taken, as the drawer sees it: a repair's advance and payment too.
+        QFuture<Repair> repair = shop.takeIn(150, 20, 50);
+        KVERIFY_OK(repair);
+        KVERIFY_OK(shop.pay(repair.result().id, 25));
         LoyaltyRepository loyalty(shop.database);
         const DashboardStats stats = RepairRepository(shop.database, loyalty).getDashboardStats();
-        QCOMPARE(stats.dailyRevenue, 5.0);
-        QCOMPARE(stats.monthlyRevenue, 35.0);
+        QCOMPARE(stats.dailyRevenue, 80.0);
+        QCOMPARE(stats.monthlyRevenue, 110.0);
     }
 
     void chartSeries_data() {

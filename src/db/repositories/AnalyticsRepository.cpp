@@ -4,9 +4,12 @@
 #include "db/DbError.h"
 #include "db/LineTimes.h"
 #include "db/LocalDatabase.h"
+#include "db/repositories/Sale.h"
 #include "utils/Identifiers.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThreadPool>
@@ -51,20 +54,24 @@ QString dayTable(int days) {
            rows.join(QStringLiteral(", ")) + QStringLiteral(") ");
 }
 
-// The reader whose step is running on this thread, and the queue of its sale lines: the
-// application aggregates add to them.
+// The reader whose step is running on this thread, the queue of its sale lines and the sales
+// of its lines without a product: the application aggregates add to them.
 thread_local InsightsReader* runningReader = nullptr;
 thread_local InsightsReader::SaleLineQueue* runningQueue = nullptr;
+thread_local InsightsReader::ServiceSales* runningServiceSales = nullptr;
 
 class RunningStep {
 public:
-    RunningStep(InsightsReader* reader, InsightsReader::SaleLineQueue* queue) {
+    RunningStep(InsightsReader* reader, InsightsReader::SaleLineQueue* queue,
+                InsightsReader::ServiceSales* serviceSales) {
         runningReader = reader;
         runningQueue = queue;
+        runningServiceSales = serviceSales;
     }
     ~RunningStep() {
         runningReader = nullptr;
         runningQueue = nullptr;
+        runningServiceSales = nullptr;
     }
     RunningStep(const RunningStep&) = delete;
     RunningStep& operator=(const RunningStep&) = delete;
@@ -114,7 +121,8 @@ void figureLine(sqlite3_context* context, int, sqlite3_value** argv) {
     }
 }
 
-// kelvaro_figure_cost(day, product, quantity): one sale line.
+// kelvaro_figure_cost(day, product, quantity, sale): one sale line; `sale` is given for a line
+// without a product only.
 void figureCost(sqlite3_context* context, int, sqlite3_value** argv) {
     InsightsReader* reader = readerOf(context);
     if (reader == nullptr) {
@@ -123,6 +131,8 @@ void figureCost(sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[1]) != SQLITE_NULL) {
         reader->addSaleLine(sqlite3_value_int(argv[0]), textOf(argv[1]),
                             sqlite3_value_double(argv[2]));
+    } else if (sqlite3_value_type(argv[3]) != SQLITE_NULL) {
+        reader->addServiceLine(textOf(argv[3]));
     }
 }
 
@@ -134,10 +144,22 @@ const QString salesByDay = QStringLiteral(
     "WHERE x.status = 'completed' AND x.created_at BETWEEN d.s AND d.e");
 
 // Sale lines are many and their exceptions few (refunds, lines written apart): every line of
-// a day is costed, and what must not count is taken off afterwards.
-const QString saleLinesByDay =
-    QStringLiteral("SELECT kelvaro_figure_cost(d.k, i.product_id, i.quantity) FROM period_days d "
-                   "CROSS JOIN sale_items i WHERE i.created_at BETWEEN d.s AND d.e");
+// a day is costed, and what must not count is taken off afterwards. A line without a product
+// names its sale, which may be a repair's advance or payment (see takeOffRepairSales); the
+// engine reads the line's row for that only, the other lines come from the index alone.
+const QString saleLinesByDay = QStringLiteral(
+    "SELECT kelvaro_figure_cost(d.k, i.product_id, i.quantity, CASE WHEN i.product_id IS NULL "
+    "THEN i.sale_id END) FROM period_days d CROSS JOIN sale_items i "
+    "WHERE i.created_at BETWEEN d.s AND d.e");
+
+// Of the sales given (a JSON array of ids), those a repair's advance or payment wrote, with
+// their lines that name a product; j.key tells one sale's rows from the next one's. CROSS JOIN
+// keeps the ids the outer loop: the engine would rather walk every completed sale.
+const QString repairSalesAmong = QStringLiteral(
+    "SELECT j.key, s.created_at, s.total, l.product_id, l.quantity FROM json_each(?) j "
+    "CROSS JOIN sales s ON s.id = j.value LEFT JOIN sale_items l ON l.sale_id = s.id "
+    "AND l.product_id IS NOT NULL WHERE s.status = 'completed' "
+    "AND substr(s.transaction_id, 1, ?) = ?");
 
 // The lines costed above that do not count: those of the step's sales in a status (the NULL
 // one apart) and those listed as off their sale's time.
@@ -302,6 +324,26 @@ private:
     std::unordered_map<std::string_view, std::vector<std::string_view>, TextHash> m_offTime;
 };
 
+// The sales of a step's lines that name no product. A repair's advance or payment is stored as
+// such a sale (one service line): these few are the ones checked, once the step's lines are
+// read, so the many sales of the counter are never looked up one by one.
+class InsightsReader::ServiceSales {
+public:
+    void add(QByteArrayView sale) { m_ids.emplace(sale.data(), size_t(sale.size())); }
+    bool isEmpty() const { return m_ids.empty(); }
+    // The ids as a JSON array, bound as one parameter whatever their number.
+    QString json() const {
+        QJsonArray ids;
+        for (const std::string& id : m_ids) {
+            ids.append(QString::fromUtf8(id.data(), qsizetype(id.size())));
+        }
+        return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
+    }
+
+private:
+    std::unordered_set<std::string> m_ids;
+};
+
 // Sale lines are costed a few lines after they arrive, so that what a look-up reads is on its
 // way from memory before it is needed: a year is 750 000 look-ups in a table too large to stay
 // in the cache. A line's slot is asked for when it arrives, the record that slot names half-way
@@ -423,7 +465,7 @@ void InsightsReader::start(db::Database& db) {
 void InsightsReader::defineAggregates(db::Database& db) {
     db.defineAggregate("kelvaro_figure_add", 3, figureAdd, nullptr);
     db.defineAggregate("kelvaro_figure_line", 6, figureLine, nullptr);
-    db.defineAggregate("kelvaro_figure_cost", 3, figureCost, nullptr);
+    db.defineAggregate("kelvaro_figure_cost", 4, figureCost, nullptr);
 }
 
 void InsightsReader::step(int days) {
@@ -535,9 +577,10 @@ void InsightsReader::stepDays(db::Database& db, int days) {
     const auto readDays = [&](db::Database& target, qsizetype from, qsizetype to) {
         const QString table = dayTable(int(to - from));
         const QVariantList params = dayRows(from, to);
+        ServiceSales serviceSales;
         {
             SaleLineQueue saleLines(*this);
-            const RunningStep running(this, &saleLines);
+            const RunningStep running(this, &saleLines, &serviceSales);
             for (const QString* statement : {&salesByDay, &saleLinesByDay, &repairsByDay,
                                              &defectsByDay, &repairProductsByDay}) {
                 target.run(table + *statement, params);
@@ -546,7 +589,8 @@ void InsightsReader::stepDays(db::Database& db, int days) {
         }
         takeOffSaleLines(target, QString::fromLatin1(m_days.at(from).first),
                          QString::fromLatin1(m_days.at(to - 1).last));
-        readOffTimeLines(target, table, params);
+        readOffTimeLines(target, table, params, serviceSales);
+        takeOffRepairSales(target, from, to, serviceSales);
     };
     const qsizetype middle = base + count / 2;
     if (other != nullptr) {
@@ -575,7 +619,7 @@ void InsightsReader::stepDays(db::Database& db, int days) {
 }
 
 void InsightsReader::readOffTimeLines(db::Database& db, const QString& table,
-                                      const QVariantList& params) {
+                                      const QVariantList& params, ServiceSales& serviceSales) {
     struct Kind {
         QString sql;
         Figure figure;
@@ -600,6 +644,9 @@ void InsightsReader::readOffTimeLines(db::Database& db, const QString& table,
                                                                : QByteArrayView())) {
                 continue;
             }
+            if (kind.figure == Figure::Sales && !lines.isText(2) && lines.isText(1)) {
+                serviceSales.add(lines.text(1));
+            }
             Day& day = m_dayData[lines.integer(0)];
             const double cost = kind.defects ? lines.real(3)
                                 : lines.isText(2)
@@ -608,6 +655,38 @@ void InsightsReader::readOffTimeLines(db::Database& db, const QString& table,
             (kind.figure == Figure::Sales ? day.salesCost : day.repairCost) += cost;
         }
     }
+}
+
+void InsightsReader::takeOffRepairSales(db::Database& db, qsizetype from, qsizetype to,
+                                        const ServiceSales& serviceSales) {
+    if (serviceSales.isEmpty()) {
+        return;
+    }
+    const QString prefix = QString::fromLatin1(RepairSalePrefix);
+    qint64 previous = -1;
+    for (db::Cursor rows =
+             db.cursor(repairSalesAmong, {serviceSales.json(), prefix.size(), prefix});
+         rows.next();) {
+        // A sale counts on its own day, so the half of the step holding that day takes it off
+        // (a line written off its sale's time may name a sale of another day).
+        const qsizetype day = dayOf(rows.text(1));
+        if (day < from || day >= to) {
+            continue;
+        }
+        Day& d = m_dayData[day];
+        if (rows.integer(0) != previous) {
+            previous = rows.integer(0);
+            d.salesRevenue -= rows.real(2);
+            --d.salesCount;
+        }
+        if (rows.isText(3)) {
+            d.salesCost -= rows.real(4) * m_productCosts.value(rows.text(3));
+        }
+    }
+}
+
+void InsightsReader::addServiceLine(QByteArrayView sale) {
+    runningServiceSales->add(sale);
 }
 
 void InsightsReader::addActivity(Figure figure, qsizetype day, double revenue) {

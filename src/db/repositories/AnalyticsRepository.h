@@ -40,7 +40,10 @@ InsightsPeriod insightsPeriod(const QDate& first, const QDate& last);
 //   are left out of the ranges and counted on their parent's day instead;
 // - the lines of sales not completed and of cancelled repairs do not count: a repair line is
 //   checked against the day's cancelled repairs as it is costed, while sale lines (many, with
-//   few such exceptions) are all costed and the exceptions taken off afterwards.
+//   few such exceptions) are all costed and the exceptions taken off afterwards;
+// - sales are the counter's only: the advances and payments a repair records as sales are
+//   already inside that repair's amount. They are found among the sales of the lines that name
+//   no product (theirs is a single service line) and taken off with their lines.
 // The totals and the chart's bars are sums of the day rows. A step looks the open database up
 // afresh, so a replaced database (an import) is simply read.
 class InsightsReader {
@@ -70,8 +73,11 @@ public:
     enum class Figure { Sales, Repairs };
     class LineFilter;
     class SaleLineQueue;
+    class ServiceSales;
     void addActivity(Figure figure, qsizetype day, double revenue);
     void addSaleLine(qsizetype day, QByteArrayView product, double quantity);
+    // A sale line without a product, of the sale `sale`.
+    void addServiceLine(QByteArrayView sale);
     void addRepairLine(qsizetype day, QByteArrayView repair, QByteArrayView time,
                        QByteArrayView product, bool hasProduct, double quantity, double ownCost);
 
@@ -96,8 +102,14 @@ private:
     void takeOffSaleLines(db::Database& db, const QString& first, const QString& last);
     // The day of an instant of the period, or -1 when it falls in none.
     qsizetype dayOf(QByteArrayView instant) const;
-    // The lines listed as off their parent's time whose parent falls in the step.
-    void readOffTimeLines(db::Database& db, const QString& table, const QVariantList& params);
+    // The lines listed as off their parent's time whose parent falls in the step; the sales of
+    // those without a product join `serviceSales`.
+    void readOffTimeLines(db::Database& db, const QString& table, const QVariantList& params,
+                          ServiceSales& serviceSales);
+    // Takes off, from days [from, to), the sales among `serviceSales` that a repair's advance
+    // or payment wrote, with the cost of their lines.
+    void takeOffRepairSales(db::Database& db, qsizetype from, qsizetype to,
+                            const ServiceSales& serviceSales);
     static void defineAggregates(db::Database& db);
 
     // Product costs by id, laid out for a look-up per line: the ids in one block and an
@@ -167,7 +179,8 @@ class AnalyticsRepository {
 public:
     explicit AnalyticsRepository(db::LocalDatabase& database);
 
-    // Sales, repairs (cancelled ones left out), marketplace parts and the summary of the
+    // Counter sales (a repair's advances and payments left out: its whole amount counts under
+    // repairs), repairs (cancelled ones left out), marketplace parts and the summary of the
     // local days from `startDate` to `endDate` ("yyyy-MM-dd"), with the chart's series.
     InsightsData getInsights(const QString& startDate, const QString& endDate) const;
 

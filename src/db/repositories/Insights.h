@@ -62,8 +62,8 @@ struct RevenueSeries {
 
 // The figures of a period (InsightsData), with the chart's series beside them.
 struct InsightsData {
-    InsightStats sales;
-    InsightStats repairs;
+    InsightStats sales;   // the counter's sales: a repair's advances and payments are not here
+    InsightStats repairs; // the whole amount of the repairs taken in, paid or not
     MarketplaceInsights marketplace;
     InsightsSummary summary;
     RevenueSeries series;

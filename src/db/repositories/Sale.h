@@ -25,6 +25,10 @@ struct SaleItem {
     std::optional<QString> notes;
 };
 
+// The transaction number of every sale a repair's advance or payment writes starts with this
+// (then the repair's tracking number); the counter's own sales never do.
+inline constexpr char RepairSalePrefix[] = "S-REP-";
+
 // One row of sales. Repair deposits and payments are stored as sales too.
 struct Sale {
     QString id;
