@@ -6,7 +6,8 @@
 set(KELVARO_PACKAGE_MAINTAINER "Kelvaro maintainers <maintainers@kelvaro.invalid>" CACHE STRING
     "Maintainer field of the Debian package: name <address>")
 # Where the screenshots named in the AppStream description are published, one folder per
-# version: software centres download them from there.
+# version: software centres download them from there. They are packaging/screenshots, made by
+# scripts/screenshots.sh.
 set(KELVARO_SCREENSHOTS_URL "https://kelvaro.invalid/screenshots/${PROJECT_VERSION}" CACHE STRING
     "Public address of the folder holding the software centre screenshots")
 
