@@ -87,8 +87,7 @@ public:
         // cancel the caller's continuations half-way through its own destruction.
         auto* watcher = new QFutureWatcher<T>();
         connect(watcher, &QFutureWatcherBase::finished, watcher,
-                [cache = QPointer<QueryCache>(this), watcher, promise,
-                 stale = std::move(stale)] {
+                [cache = QPointer<QueryCache>(this), watcher, promise, stale = std::move(stale)] {
                     watcher->deleteLater();
                     QFuture<T> done = watcher->future();
                     try {
