@@ -4,6 +4,7 @@
 #include "db/repositories/SalesRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useAnalytics.h"
 #include "hooks/useCustomers.h"
 #include "hooks/useRepairs.h"
 
@@ -12,9 +13,10 @@ namespace kelvaro::hooks {
 QFuture<Sale> useCreateSale(const Services& services, const CreateSaleData& data) {
     LoyaltyRepository loyalty(*services.database);
     QFuture<Sale> write = SalesRepository(*services.database, loyalty).create(data);
-    return services.queryCache->mutation(
-        write,
-        {salesKey(), customersKey(), {QStringLiteral("customer")}, {QStringLiteral("products")}});
+    return services.queryCache->mutation(write, withFigures({salesKey(),
+                                                             customersKey(),
+                                                             {QStringLiteral("customer")},
+                                                             {QStringLiteral("products")}}));
 }
 
 QFuture<HeldCart> useHoldCart(const Services& services, const HeldCart& cart) {
