@@ -4,6 +4,7 @@
 #include "db/repositories/AnalyticsRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useRepairs.h"
 #include "store/AuthStore.h"
 
 #include <QElapsedTimer>
@@ -83,6 +84,11 @@ QueryKey insightsKey() {
 
 QueryKey vendorInsightsKey() {
     return {QStringLiteral("vendorInsights")};
+}
+
+QList<QueryKey> withFigures(QList<QueryKey> keys) {
+    keys << dashboardStatsKey() << insightsKey();
+    return keys;
 }
 
 QFuture<InsightsData> readInsightsInSteps(db::LocalDatabase& database, const QString& start,

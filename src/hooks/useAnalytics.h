@@ -23,6 +23,11 @@ namespace kelvaro::hooks {
 QueryKey insightsKey();       // {"insights"}; a period's result is {"insights", start, end}
 QueryKey vendorInsightsKey(); // {"vendorInsights"}
 
+// `keys` and those of the shop's figures: the dashboard's and every period's insights. Every
+// write that changes a figure (a sale, a repair taken in or changed, a payment, a customer
+// added) marks them stale along with its own: mutation(write, withFigures({...})).
+QList<QueryKey> withFigures(QList<QueryKey> keys);
+
 // The figures of the local days `start` to `end` ("yyyy-MM-dd"; InsightsData). Not run
 // (nullptr) while either date is empty. The days are read a few at a time, one step per pass
 // of the event loop, so a long period never holds the interface.

@@ -5,6 +5,7 @@
 #include "hooks/MutationNotices.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useAnalytics.h"
 
 namespace kelvaro::hooks {
 
@@ -129,7 +130,7 @@ QFuture<QJsonObject> useCreateCustomer(const Services& services, const QJsonObje
     db::LocalDatabase* database = services.database;
     QFuture<QJsonObject> write = CustomerRepository(*database).create(data).then(
         [](const Customer& c) { return toAppCustomer(c); });
-    return withNotices(services.queryCache->mutation(write, {customersKey()}),
+    return withNotices(services.queryCache->mutation(write, withFigures({customersKey()})),
                        QStringLiteral("Client créé avec succès"),
                        QStringLiteral("Failed to create customer"));
 }
@@ -160,7 +161,7 @@ QFuture<QString> useQuickCreateCustomer(const Services& services, const QString&
     db::LocalDatabase* database = services.database;
     QFuture<QString> write =
         CustomerRepository(*database).quickCreate(customerName, contactNumber, email);
-    return withNotices(services.queryCache->mutation(write, {customersKey()}),
+    return withNotices(services.queryCache->mutation(write, withFigures({customersKey()})),
                        QStringLiteral("Client créé"), QStringLiteral("Failed to create customer"));
 }
 

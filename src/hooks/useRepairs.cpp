@@ -10,6 +10,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/RepairOrderForm.h"
 #include "hooks/Services.h"
+#include "hooks/useAnalytics.h"
 #include "store/InspectionChecklists.h"
 
 #include <QDateTime>
@@ -103,6 +104,10 @@ QueryKey repairStatsKey() {
 
 QueryKey salesKey() {
     return {QStringLiteral("sales")};
+}
+
+QueryKey dashboardStatsKey() {
+    return {QStringLiteral("dashboardStats")};
 }
 
 QueryObserver* useRepairOrders(const Services& services, QObject* owner,
@@ -309,7 +314,7 @@ QueryObserver* useDashboardStats(const Services& services, QObject* owner) {
     db::LocalDatabase* database = services.database;
     QueryObserver* observer = services.queryCache->watch(
         QueryOptions<QJsonObject>{
-            {QStringLiteral("dashboardStats")},
+            dashboardStatsKey(),
             [database] {
                 return readNow([database] {
                     const DashboardStats stats =
@@ -341,7 +346,7 @@ QFuture<QJsonObject> useCreateRepairOrder(const Services& services, const QJsonO
         repo::guarded([&] {
             return Repositories(*services.database).repairs.create(toCreateRepairData(order));
         }).then([](const Repair& repair) { return toRepairOrder(repair); });
-    return withNotices(services.queryCache->mutation(write, {repairsKey()}),
+    return withNotices(services.queryCache->mutation(write, withFigures({repairsKey()})),
                        QStringLiteral("Repair order created successfully"),
                        QStringLiteral("Failed to create repair order"));
 }
@@ -351,9 +356,9 @@ QFuture<QJsonObject> useUpdateRepairOrder(const Services& services, const QStrin
     const QFuture<QJsonObject> write = foundOrder(repo::guarded([&] {
         return Repositories(*services.database).repairs.update(name, toRepairChanges(data));
     }));
-    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(name)}),
-                       QStringLiteral("Repair order updated"),
-                       QStringLiteral("Failed to update repair order"));
+    return withNotices(
+        services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(name)})),
+        QStringLiteral("Repair order updated"), QStringLiteral("Failed to update repair order"));
 }
 
 QFuture<QJsonObject> useAddProductToRepair(const Services& services, const QString& repairId,
@@ -362,9 +367,10 @@ QFuture<QJsonObject> useAddProductToRepair(const Services& services, const QStri
         return Repositories(*services.database)
             .repairs.addProduct(repairId, toAddRepairProduct(product));
     }));
-    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(repairId)}),
-                       QStringLiteral("Produit ajouté à la réparation"),
-                       QStringLiteral("Erreur lors de l'ajout du produit"));
+    return withNotices(
+        services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(repairId)})),
+        QStringLiteral("Produit ajouté à la réparation"),
+        QStringLiteral("Erreur lors de l'ajout du produit"));
 }
 
 QFuture<QJsonObject> useAddDefectToRepair(const Services& services, const QString& repairId,
@@ -373,17 +379,19 @@ QFuture<QJsonObject> useAddDefectToRepair(const Services& services, const QStrin
         return Repositories(*services.database)
             .repairs.addDefect(repairId, toAddRepairDefect(defect));
     }));
-    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(repairId)}),
-                       QStringLiteral("Service ajouté à la réparation"),
-                       QStringLiteral("Erreur lors de l'ajout du service"));
+    return withNotices(
+        services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(repairId)})),
+        QStringLiteral("Service ajouté à la réparation"),
+        QStringLiteral("Erreur lors de l'ajout du service"));
 }
 
 QFuture<QJsonObject> useUpdateRepairStatus(const Services& services, const QString& name,
                                            const QString& status) {
     const QFuture<QJsonObject> write = foundOrder(repo::guarded(
         [&] { return Repositories(*services.database).repairs.updateStatus(name, status); }));
-    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(name)}),
-                       QStringLiteral("Status updated"), QStringLiteral("Failed to update status"));
+    return withNotices(
+        services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(name)})),
+        QStringLiteral("Status updated"), QStringLiteral("Failed to update status"));
 }
 
 QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QString& repairId,
@@ -392,10 +400,11 @@ QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QStr
         return Repositories(*services.database)
             .repairs.addMarketplaceOrder(repairId, toMarketplaceOrder(order));
     }));
-    return withNotices(services.queryCache->mutation(
-                           write, {repairsKey(), repairKey(repairId), marketplaceOrdersKey()}),
-                       QStringLiteral("Commande Marketplace enregistrée"),
-                       QStringLiteral("Erreur lors de l'enregistrement"));
+    return withNotices(
+        services.queryCache->mutation(
+            write, withFigures({repairsKey(), repairKey(repairId), marketplaceOrdersKey()})),
+        QStringLiteral("Commande Marketplace enregistrée"),
+        QStringLiteral("Erreur lors de l'enregistrement"));
 }
 
 QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString& orderId,
@@ -405,7 +414,8 @@ QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString&
             .repairs.updateMarketplaceOrder(orderId, status, sellingPrice);
     });
     return withNotices(
-        services.queryCache->mutation(write, {repairsKey(), repairKey({}), marketplaceOrdersKey()}),
+        services.queryCache->mutation(
+            write, withFigures({repairsKey(), repairKey({}), marketplaceOrdersKey()})),
         QStringLiteral("Statut mis à jour"), QStringLiteral("Erreur lors de la mise à jour"));
 }
 
@@ -420,10 +430,11 @@ QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QSt
         }
         return Repositories(*services.database).repairs.processPayment(repairId, payment);
     }));
-    return withNotices(services.queryCache->mutation(write, {repairsKey(), repairKey(repairId),
-                                                             repairStatsKey(), salesKey()}),
-                       QStringLiteral("Paiement enregistré avec succès"),
-                       QStringLiteral("Erreur lors de l'enregistrement du paiement"));
+    return withNotices(
+        services.queryCache->mutation(
+            write, withFigures({repairsKey(), repairKey(repairId), repairStatsKey(), salesKey()})),
+        QStringLiteral("Paiement enregistré avec succès"),
+        QStringLiteral("Erreur lors de l'enregistrement du paiement"));
 }
 
 bool useEnsureDefaults() {

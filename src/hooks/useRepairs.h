@@ -31,6 +31,7 @@ QueryKey repairKey(const QString& name); // {"repair", name}; {"repair"} covers 
 QueryKey marketplaceOrdersKey();         // {"marketplaceOrders"}
 QueryKey repairStatsKey();               // {"repairStats"}
 QueryKey salesKey();                     // {"sales"}: every sales list
+QueryKey dashboardStatsKey();            // {"dashboardStats"}
 
 // Reads. Each returns an observer owned by `owner`; data<T>() gives the type named here.
 QueryObserver* useRepairOrders(const Services& services, QObject* owner,

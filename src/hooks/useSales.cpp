@@ -5,6 +5,7 @@
 #include "hooks/Cashier.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useAnalytics.h"
 #include "hooks/useCustomers.h"
 #include "hooks/useRepairs.h"
 
@@ -19,9 +20,10 @@ QFuture<Sale> useCreateSale(const Services& services, const CreateSaleData& data
     }
     LoyaltyRepository loyalty(*services.database);
     QFuture<Sale> write = SalesRepository(*services.database, loyalty).create(sale);
-    return services.queryCache->mutation(
-        write,
-        {salesKey(), customersKey(), {QStringLiteral("customer")}, {QStringLiteral("products")}});
+    return services.queryCache->mutation(write, withFigures({salesKey(),
+                                                             customersKey(),
+                                                             {QStringLiteral("customer")},
+                                                             {QStringLiteral("products")}}));
 }
 
 QFuture<HeldCart> useHoldCart(const Services& services, const HeldCart& cart) {

@@ -3,6 +3,7 @@
 #include "components/charts/ChartStyle.h"
 #include "components/ui/Badge.h"
 #include "components/ui/Card.h"
+#include "components/ui/LoadingSpinner.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
@@ -262,6 +263,13 @@ DashboardPage::DashboardPage(const Services& services, QWidget* parent)
     ordersRow->addWidget(m_ordersPending, 0, Qt::AlignVCenter);
     ordersRow->addStretch(1);
     m_ordersCard->body()->addLayout(ordersRow);
+    m_refreshing = new ui::LoadingSpinner(ui::LoadingSpinner::Size::Sm, main);
+    m_refreshing->setObjectName(QStringLiteral("figuresRefreshing"));
+    QSizePolicy keepPlace = m_refreshing->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true); // the cards do not move as it comes and goes
+    m_refreshing->setSizePolicy(keepPlace);
+    m_refreshing->hide();
+    figures->addWidget(m_refreshing, 0, Qt::AlignTop);
     mainLayout->addLayout(figures);
 
     // Counters of repairs by state.
@@ -518,6 +526,13 @@ void DashboardPage::showState() {
     if (answered) {
         m_stack->setCurrentIndex(1);
     }
+    // A result is shown while it is read again (after a write elsewhere marked it stale): the
+    // sign says so until the new one replaces it.
+    bool refreshing = false;
+    for (const hooks::QueryObserver* query : {m_stats.data(), m_repairs.data(), m_overdue.data()}) {
+        refreshing = refreshing || (query != nullptr && query->hasData() && query->isFetching());
+    }
+    m_refreshing->setVisible(refreshing);
 }
 
 void DashboardPage::showStats() {

@@ -20,6 +20,7 @@ class QueryObserver;
 namespace kelvaro::ui {
 class Badge;
 class Card;
+class LoadingSpinner;
 } // namespace kelvaro::ui
 
 namespace kelvaro::pages {
@@ -93,6 +94,8 @@ private:
     ui::Card* m_ordersCard;
     QLabel* m_orders;
     ui::Badge* m_ordersPending;
+    // Beside the figures while they are read again: what shows is the previous reading.
+    ui::LoadingSpinner* m_refreshing;
 
     QList<QLabel*> m_counterNames;
     QLabel* m_pending;

@@ -5,6 +5,7 @@
 #include "components/charts/ShareBars.h"
 #include "components/ui/Badge.h"
 #include "components/ui/Card.h"
+#include "components/ui/LoadingSpinner.h"
 #include "components/ui/PageHeader.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
@@ -92,6 +93,13 @@ InsightsPage::InsightsPage(const Services& services, QWidget* parent)
     auto* periodRow = new QHBoxLayout(period);
     periodRow->setContentsMargins(0, 0, 0, 0);
     periodRow->setSpacing(8);
+    m_reading = new ui::LoadingSpinner(ui::LoadingSpinner::Size::Sm, period);
+    m_reading->setObjectName(QStringLiteral("figuresRefreshing"));
+    QSizePolicy keepPlace = m_reading->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true); // the controls do not move as it comes and goes
+    m_reading->setSizePolicy(keepPlace);
+    m_reading->hide();
+    periodRow->addWidget(m_reading);
     const auto presetButton = [period, periodRow](const char* name) {
         auto* button = new QPushButton(period);
         button->setObjectName(QLatin1String(name));
@@ -420,6 +428,9 @@ void InsightsPage::showState() {
     if (m_figuresShown && vendorAnswered) {
         m_stack->setCurrentIndex(1);
     }
+    // The figures shown are an earlier reading (of this period before a write, or of the
+    // period before) while the period is read.
+    m_reading->setVisible(m_figuresShown && m_insights && m_insights->isFetching());
 }
 
 void InsightsPage::showFigures() {

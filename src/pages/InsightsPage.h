@@ -21,6 +21,7 @@ class QueryObserver;
 namespace kelvaro::ui {
 class Badge;
 class Card;
+class LoadingSpinner;
 class PageHeader;
 } // namespace kelvaro::ui
 
@@ -71,6 +72,8 @@ private:
     QPointer<hooks::QueryObserver> m_vendorQuery;
 
     ui::PageHeader* m_header;
+    // Beside the period while its figures are read: what shows is an earlier reading.
+    ui::LoadingSpinner* m_reading;
     QPushButton* m_week;
     QPushButton* m_month30;
     QPushButton* m_thisMonth;

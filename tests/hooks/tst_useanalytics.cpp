@@ -1,13 +1,29 @@
 #include "../repositories/RepositoryFixture.h"
 
 #include "db/repositories/AnalyticsRepository.h"
+#include "db/repositories/LoyaltyRepository.h"
+#include "db/repositories/RepairRepository.h"
+#include "hooks/QueryCache.h"
+#include "hooks/Services.h"
 #include "hooks/useAnalytics.h"
+#include "hooks/useCustomers.h"
+#include "hooks/useRepairs.h"
+#include "hooks/useSales.h"
 #include "utils/Identifiers.h"
 
 #include <QStandardPaths>
 
+#include <functional>
+
 using namespace kelvaro;
 using namespace kelvaro::test;
+
+namespace {
+// A write through the hooks, on a shop holding the repair `repairId`.
+using Write = std::function<void(const Services& services, const QString& repairId)>;
+} // namespace
+
+Q_DECLARE_METATYPE(Write)
 
 class TestUseAnalytics : public QObject {
     Q_OBJECT
@@ -36,6 +52,67 @@ private slots:
         const InsightsData whole = AnalyticsRepository(f.database).getInsights(start, end);
         QCOMPARE(stepped.result(), whole);
         QCOMPARE(whole.sales.count, 14);
+    }
+
+    // A write that changes a figure marks the dashboard's and the insights' results stale, even
+    // while no screen shows them: shown again, they are read again at once.
+    void figureWritesMarkTheFiguresStale_data() {
+        QTest::addColumn<Write>("write");
+        QTest::newRow("a sale") << Write([](const Services& s, const QString&) {
+            CreateSaleItem item;
+            item.itemType = QStringLiteral("service");
+            item.itemName = QStringLiteral("Protection");
+            item.unitPrice = 25;
+            CreateSaleData sale;
+            sale.items = {item};
+            sale.paymentMethod = QStringLiteral("cash");
+            sale.paidAmount = 50;
+            KVERIFY_OK(hooks::useCreateSale(s, sale));
+        });
+        QTest::newRow("a status change") << Write([](const Services& s, const QString& repair) {
+            KVERIFY_OK(hooks::useUpdateRepairStatus(s, repair, QStringLiteral("In Progress")));
+        });
+        QTest::newRow("a payment") << Write([](const Services& s, const QString& repair) {
+            KVERIFY_OK(hooks::useProcessRepairPayment(
+                s, repair,
+                {{QStringLiteral("payment_method"), QStringLiteral("cash")},
+                 {QStringLiteral("amount"), 10}}));
+        });
+        QTest::newRow("a customer") << Write([](const Services& s, const QString&) {
+            KVERIFY_OK(hooks::useQuickCreateCustomer(s, QStringLiteral("Amel"),
+                                                     QStringLiteral("+216 20 000 000"), {}));
+        });
+    }
+
+    void figureWritesMarkTheFiguresStale() {
+        QFETCH(Write, write);
+        RepositoryFixture f;
+        hooks::QueryCache cache;
+        Services services;
+        services.database = &f.database;
+        services.queryCache = &cache;
+        LoyaltyRepository loyalty(f.database);
+        CreateRepairData data;
+        data.customer_name = QStringLiteral("Amel");
+        data.defects = {CreateRepairDefect{{}, QStringLiteral("Screen"), {}, {}, 90.0, 20.0}};
+        QFuture<Repair> repair = RepairRepository(f.database, loyalty).create(data);
+        KVERIFY_OK(repair);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        {
+            QObject screen;
+            hooks::QueryObserver* stats = hooks::useDashboardStats(services, &screen);
+            hooks::QueryObserver* insights = hooks::useInsights(services, today, today, &screen);
+            QTRY_VERIFY(stats->isSuccess() && !stats->isFetching());
+            QTRY_VERIFY(insights->isSuccess() && !insights->isFetching());
+        }
+
+        write(services, repair.result().id);
+        QObject screen;
+        for (hooks::QueryObserver* shown : {hooks::useDashboardStats(services, &screen),
+                                            hooks::useInsights(services, today, today, &screen)}) {
+            QVERIFY(shown->isSuccess());  // the earlier result, shown while...
+            QVERIFY(shown->isFetching()); // ...it is read again
+        }
     }
 
     void goneContextStopsTheSteps() {

@@ -5,6 +5,7 @@
 #include "hooks/AutoBackup.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useSales.h"
 #include "pages/DashboardPage.h"
 #include "store/AuthStore.h"
 #include "store/CredentialVault.h"
@@ -266,6 +267,39 @@ private slots:
         QCOMPARE(text(page.get(), "marketplaceOrdersValue"), QStringLiteral("1"));
         QVERIFY(page->findChild<ui::Badge*>(QStringLiteral("marketplacePendingBadge"))
                     ->isVisibleTo(page.get()));
+    }
+
+    // A sale made while the dashboard was away and its figures still fresh in the cache:
+    // back on the dashboard, the figures it had show only with the loading sign, until the
+    // sale's arrive.
+    void figuresAfterASaleMadeWhileCached() {
+        Screen s;
+        {
+            auto page = s.open();
+            QTRY_VERIFY(page->isLoaded());
+            QCOMPARE(text(page.get(), "dailyRevenueValue"), QStringLiteral("0.00 TND"));
+        }
+        CreateSaleItem protection;
+        protection.itemType = QStringLiteral("service");
+        protection.itemName = QStringLiteral("Protection");
+        protection.unitPrice = 25;
+        protection.quantity = 2;
+        CreateSaleData sale;
+        sale.items = {protection};
+        sale.taxRate = 0;
+        sale.paymentMethod = QStringLiteral("cash");
+        sale.paidAmount = 50;
+        KVERIFY_OK(hooks::useCreateSale(s.services, sale));
+
+        auto page = s.open();
+        auto* refreshing = page->findChild<QWidget*>(QStringLiteral("figuresRefreshing"));
+        QVERIFY(page->isLoaded());
+        QCOMPARE(text(page.get(), "dailyRevenueValue"), QStringLiteral("0.00 TND"));
+        QVERIFY(refreshing->isVisibleTo(page.get()));
+        QCOMPARE(refreshing->accessibleName(), QStringLiteral("Loading..."));
+        QTRY_COMPARE(text(page.get(), "dailyRevenueValue"), QStringLiteral("50.00 TND"));
+        QCOMPARE(text(page.get(), "monthlyRevenueValue"), QStringLiteral("50.00 TND"));
+        QVERIFY(!refreshing->isVisibleTo(page.get()));
     }
 };
 
