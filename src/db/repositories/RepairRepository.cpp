@@ -262,7 +262,7 @@ QFuture<Repair> RepairRepository::create(const CreateRepairData& data) {
         if (advance > 0) {
             RepairSale sale;
             sale.transactionId =
-                QStringLiteral("S-REP-") + repair.tracking_id + QStringLiteral("-INIT");
+                QLatin1String(RepairSalePrefix) + repair.tracking_id + QStringLiteral("-INIT");
             sale.repair = &repair;
             sale.amount = advance;
             sale.paymentMethod = data.payment_method && !data.payment_method->isEmpty()
@@ -790,7 +790,7 @@ QFuture<std::optional<Repair>> RepairRepository::processPayment(const QString& i
                 // The first suffix is the clock's last four digits; a clash draws a random one.
                 const qint64 suffix =
                     attempt == 0 ? millis % 10000 : QRandomGenerator::global()->bounded(10000);
-                return QStringLiteral("S-REP-") + repair.tracking_id + QLatin1Char('-') +
+                return QLatin1String(RepairSalePrefix) + repair.tracking_id + QLatin1Char('-') +
                        QStringLiteral("%1").arg(suffix, 4, 10, QLatin1Char('0'));
             },
             [&db](const QString& candidate) { return transactionIdIsFree(db, candidate); },
