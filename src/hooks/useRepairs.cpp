@@ -411,7 +411,11 @@ QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString&
 
 QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
                                              const QJsonObject& paymentData) {
-    RepairPayment payment = toRepairPayment(paymentData);
+    return useProcessRepairPayment(services, repairId, toRepairPayment(paymentData));
+}
+
+QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
+                                             RepairPayment payment) {
     if (!payment.cashier_id) {
         const Cashier cashier = signedInCashier(services);
         payment.cashier_id = cashier.id;
