@@ -1,6 +1,7 @@
 #include "hooks/ProductSlices.h"
 
 #include "db/repositories/ProductRepository.h"
+#include "hooks/Services.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -66,6 +67,10 @@ private:
 
 QFuture<QList<Product>> readActiveProducts(db::LocalDatabase& database, QObject* owner) {
     return (new ProductSliceReader(database, owner))->start();
+}
+
+QFuture<QList<Product>> readActiveProducts(const Services& services, QObject* owner) {
+    return readActiveProducts(*services.database, owner);
 }
 
 } // namespace kelvaro::hooks

@@ -7,9 +7,12 @@
 
 class QObject;
 
-namespace kelvaro::db {
+namespace kelvaro {
+struct Services;
+namespace db {
 class LocalDatabase;
 }
+} // namespace kelvaro
 
 namespace kelvaro::hooks {
 
@@ -18,5 +21,6 @@ namespace kelvaro::hooks {
 // milliseconds per pass of the event loop: 20 000 products take over 100 ms to read, far more
 // than one event may hold the interface. The read stops when `owner` is destroyed.
 QFuture<QList<Product>> readActiveProducts(db::LocalDatabase& database, QObject* owner);
+QFuture<QList<Product>> readActiveProducts(const Services& services, QObject* owner);
 
 } // namespace kelvaro::hooks

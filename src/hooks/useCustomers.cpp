@@ -4,6 +4,7 @@
 #include "db/repositories/CustomerRepository.h"
 #include "hooks/MutationNotices.h"
 #include "hooks/QueryCache.h"
+#include "hooks/ScreenReads.h"
 #include "hooks/Services.h"
 #include "hooks/useAnalytics.h"
 
@@ -42,6 +43,12 @@ std::optional<QString> text(const QJsonObject& customer, const char* key) {
 const QString NotFound = QStringLiteral("Customer not found");
 
 } // namespace
+
+std::optional<Customer> readCustomer(const Services& services, const QString& id) {
+    return readOrLog("Error loading customer",
+                     [&] { return CustomerRepository(*services.database).findById(id); })
+        .value_or(std::nullopt);
+}
 
 QJsonObject toAppCustomer(const Customer& c) {
     QJsonObject json{{QStringLiteral("id"), c.id},

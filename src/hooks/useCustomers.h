@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/repositories/Customer.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/QueryOptions.h"
 
@@ -10,15 +11,18 @@
 #include <optional>
 
 namespace kelvaro {
-struct Customer;
 struct Services;
-} // namespace kelvaro
+}
 
 namespace kelvaro::hooks {
 
 // Customers as screens see them: {id, name (= id), customer_name, mobile_no, email_id,
 // whatsappNumber}, absent texts left out.
 QJsonObject toAppCustomer(const Customer& customer);
+
+// One customer as stored now (a short read for a receipt or a resumed cart); nullopt when there
+// is none, or when it could not be read (logged).
+std::optional<Customer> readCustomer(const Services& services, const QString& id);
 
 // {"customers"}: every cached customer list lives under it.
 QueryKey customersKey();

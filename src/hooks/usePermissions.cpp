@@ -9,6 +9,7 @@ Permissions permissionsFor(const LocalUser* user) {
     Permissions permissions;
     permissions.isAdmin = admin;
     permissions.canManageUsers = admin;
+    permissions.canManageCatalog = admin;
     permissions.canPlaceOrders = admin;
     permissions.canConfigureERPNext = admin;
     return permissions;

@@ -9,6 +9,7 @@ struct LocalUser;
 struct Permissions {
     bool isAdmin = false;
     bool canManageUsers = false;
+    bool canManageCatalog = false;
     bool canPlaceOrders = false;
     bool canConfigureERPNext = false;
     bool canAccessMarketplace = true;

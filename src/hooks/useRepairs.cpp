@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <functional>
+
 namespace kelvaro::hooks {
 
 namespace {
@@ -419,22 +421,39 @@ QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString&
         QStringLiteral("Statut mis à jour"), QStringLiteral("Erreur lors de la mise à jour"));
 }
 
-QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
-                                             const QJsonObject& paymentData) {
+namespace {
+
+// A payment made by `payment()` (which may refuse a malformed one), taken by the signed-in
+// cashier unless it names one.
+QFuture<QJsonObject> recordPayment(const Services& services, const QString& repairId,
+                                   const std::function<RepairPayment()>& payment) {
     const QFuture<QJsonObject> write = foundOrder(repo::guarded([&] {
-        RepairPayment payment = toRepairPayment(paymentData);
-        if (!payment.cashier_id) {
+        RepairPayment made = payment();
+        if (!made.cashier_id) {
             const Cashier cashier = signedInCashier(services);
-            payment.cashier_id = cashier.id;
-            payment.cashier_name = cashier.name;
+            made.cashier_id = cashier.id;
+            made.cashier_name = cashier.name;
         }
-        return Repositories(*services.database).repairs.processPayment(repairId, payment);
+        return Repositories(*services.database).repairs.processPayment(repairId, made);
     }));
     return withNotices(
         services.queryCache->mutation(
             write, withFigures({repairsKey(), repairKey(repairId), repairStatsKey(), salesKey()})),
         QStringLiteral("Paiement enregistré avec succès"),
         QStringLiteral("Erreur lors de l'enregistrement du paiement"));
+}
+
+} // namespace
+
+QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
+                                             const QJsonObject& paymentData) {
+    return recordPayment(services, repairId,
+                         [&paymentData] { return toRepairPayment(paymentData); });
+}
+
+QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
+                                             RepairPayment payment) {
+    return recordPayment(services, repairId, [&payment] { return payment; });
 }
 
 bool useEnsureDefaults() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/repositories/Repair.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/QueryOptions.h"
 
@@ -78,6 +79,12 @@ QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QStr
 QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString& orderId,
                                         const QString& status,
                                         std::optional<double> sellingPrice = {});
+// Records a payment (a sale beside it) and completes a repair paid in full; without a cashier
+// the signed-in user is recorded.
+QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
+                                             RepairPayment payment);
+// The same from the payment's JSON form (payment_method, amount, notes, cashier_id,
+// cashier_name).
 QFuture<QJsonObject> useProcessRepairPayment(const Services& services, const QString& repairId,
                                              const QJsonObject& paymentData);
 bool useEnsureDefaults();

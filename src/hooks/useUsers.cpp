@@ -1,5 +1,6 @@
 #include "hooks/useUsers.h"
 
+#include "db/repositories/UserRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/UserRepository.h"
+#include "db/repositories/LocalUserData.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/QueryOptions.h"
 

@@ -1,13 +1,11 @@
 #include "pages/LocalLoginPage.h"
 
 #include "components/ui/Style.h"
-#include "db/repositories/SessionRepository.h"
-#include "db/repositories/UserRepository.h"
+#include "hooks/useLocalAuth.h"
 #include "i18n/I18n.h"
 #include "pages/AuthForms.h"
 #include "store/LocalAuthStore.h"
 #include "store/Notices.h"
-#include "utils/Crypto.h"
 #include "utils/Futures.h"
 
 #include <QEvent>
@@ -172,54 +170,21 @@ void LocalLoginPage::submit() {
                    QStringLiteral("Erreur lors de la connexion"));
     };
 
-    std::optional<QString> hash;
-    try {
-        // Only active accounts have a hash to check: a disabled one reads as unknown.
-        hash = UserRepository(*m_services.database).getPasswordHash(email);
-    } catch (const std::exception& e) {
-        loginFailed(QString::fromUtf8(e.what()));
-        return;
-    }
-    if (!hash) {
-        finishWith(invalidKey, invalidDefault);
-        return;
-    }
     whenFinished(
-        this, verifyPassword(password, *hash),
-        [this, email, invalidKey, invalidDefault, loginFailed](bool matches) {
-            if (!matches) {
+        this, hooks::useLocalSignIn(m_services, email, password),
+        [this, invalidKey, invalidDefault](const std::optional<hooks::LocalSignIn>& signIn) {
+            if (!signIn) {
                 finishWith(invalidKey, invalidDefault);
                 return;
             }
-            std::optional<LocalUser> user;
-            try {
-                user = UserRepository(*m_services.database).findByEmail(email);
-            } catch (const std::exception& e) {
-                loginFailed(QString::fromUtf8(e.what()));
-                return;
-            }
-            if (!user) {
-                finishWith(invalidKey, invalidDefault);
-                return;
-            }
-            whenFinished(
-                this, SessionRepository(*m_services.database).createLocalSession(user->id),
-                [this, user = *user, loginFailed](const LocalSession& session) {
-                    whenFinished(
-                        this, UserRepository(*m_services.database).updateLastLogin(user.id),
-                        [this, user, session] {
-                            setBusy(false);
-                            const QString welcome =
-                                i18n().t(QStringLiteral("localAuth.welcomeBack"),
-                                         QVariantMap{{QStringLiteral("fullName"), user.fullName}},
-                                         QStringLiteral("Bienvenue, {{fullName}} !"));
-                            // Last: logging in replaces this screen.
-                            m_services.localAuth->setLocalUser(user, session.id);
-                            notify::success(welcome);
-                        },
-                        loginFailed);
-                },
-                loginFailed);
+            setBusy(false);
+            const QString welcome =
+                i18n().t(QStringLiteral("localAuth.welcomeBack"),
+                         QVariantMap{{QStringLiteral("fullName"), signIn->user.fullName}},
+                         QStringLiteral("Bienvenue, {{fullName}} !"));
+            // Last: logging in replaces this screen.
+            m_services.localAuth->setLocalUser(signIn->user, signIn->sessionId);
+            notify::success(welcome);
         },
         loginFailed);
 }

@@ -11,15 +11,12 @@
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
-#include "db/repositories/CustomerRepository.h"
-#include "db/repositories/DefectRepository.h"
-#include "db/repositories/LoyaltyRepository.h"
-#include "db/repositories/ProductRepository.h"
 #include "db/repositories/RepositorySupport.h"
-#include "db/repositories/SalesRepository.h"
 #include "hooks/ProductSlices.h"
 #include "hooks/QueryObserver.h"
+#include "hooks/useCustomers.h"
 #include "hooks/useDevices.h"
+#include "hooks/useLocalCatalogue.h"
 #include "hooks/useSales.h"
 #include "i18n/I18n.h"
 #include "pages/pos/CalculatorModal.h"
@@ -288,12 +285,9 @@ POSPage::POSPage(const Services& services, QWidget* parent)
         connect(modal, &ui::Modal::closed, this, [this] { m_search->setFocus(); });
     }
 
-    try {
-        LoyaltyRepository loyalty(*m_services.database);
-        m_loyaltyEnabled = loyalty.isLoyaltyEnabled();
-        m_rates = loyalty.rates();
-    } catch (const std::exception& e) {
-        qWarning("Error loading loyalty settings: %s", e.what());
+    if (const auto loyalty = hooks::readLoyaltySettings(m_services)) {
+        m_loyaltyEnabled = loyalty->enabled;
+        m_rates = loyalty->rates;
     }
     readHeldCarts();
 
@@ -611,15 +605,11 @@ void POSPage::rebuildEntries() {
     // worker: 20 000 products take a quarter of a second to read and index, far more than one
     // event may hold the interface. A newer rebuild supersedes an older one still running.
     const int generation = ++m_entriesGeneration;
-    QList<Defect> defects;
-    try {
-        defects = DefectRepository(*m_services.database).findAll();
-    } catch (const std::exception& e) {
-        qWarning("Error loading catalogue: %s", e.what());
-    }
+    const QList<Defect> defects =
+        hooks::readLocalDefects(m_services, false).value_or(QList<Defect>());
     const QJsonArray mergedDefects = defectsShown ? m_defects->data<QJsonArray>() : QJsonArray();
     const QJsonArray mergedItems = itemsShown ? m_items->data<QJsonArray>() : QJsonArray();
-    hooks::readActiveProducts(*m_services.database, this)
+    hooks::readActiveProducts(m_services, this)
         .onFailed([](const std::exception& e) {
             qWarning("Error loading catalogue: %s", e.what());
             return QList<Product>();
@@ -782,14 +772,7 @@ void POSPage::selectCustomer(const std::optional<Customer>& customer) {
     m_customer = customer;
     m_balance = 0;
     if (customer) {
-        try {
-            LoyaltyRepository loyalty(*m_services.database);
-            m_balance = SalesRepository(*m_services.database, loyalty)
-                            .getCustomerLoyalty(customer->id)
-                            .points;
-        } catch (const std::exception& e) {
-            qWarning("Error loading loyalty points: %s", e.what());
-        }
+        m_balance = hooks::readLoyaltyBalance(m_services, customer->id).value_or(0);
     }
     // Points chosen for one customer never carry over to another's balance.
     if (changed) {
@@ -882,14 +865,9 @@ void POSPage::confirmPayment(const pos::Payment& payment) {
             receipt.pointsUsed = points;
             receipt.pointsEarned = sale.loyaltyPointsEarned;
             if (customer) {
-                try {
-                    // Read after the sale: the points just earned and spent are in it.
-                    if (const auto fresh =
-                            CustomerRepository(*m_services.database).findById(customer->id)) {
-                        receipt.balance = fresh->loyalty_points;
-                    }
-                } catch (const std::exception& e) {
-                    qWarning("Error reading the customer's balance: %s", e.what());
+                // Read after the sale: the points just earned and spent are in it.
+                if (const auto fresh = hooks::readCustomer(m_services, customer->id)) {
+                    receipt.balance = fresh->loyalty_points;
                 }
             }
             m_paymentModal->setSaving(false);
@@ -956,13 +934,8 @@ void POSPage::resumeHeldCart(const HeldCart& held) {
         m_cart.note = held.notes.value_or(QString());
         m_openEditor.clear();
         if (held.customerId && !held.customerId->isEmpty()) {
-            try {
-                if (const auto found =
-                        CustomerRepository(*m_services.database).findById(*held.customerId)) {
-                    selectCustomer(found);
-                }
-            } catch (const std::exception& e) {
-                qWarning("Error loading the held cart's customer: %s", e.what());
+            if (const auto found = hooks::readCustomer(m_services, *held.customerId)) {
+                selectCustomer(found);
             }
         }
         rebuildLines();
@@ -1007,11 +980,8 @@ void POSPage::deleteHeldCart(const QString& id) {
 }
 
 void POSPage::readHeldCarts() {
-    try {
-        LoyaltyRepository loyalty(*m_services.database);
-        m_held = SalesRepository(*m_services.database, loyalty).getHeldCarts();
-    } catch (const std::exception& e) {
-        qWarning("Error loading held carts: %s", e.what());
+    if (auto held = hooks::readHeldCarts(m_services)) {
+        m_held = std::move(*held);
     }
     m_heldModal->setCarts(m_held);
     m_heldBadge->setText(QString::number(m_held.size()));
@@ -1024,12 +994,8 @@ void POSPage::readHeldCarts() {
 }
 
 void POSPage::openDaySummary() {
-    try {
-        LoyaltyRepository loyalty(*m_services.database);
-        m_dayModal->openWith(SalesRepository(*m_services.database, loyalty).getDailySummary());
-    } catch (const std::exception& e) {
-        qWarning("Error loading day figures: %s", e.what());
-        notify::error(QString::fromUtf8(e.what()));
+    if (const auto summary = hooks::readDailySummary(m_services)) {
+        m_dayModal->openWith(*summary);
     }
 }
 

@@ -9,9 +9,8 @@
 #include "components/ui/Pagination.h"
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
-#include "db/repositories/CustomerRepository.h"
-#include "db/repositories/LoyaltyRepository.h"
-#include "db/repositories/SalesRepository.h"
+#include "hooks/useCustomers.h"
+#include "hooks/useSales.h"
 #include "pages/sales/SaleDetailsWidget.h"
 #include "pages/sales/SaleRowDelegate.h"
 #include "pages/sales/SalesTreeModel.h"
@@ -70,18 +69,6 @@ QDateEdit* optionalDateField(const char* name, const QString& accessibleName, QW
 QString dateText(const QDateEdit* field) {
     return field->date() == field->minimumDate() ? QString() : field->date().toString(Qt::ISODate);
 }
-
-class SalesRepo {
-public:
-    explicit SalesRepo(db::LocalDatabase& database)
-        : m_loyalty(database)
-        , m_sales(database, m_loyalty) {}
-    SalesRepository* operator->() { return &m_sales; }
-
-private:
-    LoyaltyRepository m_loyalty;
-    SalesRepository m_sales;
-};
 
 } // namespace
 
@@ -354,14 +341,13 @@ void SalesHistoryPage::setPage(int page) {
 }
 
 void SalesHistoryPage::reload() {
-    try {
-        m_figures = SalesRepo(*m_services.database)->summarize(filter());
-    } catch (const std::exception& e) {
+    const std::optional<SalesFigures> figures = hooks::readSalesFigures(m_services, filter());
+    if (!figures) {
         // The list keeps what it showed.
-        qWarning("Error loading sales: %s", e.what());
         notify::error(QStringLiteral("Erreur lors du chargement des ventes"));
         return;
     }
+    m_figures = *figures;
     m_loaded = true;
     readPage();
 }
@@ -369,15 +355,13 @@ void SalesHistoryPage::reload() {
 void SalesHistoryPage::readPage() {
     const int pages = int((m_figures.count + PageSize - 1) / PageSize);
     m_page = std::clamp(m_page, 1, std::max(pages, 1));
-    QList<Sale> sales;
-    try {
-        sales = SalesRepo(*m_services.database)
-                    ->findFiltered(filter(), PageSize, (m_page - 1) * PageSize);
-    } catch (const std::exception& e) {
-        qWarning("Error loading sales: %s", e.what());
+    const std::optional<QList<Sale>> read =
+        hooks::readSalesPage(m_services, filter(), PageSize, (m_page - 1) * PageSize);
+    if (!read) {
         notify::error(QStringLiteral("Erreur lors du chargement des ventes"));
         return;
     }
+    const QList<Sale>& sales = *read;
     m_model->setSales(sales);
     m_totalFigure->setText(tnd(m_figures.total));
     m_cashFigure->setText(tnd(m_figures.cash));
@@ -399,9 +383,13 @@ QList<SaleItem> SalesHistoryPage::itemsOf(const Sale& sale) {
     if (found != m_items.cend()) {
         return *found;
     }
-    const QList<SaleItem> items = SalesRepo(*m_services.database)->getItems(sale.id);
-    m_items.insert(sale.id, items); // kept for the rest of the visit
-    return items;
+    const std::optional<QList<SaleItem>> items = hooks::readSaleItems(m_services, sale.id);
+    if (!items) {
+        notify::error(QStringLiteral("Erreur lors du chargement des ventes"));
+        return {};
+    }
+    m_items.insert(sale.id, *items); // kept for the rest of the visit
+    return *items;
 }
 
 void SalesHistoryPage::toggleDetails(int row) {
@@ -421,13 +409,7 @@ void SalesHistoryPage::toggleDetails(int row) {
         m_expanded.clear();
         return;
     }
-    QList<SaleItem> items;
-    try {
-        items = itemsOf(sale);
-    } catch (const std::exception& e) {
-        qWarning("Error loading sale lines: %s", e.what());
-        notify::error(QStringLiteral("Erreur lors du chargement des ventes"));
-    }
+    const QList<SaleItem> items = itemsOf(sale);
     m_expanded = sale.id;
     auto* details = new sales::SaleDetailsWidget(sale, items);
     connect(details, &sales::SaleDetailsWidget::printRequested, this,
@@ -442,7 +424,7 @@ sales::ReceiptData SalesHistoryPage::reprintData(int row) {
     std::optional<Customer> customer;
     if (sale.customerId && !sale.customerId->isEmpty()) {
         // The customer as the register holds them now; gone, the receipt names nobody.
-        customer = CustomerRepository(*m_services.database).findById(*sale.customerId);
+        customer = hooks::readCustomer(m_services, *sale.customerId);
     }
     return sales::reprintData(sale, itemsOf(sale), customer);
 }
@@ -451,12 +433,7 @@ void SalesHistoryPage::reprint(int row) {
     if (row < 0 || row >= m_model->rowCount()) {
         return;
     }
-    try {
-        print::printReceipt(sales::saleReceipt(reprintData(row)), this);
-    } catch (const std::exception& e) {
-        qWarning("Error printing receipt: %s", e.what());
-        notify::error(QString::fromUtf8(e.what()));
-    }
+    print::printReceipt(sales::saleReceipt(reprintData(row)), this);
 }
 
 void SalesHistoryPage::exportCsv() {
@@ -487,16 +464,17 @@ void SalesHistoryPage::continueExport() {
     QElapsedTimer pass;
     pass.start();
     qsizetype chunkSize = ExportChunk;
-    try {
-        SalesRepo repository(*m_services.database);
-        while (chunkSize == ExportChunk && pass.elapsed() < ExportPassMs) {
-            const QList<Sale> chunk =
-                repository->findFilteredAfter(run.filter, ExportChunk, run.cursor);
-            chunkSize = chunk.size();
-            run.rows.append(chunk);
+    while (chunkSize == ExportChunk && pass.elapsed() < ExportPassMs) {
+        const std::optional<QList<Sale>> chunk =
+            hooks::readSalesAfter(m_services, run.filter, ExportChunk, run.cursor);
+        if (!chunk) {
+            chunkSize = -1;
+            break;
         }
-    } catch (const std::exception& e) {
-        qWarning("Error exporting sales: %s", e.what());
+        chunkSize = chunk->size();
+        run.rows.append(*chunk);
+    }
+    if (chunkSize < 0) {
         m_exportRun = {};
         m_exporting = false;
         ui::setBusy(m_export, false);

@@ -73,6 +73,7 @@ private:
     void retranslateUi();
     void readPage();
     void continueExport();
+    // The sale's lines, read once per visit; none (with a notice) when they could not be read.
     QList<SaleItem> itemsOf(const Sale& sale);
 
     Services m_services;

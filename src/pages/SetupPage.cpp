@@ -2,8 +2,7 @@
 
 #include "components/ui/Avatar.h"
 #include "components/ui/Style.h"
-#include "db/repositories/SessionRepository.h"
-#include "db/repositories/UserRepository.h"
+#include "hooks/useLocalAuth.h"
 #include "hooks/useUsers.h"
 #include "i18n/I18n.h"
 #include "pages/AuthForms.h"
@@ -308,14 +307,14 @@ void SetupPage::submit() {
     setSaving(true);
     // Setup only ever creates the first account: when the gate got here because its check
     // failed, someone at the counter must not be able to make themselves an administrator.
-    try {
-        if (UserRepository(*m_services.database).hasAnyUser()) {
-            fail(QStringLiteral("An account already exists"));
-            emit accountsExist();
-            return;
-        }
-    } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
+    const std::optional<bool> accounts = hooks::readHasAnyUser(m_services);
+    if (!accounts) {
+        fail(QStringLiteral("The accounts could not be read"));
+        return;
+    }
+    if (*accounts) {
+        fail(QStringLiteral("An account already exists"));
+        emit accountsExist();
         return;
     }
 
@@ -327,9 +326,9 @@ void SetupPage::submit() {
                 this, hooks::useCreateUser(m_services, data),
                 [this](const LocalUser& user) {
                     whenFinished(
-                        this, SessionRepository(*m_services.database).createLocalSession(user.id),
-                        [this, user](const LocalSession& session) {
-                            m_services.localAuth->setLocalUser(user, session.id);
+                        this, hooks::useStartLocalSession(m_services, user.id),
+                        [this, user](const QString& sessionId) {
+                            m_services.localAuth->setLocalUser(user, sessionId);
                             setSaving(false);
                             showStep(Step::Complete);
                         },

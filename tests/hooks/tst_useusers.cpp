@@ -1,5 +1,6 @@
 #include "../repositories/RepositoryFixture.h"
 
+#include "db/repositories/UserRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useUsers.h"

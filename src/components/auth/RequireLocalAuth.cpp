@@ -2,9 +2,7 @@
 
 #include "components/auth/StartupErrorScreen.h"
 #include "components/ui/LoadingSpinner.h"
-#include "db/LocalDatabase.h"
-#include "db/repositories/SessionRepository.h"
-#include "db/repositories/UserRepository.h"
+#include "hooks/useLocalAuth.h"
 #include "store/LocalAuthStore.h"
 #include "store/Reload.h"
 #include "utils/Futures.h"
@@ -46,7 +44,7 @@ RequireLocalAuth::RequireLocalAuth(const Services& services, Screens screens,
 void RequireLocalAuth::openDatabase() {
     // Returns at once when start-up has opened it already.
     whenFinished(
-        this, m_services.database->initDatabase(),
+        this, hooks::useOpenDatabase(m_services),
         [this] {
             qInfo("Database initialized successfully");
             m_databaseReady = true;
@@ -79,31 +77,26 @@ void RequireLocalAuth::checkSetup(bool force) {
         return;
     }
     m_checking = true;
-    try {
-        const bool hasUsers = UserRepository(*m_services.database).hasAnyUser();
-        qInfo("Has users: %s", hasUsers ? "true" : "false");
-        if (!hasUsers) {
-            m_status = SetupStatus::NeedsSetup;
-        } else {
-            if (auth.isLocallyAuthenticated()) {
-                // A stored login counts only with its own, unexpired session row.
-                const SessionRepository sessions(*m_services.database);
-                const auto& sessionId = auth.localSessionId();
-                const auto& user = auth.localUser();
-                const auto session =
-                    sessionId ? sessions.findLocalSessionById(*sessionId) : std::nullopt;
-                const bool valid = session && user && session->userId == user->id &&
-                                   sessions.isLocalSessionValid(*sessionId);
-                if (!valid) {
-                    qInfo("Local session missing or expired; logging out");
-                    auth.logoutLocal();
-                }
-            }
-            m_status = SetupStatus::Ready;
-        }
-    } catch (const std::exception& e) {
-        qWarning("Error checking setup status: %s", e.what());
+    const std::optional<bool> hasUsers = hooks::readHasAnyUser(m_services);
+    qInfo("Has users: %s", hasUsers ? (*hasUsers ? "true" : "false") : "unknown");
+    if (!hasUsers || !*hasUsers) {
         m_status = SetupStatus::NeedsSetup;
+    } else {
+        m_status = SetupStatus::Ready;
+        if (auth.isLocallyAuthenticated()) {
+            // A stored login counts only with its own, unexpired session row.
+            const auto& sessionId = auth.localSessionId();
+            const auto& user = auth.localUser();
+            const std::optional<bool> valid =
+                sessionId && user ? hooks::readLocalSessionValid(m_services, *sessionId, user->id)
+                                  : std::optional<bool>(false);
+            if (!valid) {
+                m_status = SetupStatus::NeedsSetup;
+            } else if (!*valid) {
+                qInfo("Local session missing or expired; logging out");
+                auth.logoutLocal();
+            }
+        }
     }
     m_checking = false;
     m_seenAuthenticated = auth.isLocallyAuthenticated();

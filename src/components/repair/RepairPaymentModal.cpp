@@ -195,10 +195,11 @@ void RepairPaymentModal::confirm() {
     m_saving = true;
     ui::setBusy(m_confirm, true);
     setCloseEnabled(false);
-    QJsonObject payment{{QStringLiteral("payment_method"), m_method},
-                        {QStringLiteral("amount"), *amount()}};
+    RepairPayment payment;
+    payment.payment_method = m_method;
+    payment.amount = *amount();
     if (const QString notes = m_notes->toPlainText(); !notes.trimmed().isEmpty()) {
-        payment.insert(QStringLiteral("notes"), notes);
+        payment.notes = notes;
     }
     const QString repairId = text(m_repair, "name");
     whenFinished(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/repositories/LocalUserData.h"
 #include "store/LocalUser.h"
 
 #include <QFuture>
@@ -13,22 +14,6 @@ namespace kelvaro {
 namespace db {
 class LocalDatabase;
 }
-
-struct CreateUserData {
-    QString email;
-    QString passwordHash;
-    QString fullName;
-    UserRole role = UserRole::Technicien;
-};
-
-// Only the fields that are set change.
-struct UpdateUserData {
-    std::optional<QString> email = std::nullopt;
-    std::optional<QString> passwordHash = std::nullopt;
-    std::optional<QString> fullName = std::nullopt;
-    std::optional<UserRole> role = std::nullopt;
-    std::optional<bool> isActive = std::nullopt;
-};
 
 enum class Privilege { ManageCatalog, ManageUsers, ViewReports };
 

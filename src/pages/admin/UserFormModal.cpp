@@ -1,7 +1,7 @@
 #include "pages/admin/UserFormModal.h"
 
 #include "components/ui/Style.h"
-#include "db/repositories/UserRepository.h"
+#include "hooks/useLocalAuth.h"
 #include "hooks/useUsers.h"
 #include "i18n/I18n.h"
 #include "pages/AuthForms.h"
@@ -228,14 +228,9 @@ void UserFormModal::submit() {
     }
     const std::optional<QString> editedId =
         m_user ? std::optional(m_user->id) : std::optional<QString>();
-    try {
-        if (UserRepository(*m_services.database).emailExists(email, editedId)) {
-            notify::error(t.t(QStringLiteral("localAuth.emailExists"),
-                              QStringLiteral("Cet email est déjà utilisé")));
-            return;
-        }
-    } catch (const std::exception& e) {
-        saveFailed(QString::fromUtf8(e.what()));
+    if (hooks::isEmailTaken(m_services, email, editedId)) {
+        notify::error(t.t(QStringLiteral("localAuth.emailExists"),
+                          QStringLiteral("Cet email est déjà utilisé")));
         return;
     }
 

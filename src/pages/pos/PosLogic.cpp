@@ -1,10 +1,9 @@
 #include "pages/pos/PosLogic.h"
 
-#include "db/DbError.h"
 #include "db/repositories/Defect.h"
 #include "db/repositories/Product.h"
 #include "db/repositories/RepositorySupport.h"
-#include "db/repositories/SalesRepository.h"
+#include "hooks/useSales.h"
 
 #include <QJsonDocument>
 #include <QMap>
@@ -154,13 +153,12 @@ CartFigures cartFigures(const Cart& cart, qint64 pointsUsed, const LoyaltyRates&
         return figures;
     }
     CreateSaleData data = saleData(cart, std::nullopt, std::nullopt, pointsUsed, {}, 0);
-    SaleTotals totals;
-    try {
-        totals = SalesRepository::computeSaleTotals(data, rates.redeemRate);
-    } catch (const db::DbError&) {
+    const std::optional<SaleTotals> computed = hooks::saleTotals(data, rates.redeemRate);
+    if (!computed) {
         // Only reachable through a line the counter never builds (no name); show nothing due.
         return figures;
     }
+    const SaleTotals& totals = *computed;
     figures.lineDiscounts = totals.lineDiscounts;
     figures.lineAmounts = totals.lineTotals;
     figures.subtotal = totals.subtotal;

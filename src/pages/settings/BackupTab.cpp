@@ -3,8 +3,8 @@
 #include "components/ui/Card.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/Style.h"
-#include "db/LocalDatabase.h"
 #include "hooks/AutoBackup.h"
+#include "hooks/useDatabaseFile.h"
 #include "i18n/I18n.h"
 #include "pages/settings/SettingsSupport.h"
 #include "store/LocalAuthStore.h"
@@ -320,19 +320,16 @@ void BackupTab::exportDatabase(bool asJson) {
     const QString filter =
         asJson ? QStringLiteral("JSON (*.json)") : QStringLiteral("SQLite (*.db)");
     ui::dialogs::chooseSaveFile(
-        this, asJson ? kExportJson : kExportDb, db::LocalDatabase::backupFileName(extension),
-        filter, this, [this, asJson](const QString& path) {
+        this, asJson ? kExportJson : kExportDb, hooks::backupFileName(extension), filter, this,
+        [this, asJson](const QString& path) {
             if (path.isEmpty()) {
                 return;
             }
             setExporting(true);
             auto progress = std::make_shared<db::Progress>();
             followProgress(m_exportProgress, progress);
-            db::LocalDatabase& database = *m_services.database;
-            QFuture<void> work = asJson ? database.downloadDatabaseAsJSON(path, progress)
-                                        : database.downloadDatabase(path, progress);
             whenFinished(
-                this, work,
+                this, hooks::useExportDatabase(m_services, path, asJson, progress),
                 [this, asJson] {
                     setExporting(false);
                     if (!asJson && m_services.autoBackup != nullptr) {
@@ -381,7 +378,7 @@ void BackupTab::importFile(const QString& path) {
             auto progress = std::make_shared<db::Progress>();
             followProgress(m_importProgress, progress);
             whenFinished(
-                this, m_services.database->importDatabase(path, progress),
+                this, hooks::useImportDatabase(m_services, path, progress),
                 [this] {
                     setImporting(false);
                     notify::success(
@@ -422,7 +419,7 @@ void BackupTab::reset() {
                         m_services.settings->remove(QLatin1String(LocalAuthStore::Key));
                     }
                     whenFinished(
-                        this, m_services.database->resetDatabase(),
+                        this, hooks::useResetDatabase(m_services),
                         [this] {
                             setResetting(false);
                             notify::success(QStringLiteral("Base de données réinitialisée"));

@@ -8,7 +8,7 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "db/repositories/DeviceIdentityRepository.h"
+#include "hooks/useDatabaseFile.h"
 #include "hooks/usePermissions.h"
 #include "i18n/I18n.h"
 #include "pages/settings/BackupTab.h"
@@ -263,14 +263,11 @@ QWidget* SettingsPage::tabContent(const QString& tab) {
         if (m_remote == nullptr) {
             return nullptr;
         }
-        db::LocalDatabase* database = m_services.database;
+        const Services services = m_services;
         Router* router = m_services.router;
         return scrolled(new MarketplaceSettingsTab(
             m_remote->auth(), m_remote->marketplaceClient(), m_remote->marketplaceApi(),
-            [database]() -> std::optional<QString> {
-                return database != nullptr ? DeviceIdentityRepository(*database).getDeviceId()
-                                           : std::nullopt;
-            },
+            [services] { return hooks::readDeviceId(services); },
             [router](const QString& address) {
                 if (router != nullptr) {
                     router->navigate(address);

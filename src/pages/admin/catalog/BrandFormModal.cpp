@@ -1,9 +1,8 @@
 #include "pages/admin/catalog/BrandFormModal.h"
 
-#include "db/repositories/DeviceBrandRepository.h"
+#include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogForms.h"
-#include "pages/admin/catalog/CatalogRefresh.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 
@@ -76,15 +75,9 @@ void BrandFormModal::submit() {
     const std::optional<QString> editedId =
         m_brand ? std::optional<QString>(m_brand->id) : std::nullopt;
     const QString taken = text("brandExists", "Cette marque existe déjà");
-    try {
-        if (DeviceBrandRepository(*m_services.database).nameExists(name, editedId)) {
-            notify::error(taken);
-            m_name->setFocus();
-            return;
-        }
-    } catch (const std::exception& e) {
-        failSave("Error saving brand:", QString::fromUtf8(e.what()),
-                 text("saveError", "Erreur de sauvegarde"));
+    if (hooks::isBrandNameTaken(m_services, name, editedId)) {
+        notify::error(taken);
+        m_name->setFocus();
         return;
     }
     setSaving(true);
@@ -94,17 +87,16 @@ void BrandFormModal::submit() {
                      ? taken
                      : text("saveError", "Erreur de sauvegarde"));
     };
-    DeviceBrandRepository brands(*m_services.database);
     const std::optional<QString> logoUrl =
         logo.isEmpty() ? std::nullopt : std::optional<QString>(logo);
     if (editedId) {
         whenFinished(
-            this, refreshCatalogue(m_services, brands.update(*editedId, name, logoUrl)),
+            this, hooks::useUpdateLocalBrand(m_services, *editedId, name, logoUrl),
             [this](const auto&) { finishSave(text("brandUpdated", "Marque mise à jour")); },
             failed);
     } else {
         whenFinished(
-            this, refreshCatalogue(m_services, brands.create(name, logoUrl)),
+            this, hooks::useCreateLocalBrand(m_services, name, logoUrl),
             [this](const auto&) { finishSave(text("brandCreated", "Marque créée")); }, failed);
     }
 }

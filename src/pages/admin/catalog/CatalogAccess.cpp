@@ -1,13 +1,16 @@
 #include "pages/admin/catalog/CatalogAccess.h"
 
-#include "db/repositories/UserRepository.h"
+#include "hooks/usePermissions.h"
 #include "store/LocalAuthStore.h"
 
 namespace kelvaro::pages::catalog {
 
 bool canManageCatalog(const Services& services) {
-    return services.localAuth != nullptr &&
-           UserRepository::hasPrivilege(services.localAuth->localUser(), Privilege::ManageCatalog);
+    if (services.localAuth == nullptr) {
+        return false;
+    }
+    const auto& user = services.localAuth->localUser();
+    return hooks::permissionsFor(user ? &*user : nullptr).canManageCatalog;
 }
 
 } // namespace kelvaro::pages::catalog

@@ -4,11 +4,10 @@
 #include "components/ui/EmptyState.h"
 #include "components/ui/PageHeader.h"
 #include "components/ui/Style.h"
-#include "db/repositories/SeedRepository.h"
+#include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogAccess.h"
 #include "pages/admin/catalog/CatalogForms.h"
-#include "pages/admin/catalog/CatalogRefresh.h"
 #include "pages/admin/catalog/DefectsTab.h"
 #include "pages/admin/catalog/DevicesTab.h"
 #include "pages/admin/catalog/ProductsTab.h"
@@ -94,10 +93,8 @@ void CatalogPage::seed() {
             }
             ui::setBusy(m_seed, true);
             whenFinished(
-                this,
-                catalog::refreshCatalogue(m_services,
-                                          SeedRepository(*m_services.database).seedAll()),
-                [this](const SeedCounts&) {
+                this, this, hooks::useSeedCatalogue(m_services),
+                [this](int) {
                     ui::setBusy(m_seed, false);
                     notify::success(
                         text("seedSuccess", "Données de démonstration ajoutées avec succès !"));

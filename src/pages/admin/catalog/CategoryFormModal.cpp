@@ -1,9 +1,7 @@
 #include "pages/admin/catalog/CategoryFormModal.h"
 
-#include "db/repositories/CategoryRepository.h"
-#include "db/repositories/DefectCategoryRepository.h"
+#include "hooks/useLocalCatalogue.h"
 #include "pages/admin/catalog/CatalogForms.h"
-#include "pages/admin/catalog/CatalogRefresh.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 
@@ -81,25 +79,22 @@ void CategoryFormModal::submit() {
         failSave("Error saving category:", message, text("saveError", "Erreur de sauvegarde"));
     };
     if (m_kind == Kind::Product) {
-        CategoryRepository categories(*m_services.database);
         const QString description = m_description->toPlainText();
         if (m_category) {
             whenFinished(
                 this,
-                refreshCatalogue(m_services, categories.update(m_category->id, name, description)),
+                hooks::useUpdateProductCategory(m_services, m_category->id, name, description),
                 done, failed);
         } else {
-            whenFinished(this, refreshCatalogue(m_services, categories.create(name, description)),
-                         done, failed);
+            whenFinished(this, hooks::useCreateProductCategory(m_services, name, description), done,
+                         failed);
         }
     } else {
-        DefectCategoryRepository categories(*m_services.database);
         if (m_category) {
-            whenFinished(this,
-                         refreshCatalogue(m_services, categories.update(m_category->id, name)),
+            whenFinished(this, hooks::useUpdateDefectCategory(m_services, m_category->id, name),
                          done, failed);
         } else {
-            whenFinished(this, refreshCatalogue(m_services, categories.create(name)), done, failed);
+            whenFinished(this, hooks::useCreateDefectCategory(m_services, name), done, failed);
         }
     }
 }

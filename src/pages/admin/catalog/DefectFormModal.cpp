@@ -1,8 +1,7 @@
 #include "pages/admin/catalog/DefectFormModal.h"
 
-#include "db/repositories/DefectRepository.h"
+#include "hooks/useLocalCatalogue.h"
 #include "pages/admin/catalog/CatalogForms.h"
-#include "pages/admin/catalog/CatalogRefresh.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 
@@ -107,7 +106,6 @@ void DefectFormModal::submit() {
     auto failed = [this](const QString& message) {
         failSave("Error saving defect:", message, text("saveError", "Erreur de sauvegarde"));
     };
-    DefectRepository defects(*m_services.database);
     if (m_defect) {
         UpdateDefectData change;
         change.name = name;
@@ -116,7 +114,7 @@ void DefectFormModal::submit() {
         change.estimatedTime = std::optional<int>(*minutes);
         change.defaultPrice = *price;
         whenFinished(
-            this, refreshCatalogue(m_services, defects.update(m_defect->id, change)),
+            this, hooks::useUpdateLocalDefect(m_services, m_defect->id, change),
             [this](const auto&) { finishSave(text("defectUpdated", "Panne mise à jour")); },
             failed);
     } else {
@@ -127,7 +125,7 @@ void DefectFormModal::submit() {
         data.estimatedTime = *minutes;
         data.defaultPrice = *price;
         whenFinished(
-            this, refreshCatalogue(m_services, defects.create(data)),
+            this, hooks::useCreateLocalDefect(m_services, data),
             [this](const auto&) { finishSave(text("defectCreated", "Panne créée")); }, failed);
     }
 }

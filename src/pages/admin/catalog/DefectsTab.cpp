@@ -7,12 +7,10 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "db/repositories/DefectCategoryRepository.h"
-#include "db/repositories/DefectRepository.h"
+#include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogAccess.h"
 #include "pages/admin/catalog/CatalogForms.h"
-#include "pages/admin/catalog/CatalogRefresh.h"
 #include "pages/admin/catalog/CatalogTable.h"
 #include "pages/admin/catalog/CategoryChips.h"
 #include "pages/admin/catalog/CategoryFormModal.h"
@@ -198,15 +196,16 @@ void DefectsTab::retranslateUi() {
 }
 
 void DefectsTab::reload() {
-    QList<Defect> defects;
-    try {
-        m_categories = DefectCategoryRepository(*m_services.database).findAll();
-        defects = DefectRepository(*m_services.database).findAll(m_showInactive->isChecked());
-    } catch (const std::exception& e) {
-        qWarning("Error loading defects: %s", e.what());
+    const std::optional<QList<DefectCategory>> categories = hooks::readDefectCategories(m_services);
+    std::optional<QList<Defect>> defects;
+    if (categories) {
+        defects = hooks::readLocalDefects(m_services, m_showInactive->isChecked());
+    }
+    if (!defects) {
         notify::error(text("loadError", "Erreur de chargement"));
         return;
     }
+    m_categories = *categories;
     const QString selected = m_categoryFilter->currentData().toString();
     {
         const QSignalBlocker blocker(m_categoryFilter);
@@ -220,7 +219,7 @@ void DefectsTab::reload() {
         m_categoryFilter->setCurrentIndex(std::max(0, m_categoryFilter->findData(selected)));
         m_chips->setChips(chips);
     }
-    m_model->setRecords(std::move(defects));
+    m_model->setRecords(std::move(*defects));
     m_loaded = true;
     applyFilter();
     emit loaded();
@@ -241,45 +240,42 @@ void DefectsTab::applyFilter() {
 
 void DefectsTab::deleteDefect(int row) {
     const QString id = m_model->record(row).id;
-    ui::dialogs::confirm(
-        this, text("confirmDelete", "Confirmer la suppression ?"), this, [this, id](bool yes) {
-            if (!yes) {
-                return;
-            }
-            whenFinished(
-                this,
-                refreshCatalogue(m_services, DefectRepository(*m_services.database).remove(id)),
-                [this] {
-                    notify::success(text("defectDeleted", "Panne supprimée"));
-                    reload();
-                },
-                [](const QString& message) {
-                    qWarning("Error deleting defect: %s", qPrintable(message));
-                    notify::error(text("deleteError", "Erreur de suppression"));
-                });
-        });
+    ui::dialogs::confirm(this, text("confirmDelete", "Confirmer la suppression ?"), this,
+                         [this, id](bool yes) {
+                             if (!yes) {
+                                 return;
+                             }
+                             whenFinished(
+                                 this, hooks::useDeleteLocalDefect(m_services, id),
+                                 [this] {
+                                     notify::success(text("defectDeleted", "Panne supprimée"));
+                                     reload();
+                                 },
+                                 [](const QString& message) {
+                                     qWarning("Error deleting defect: %s", qPrintable(message));
+                                     notify::error(text("deleteError", "Erreur de suppression"));
+                                 });
+                         });
 }
 
 void DefectsTab::deleteCategory(const QString& id) {
-    ui::dialogs::confirm(
-        this, text("confirmDeleteCategory", "Supprimer cette catégorie ?"), this,
-        [this, id](bool yes) {
-            if (!yes) {
-                return;
-            }
-            whenFinished(
-                this,
-                refreshCatalogue(m_services,
-                                 DefectCategoryRepository(*m_services.database).remove(id)),
-                [this] {
-                    notify::success(text("categoryDeleted", "Catégorie supprimée"));
-                    reload();
-                },
-                [](const QString& message) {
-                    qWarning("Error deleting category: %s", qPrintable(message));
-                    notify::error(text("deleteError", "Erreur de suppression"));
-                });
-        });
+    ui::dialogs::confirm(this, text("confirmDeleteCategory", "Supprimer cette catégorie ?"), this,
+                         [this, id](bool yes) {
+                             if (!yes) {
+                                 return;
+                             }
+                             whenFinished(
+                                 this, hooks::useDeleteDefectCategory(m_services, id),
+                                 [this] {
+                                     notify::success(
+                                         text("categoryDeleted", "Catégorie supprimée"));
+                                     reload();
+                                 },
+                                 [](const QString& message) {
+                                     qWarning("Error deleting category: %s", qPrintable(message));
+                                     notify::error(text("deleteError", "Erreur de suppression"));
+                                 });
+                         });
 }
 
 } // namespace kelvaro::pages::catalog

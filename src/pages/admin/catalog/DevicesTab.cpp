@@ -7,13 +7,11 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "db/repositories/DeviceBrandRepository.h"
-#include "db/repositories/DeviceModelRepository.h"
+#include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/BrandFormModal.h"
 #include "pages/admin/catalog/CatalogAccess.h"
 #include "pages/admin/catalog/CatalogForms.h"
-#include "pages/admin/catalog/CatalogRefresh.h"
 #include "pages/admin/catalog/CatalogTable.h"
 #include "pages/admin/catalog/CategoryChips.h"
 #include "pages/admin/catalog/ModelFormModal.h"
@@ -184,15 +182,17 @@ void DevicesTab::retranslateUi() {
 }
 
 void DevicesTab::reload() {
-    QList<DeviceModel> models;
-    try {
-        m_brands = DeviceBrandRepository(*m_services.database).findAll();
-        models = DeviceModelRepository(*m_services.database).findAll();
-    } catch (const std::exception& e) {
-        qWarning("Error loading devices: %s", e.what());
+    const std::optional<QList<DeviceBrand>> brands = hooks::readLocalBrands(m_services);
+    std::optional<QList<DeviceModel>> read;
+    if (brands) {
+        read = hooks::readLocalModels(m_services);
+    }
+    if (!read) {
         notify::error(text("loadError", "Erreur de chargement"));
         return;
     }
+    m_brands = *brands;
+    QList<DeviceModel> models = std::move(*read);
     QHash<QString, int> counts;
     for (const DeviceModel& model : std::as_const(models)) {
         ++counts[model.brandId];
@@ -240,46 +240,42 @@ void DevicesTab::deleteBrand(const QString& id) {
             return;
         }
     }
-    ui::dialogs::confirm(
-        this, text("confirmDelete", "Confirmer la suppression ?"), this, [this, id](bool yes) {
-            if (!yes) {
-                return;
-            }
-            whenFinished(
-                this,
-                refreshCatalogue(m_services,
-                                 DeviceBrandRepository(*m_services.database).remove(id)),
-                [this] {
-                    notify::success(text("brandDeleted", "Marque supprimée"));
-                    reload();
-                },
-                [](const QString& message) {
-                    qWarning("Error deleting brand: %s", qPrintable(message));
-                    notify::error(text("deleteError", "Erreur de suppression"));
-                });
-        });
+    ui::dialogs::confirm(this, text("confirmDelete", "Confirmer la suppression ?"), this,
+                         [this, id](bool yes) {
+                             if (!yes) {
+                                 return;
+                             }
+                             whenFinished(
+                                 this, hooks::useDeleteLocalBrand(m_services, id),
+                                 [this] {
+                                     notify::success(text("brandDeleted", "Marque supprimée"));
+                                     reload();
+                                 },
+                                 [](const QString& message) {
+                                     qWarning("Error deleting brand: %s", qPrintable(message));
+                                     notify::error(text("deleteError", "Erreur de suppression"));
+                                 });
+                         });
 }
 
 void DevicesTab::deleteModel(int row) {
     const QString id = m_model->record(row).id;
-    ui::dialogs::confirm(
-        this, text("confirmDelete", "Confirmer la suppression ?"), this, [this, id](bool yes) {
-            if (!yes) {
-                return;
-            }
-            whenFinished(
-                this,
-                refreshCatalogue(m_services,
-                                 DeviceModelRepository(*m_services.database).remove(id)),
-                [this] {
-                    notify::success(text("modelDeleted", "Modèle supprimé"));
-                    reload();
-                },
-                [](const QString& message) {
-                    qWarning("Error deleting model: %s", qPrintable(message));
-                    notify::error(text("deleteError", "Erreur de suppression"));
-                });
-        });
+    ui::dialogs::confirm(this, text("confirmDelete", "Confirmer la suppression ?"), this,
+                         [this, id](bool yes) {
+                             if (!yes) {
+                                 return;
+                             }
+                             whenFinished(
+                                 this, hooks::useDeleteLocalModel(m_services, id),
+                                 [this] {
+                                     notify::success(text("modelDeleted", "Modèle supprimé"));
+                                     reload();
+                                 },
+                                 [](const QString& message) {
+                                     qWarning("Error deleting model: %s", qPrintable(message));
+                                     notify::error(text("deleteError", "Erreur de suppression"));
+                                 });
+                         });
 }
 
 } // namespace kelvaro::pages::catalog

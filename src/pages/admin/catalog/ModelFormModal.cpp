@@ -1,10 +1,9 @@
 #include "pages/admin/catalog/ModelFormModal.h"
 
-#include "db/repositories/DeviceModelRepository.h"
 #include "db/repositories/DeviceType.h"
+#include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogForms.h"
-#include "pages/admin/catalog/CatalogRefresh.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 
@@ -90,14 +89,13 @@ void ModelFormModal::submit() {
     auto failed = [this](const QString& message) {
         failSave("Error saving model:", message, text("saveError", "Erreur de sauvegarde"));
     };
-    DeviceModelRepository models(*m_services.database);
     if (m_model) {
         whenFinished(
-            this, refreshCatalogue(m_services, models.update(m_model->id, brandId, name, type)),
+            this, hooks::useUpdateLocalModel(m_services, m_model->id, brandId, name, type),
             [this](const auto&) { finishSave(text("modelUpdated", "Modèle mis à jour")); }, failed);
     } else {
         whenFinished(
-            this, refreshCatalogue(m_services, models.create(brandId, name, type)),
+            this, hooks::useCreateLocalModel(m_services, brandId, name, type),
             [this](const auto&) { finishSave(text("modelCreated", "Modèle créé")); }, failed);
     }
 }

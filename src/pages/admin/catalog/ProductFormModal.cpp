@@ -5,9 +5,9 @@
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "db/repositories/ProductRepository.h"
+#include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogForms.h"
-#include "pages/admin/catalog/CatalogRefresh.h"
 #include "pages/admin/catalog/ProductPicture.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
@@ -312,15 +312,9 @@ void ProductFormModal::submit() {
     const std::optional<QString> editedId =
         m_product ? std::optional<QString>(m_product->id) : std::nullopt;
     const QString skuTaken = text("skuExists", "Ce SKU existe déjà");
-    try {
-        if (!sku.isEmpty() && ProductRepository(*m_services.database).skuExists(sku, editedId)) {
-            notify::error(skuTaken);
-            m_sku->setFocus();
-            return;
-        }
-    } catch (const std::exception& e) {
-        failSave("Error saving product:", QString::fromUtf8(e.what()),
-                 text("saveError", "Erreur de sauvegarde"));
+    if (!sku.isEmpty() && hooks::isSkuTaken(m_services, sku, editedId)) {
+        notify::error(skuTaken);
+        m_sku->setFocus();
         return;
     }
 
@@ -333,7 +327,6 @@ void ProductFormModal::submit() {
                      ? skuTaken
                      : text("saveError", "Erreur de sauvegarde"));
     };
-    ProductRepository products(*m_services.database);
     if (editedId) {
         UpdateProductData change;
         change.name = name;
@@ -347,7 +340,7 @@ void ProductFormModal::submit() {
         change.isService = m_isService->isChecked();
         change.image = m_picture;
         whenFinished(
-            this, refreshCatalogue(m_services, products.update(*editedId, change)),
+            this, hooks::useUpdateProduct(m_services, *editedId, change),
             [this](const std::optional<Product>&) {
                 finishSave(text("productUpdated", "Produit mis à jour"));
             },
@@ -365,7 +358,7 @@ void ProductFormModal::submit() {
         data.isService = m_isService->isChecked();
         data.image = m_picture;
         whenFinished(
-            this, refreshCatalogue(m_services, products.create(data)),
+            this, hooks::useCreateProduct(m_services, data),
             [this](const Product&) { finishSave(text("productCreated", "Produit créé")); }, failed);
     }
 }

@@ -7,12 +7,10 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "db/repositories/CategoryRepository.h"
-#include "db/repositories/ProductRepository.h"
+#include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogAccess.h"
 #include "pages/admin/catalog/CatalogForms.h"
-#include "pages/admin/catalog/CatalogRefresh.h"
 #include "pages/admin/catalog/CatalogTable.h"
 #include "pages/admin/catalog/CategoryChips.h"
 #include "pages/admin/catalog/CategoryFormModal.h"
@@ -98,8 +96,8 @@ ProductsTab::ProductsTab(const Services& services, QWidget* parent)
     m_table->setObjectName(QStringLiteral("productTable"));
     m_model = new Model(m_table);
     m_thumbnails = new ThumbnailCache(
-        [database = m_services.database](const QString& id) {
-            return ProductRepository(*database).findPicture(id);
+        [services = m_services](const QString& id) {
+            return hooks::readProductPicture(services, id);
         },
         36, this);
     m_model->setSearchText([](const Product& p) -> QString {
@@ -244,14 +242,14 @@ void ProductsTab::retranslateUi() {
 void ProductsTab::reload() {
     const quint64 generation = ++m_generation;
     m_loading = true;
-    try {
-        m_categories = CategoryRepository(*m_services.database).findAll();
-    } catch (const std::exception& e) {
-        qWarning("Error loading products: %s", e.what());
+    const std::optional<QList<ProductCategory>> categories =
+        hooks::readProductCategories(m_services);
+    if (!categories) {
         notify::error(text("loadError", "Erreur de chargement"));
         m_loading = false;
         return;
     }
+    m_categories = *categories;
     showCategories();
     m_afterRow = 0;
     m_incoming.clear();
@@ -267,16 +265,14 @@ void ProductsTab::readNextSlice(quint64 generation) {
     if (generation != m_generation) {
         return; // a newer read took over
     }
-    QList<Product> slice;
-    try {
-        slice = ProductRepository(*m_services.database)
-                    .findSlice(m_showInactive->isChecked(), m_afterRow, SliceSize);
-    } catch (const std::exception& e) {
-        qWarning("Error loading products: %s", e.what());
+    const std::optional<QList<Product>> read =
+        hooks::readProductSlice(m_services, m_showInactive->isChecked(), m_afterRow, SliceSize);
+    if (!read) {
         notify::error(text("loadError", "Erreur de chargement"));
         m_loading = false;
         return;
     }
+    const QList<Product>& slice = *read;
     // Each slice is merged into the name order as it arrives, so the last event only moves
     // records into place.
     const int start = int(m_incoming.size());
@@ -366,23 +362,22 @@ void ProductsTab::editProduct(int row) {
 
 void ProductsTab::deleteProduct(int row) {
     const QString id = m_model->record(row).id;
-    ui::dialogs::confirm(
-        this, text("confirmDelete", "Confirmer la suppression ?"), this, [this, id](bool yes) {
-            if (!yes) {
-                return;
-            }
-            whenFinished(
-                this,
-                refreshCatalogue(m_services, ProductRepository(*m_services.database).remove(id)),
-                [this] {
-                    notify::success(text("productDeleted", "Produit supprimé"));
-                    reload();
-                },
-                [](const QString& message) {
-                    qWarning("Error deleting product: %s", qPrintable(message));
-                    notify::error(text("deleteError", "Erreur de suppression"));
-                });
-        });
+    ui::dialogs::confirm(this, text("confirmDelete", "Confirmer la suppression ?"), this,
+                         [this, id](bool yes) {
+                             if (!yes) {
+                                 return;
+                             }
+                             whenFinished(
+                                 this, hooks::useDeleteProduct(m_services, id),
+                                 [this] {
+                                     notify::success(text("productDeleted", "Produit supprimé"));
+                                     reload();
+                                 },
+                                 [](const QString& message) {
+                                     qWarning("Error deleting product: %s", qPrintable(message));
+                                     notify::error(text("deleteError", "Erreur de suppression"));
+                                 });
+                         });
 }
 
 void ProductsTab::editCategory(const QString& id) {
@@ -396,24 +391,23 @@ void ProductsTab::editCategory(const QString& id) {
 }
 
 void ProductsTab::deleteCategory(const QString& id) {
-    ui::dialogs::confirm(
-        this, text("confirmDeleteCategory", "Supprimer cette catégorie ?"), this,
-        [this, id](bool yes) {
-            if (!yes) {
-                return;
-            }
-            whenFinished(
-                this,
-                refreshCatalogue(m_services, CategoryRepository(*m_services.database).remove(id)),
-                [this] {
-                    notify::success(text("categoryDeleted", "Catégorie supprimée"));
-                    reload();
-                },
-                [](const QString& message) {
-                    qWarning("Error deleting category: %s", qPrintable(message));
-                    notify::error(text("deleteError", "Erreur de suppression"));
-                });
-        });
+    ui::dialogs::confirm(this, text("confirmDeleteCategory", "Supprimer cette catégorie ?"), this,
+                         [this, id](bool yes) {
+                             if (!yes) {
+                                 return;
+                             }
+                             whenFinished(
+                                 this, hooks::useDeleteProductCategory(m_services, id),
+                                 [this] {
+                                     notify::success(
+                                         text("categoryDeleted", "Catégorie supprimée"));
+                                     reload();
+                                 },
+                                 [](const QString& message) {
+                                     qWarning("Error deleting category: %s", qPrintable(message));
+                                     notify::error(text("deleteError", "Erreur de suppression"));
+                                 });
+                         });
 }
 
 } // namespace kelvaro::pages::catalog

@@ -20,12 +20,7 @@ QPixmap ThumbnailCache::thumbnail(const QString& id) {
     if (m_none.contains(id) || m_pending.contains(id)) {
         return {};
     }
-    std::optional<QString> picture;
-    try {
-        picture = m_read(id);
-    } catch (const std::exception& e) {
-        qWarning("Error loading picture: %s", e.what());
-    }
+    const std::optional<QString> picture = m_read(id);
     if (!picture || picture->isEmpty()) {
         m_none.insert(id);
         return {};

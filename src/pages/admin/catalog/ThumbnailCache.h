@@ -16,6 +16,7 @@ namespace kelvaro::pages::catalog {
 class ThumbnailCache : public QObject {
     Q_OBJECT
 public:
+    // Reads a product's picture (nullopt without one); it reports its own failures.
     using Reader = std::function<std::optional<QString>(const QString& id)>;
 
     ThumbnailCache(Reader read, int side, QObject* parent = nullptr);

@@ -1,0 +1,39 @@
+#include "hooks/useDatabaseFile.h"
+
+#include "db/LocalDatabase.h"
+#include "db/repositories/DeviceIdentityRepository.h"
+#include "hooks/ScreenReads.h"
+#include "hooks/Services.h"
+
+namespace kelvaro::hooks {
+
+QString backupFileName(const QString& extension) {
+    return db::LocalDatabase::backupFileName(extension);
+}
+
+QFuture<void> useExportDatabase(const Services& services, const QString& path, bool asJson,
+                                db::ProgressPtr progress) {
+    db::LocalDatabase& database = *services.database;
+    return asJson ? database.downloadDatabaseAsJSON(path, std::move(progress))
+                  : database.downloadDatabase(path, std::move(progress));
+}
+
+QFuture<void> useImportDatabase(const Services& services, const QString& path,
+                                db::ProgressPtr progress) {
+    return services.database->importDatabase(path, std::move(progress));
+}
+
+QFuture<void> useResetDatabase(const Services& services) {
+    return services.database->resetDatabase();
+}
+
+std::optional<QString> readDeviceId(const Services& services) {
+    if (services.database == nullptr) {
+        return std::nullopt;
+    }
+    return readOrLog("Error reading the device identifier",
+                     [&] { return DeviceIdentityRepository(*services.database).getDeviceId(); })
+        .value_or(std::nullopt);
+}
+
+} // namespace kelvaro::hooks

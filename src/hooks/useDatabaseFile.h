@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/Progress.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+namespace kelvaro {
+struct Services;
+}
+
+// The database as a whole, as the backup tab and the account screen see it: copies out,
+// an import that replaces everything, a reset, and this installation's identity.
+namespace kelvaro::hooks {
+
+// "kelvaro-backup-YYYY-MM-DD.<extension>" for today (UTC).
+QString backupFileName(const QString& extension);
+// Writes a copy of the database to `path`: the database file, or its readable JSON form.
+QFuture<void> useExportDatabase(const Services& services, const QString& path, bool asJson,
+                                db::ProgressPtr progress);
+// Replaces the open database with the checked file at `path`; a failure changes nothing.
+QFuture<void> useImportDatabase(const Services& services, const QString& path,
+                                db::ProgressPtr progress);
+// Empties the database back to a fresh one.
+QFuture<void> useResetDatabase(const Services& services);
+
+// This installation's identifier; nullopt without a database, without one stored yet or when
+// it could not be read.
+std::optional<QString> readDeviceId(const Services& services);
+
+} // namespace kelvaro::hooks
