@@ -12,6 +12,7 @@
 #include "db/repositories/CustomerRepository.h"
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/SalesRepository.h"
+#include "i18n/Money.h"
 #include "pages/sales/SaleDetailsWidget.h"
 #include "pages/sales/SaleRowDelegate.h"
 #include "pages/sales/SalesTreeModel.h"
@@ -40,10 +41,6 @@
 namespace kelvaro::pages {
 
 namespace {
-
-QString tnd(double amount) {
-    return QString::number(amount, 'f', 2) + QStringLiteral(" TND");
-}
 
 QPushButton* filterButton(const QString& text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -379,10 +376,10 @@ void SalesHistoryPage::readPage() {
         return;
     }
     m_model->setSales(sales);
-    m_totalFigure->setText(tnd(m_figures.total));
-    m_cashFigure->setText(tnd(m_figures.cash));
-    m_cardFigure->setText(tnd(m_figures.card));
-    m_discountFigure->setText(tnd(m_figures.discount));
+    m_totalFigure->setText(money::format(m_figures.total));
+    m_cashFigure->setText(money::format(m_figures.cash));
+    m_cardFigure->setText(money::format(m_figures.card));
+    m_discountFigure->setText(money::format(m_figures.discount));
     retranslateUi();
     m_pagination->setPages(m_page, pages, int(m_figures.count), PageSize);
     m_stack->setCurrentIndex(sales.isEmpty() ? 2 : 1);

@@ -10,6 +10,7 @@
 #include "db/repositories/DefectCategoryRepository.h"
 #include "db/repositories/DefectRepository.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/admin/catalog/CatalogAccess.h"
 #include "pages/admin/catalog/CatalogForms.h"
 #include "pages/admin/catalog/CatalogRefresh.h"
@@ -115,7 +116,7 @@ DefectsTab::DefectsTab(const Services& services, QWidget* parent)
         {[] { return text("defaultPrice", "Prix"); },
          [](const Defect& d, int role) -> QVariant {
              if (role == Qt::DisplayRole) {
-                 return d.defaultPrice > 0 ? money(d.defaultPrice) : QStringLiteral("-");
+                 return d.defaultPrice > 0 ? money::format(d.defaultPrice) : QStringLiteral("-");
              }
              return dimmed(d, role);
          }},
