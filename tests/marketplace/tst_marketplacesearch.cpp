@@ -152,14 +152,18 @@ private slots:
         auto* minPrice = m_search->findChild<QLineEdit*>(QStringLiteral("minPrice"));
         auto* maxPrice = m_search->findChild<QLineEdit*>(QStringLiteral("maxPrice"));
         auto* error = m_search->findChild<QLabel*>(QStringLiteral("priceFilterError"));
+        QSignalSpy shown(m_search, &MarketplaceSearch::resultsShown);
         QTest::keyClicks(minPrice, QStringLiteral("12,5"));
-        QTest::keyClicks(maxPrice, QStringLiteral("١ ٠٠٠"));
+        // Typed as a keyboard would: keyClicks sends Latin-1 only.
+        for (const QChar c : QStringLiteral("١ ٠٠٠")) {
+            QTest::sendKeyEvent(QTest::Click, maxPrice, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        }
         QTRY_COMPARE(searches(), 1);
         const test::RecordedRequest request =
             m_fx->lastRequestTo("GET", QStringLiteral("/api/search"));
         QCOMPARE(request.queryValue(QStringLiteral("minPrice")), QStringLiteral("12.5"));
         QCOMPARE(request.queryValue(QStringLiteral("maxPrice")), QStringLiteral("1000"));
-        QSignalSpy shown(m_search, &MarketplaceSearch::resultsShown);
         QTRY_COMPARE(shown.size(), 1); // the server took them
         QVERIFY(error->isHidden());
 

@@ -38,6 +38,13 @@ Q_DECLARE_METATYPE(Setup)
 
 namespace {
 
+// Types `text` as a keyboard would, Arabic-Indic digits included (keyClicks sends Latin-1 only).
+void typeText(QWidget* field, const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 QJsonObject model(const char* name) {
     return {{"name", name}, {"device_name", name}, {"device_type", "smartphone"}};
 }
@@ -396,7 +403,7 @@ private slots:
         QVERIFY(edit);
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        typeText(edit, text);
         QCOMPARE(m_store->getSubtotal(), subtotal);
         QCOMPARE(m_store->state().advancePayment, advance);
         QCOMPARE(!page.servicesStep()->inputError().isEmpty(), refused);
