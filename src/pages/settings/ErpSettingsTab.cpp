@@ -197,9 +197,7 @@ void ErpSettingsTab::saveConnection() {
     const QString key = m_apiKey->text().trimmed();
     // An empty secret field keeps the stored secret (which a change of site has forgotten).
     QString secret = m_apiSecret->text();
-    // The stored secret only ever goes to the site it was stored for: pushing to another,
-    // unsaved address takes a secret typed for it.
-    if (secret.isEmpty() && sameOrigin(site, m_auth.state().siteUrl)) {
+    if (secret.isEmpty()) {
         secret = m_auth.state().apiSecret.value_or(QString());
     }
     if (!key.isEmpty() && !secret.isEmpty()) {
