@@ -1,7 +1,7 @@
-// Measures the counter and the sales history on a large shop: a keystroke in the grid's search,
-// adding to the cart with its totals, storing a sale until it is durable, the first page of a
-// month of sales, and exporting that month; each beside the same SQL in the sqlite3 shell on
-// the same image (loaded into memory with `.open --deserialize`).
+// Measures the counter and the sales history on a large shop: a keystroke in the grid's search
+// and in the customer search, adding to the cart with its totals, storing a sale until it is
+// durable, the first page of a month of sales, and exporting that month; each beside the same
+// SQL in the sqlite3 shell on the same image (loaded into memory with `.open --deserialize`).
 //
 //   kelvaro_bench_pos [PRODUCTS] [DEFECTS] [CUSTOMERS] [SALES] [RUNS]
 //   (defaults 20 000, 2 000, 50 000, 300 000, 20)
@@ -23,6 +23,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useSales.h"
+#include "pages/pos/CustomerSearchModal.h"
 #include "pages/pos/PosLogic.h"
 #include "pages/POSPage.h"
 #include "pages/sales/SalesTreeModel.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -205,6 +207,30 @@ int main(int argc, char** argv) {
         }
     }
     printRow("keystroke in the grid's search", keystrokes, shell.at(1));
+
+    // Keystrokes in the customer search dialog: the key's own event (the search runs in later
+    // stretches of at most hooks::CustomerSearch::StepBudgetMs), and the time until the matches
+    // of the text typed so far show.
+    {
+        pos::CustomerSearchModal* customers = pos->customerModal();
+        auto* query = customers->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
+        QList<double> keys;
+        QList<double> answers;
+        for (int r = 0; r < std::max(1, runs / 5); ++r) {
+            customers->openSearch();
+            QApplication::processEvents();
+            for (const QChar c : QStringLiteral("amine")) {
+                timer.restart();
+                QTest::keyClick(query, c.toLatin1());
+                keys.append(msSince(timer));
+                (void)QTest::qWaitFor([&] { return !customers->isSearching(); }, 60000);
+                answers.append(msSince(timer));
+            }
+            customers->close();
+        }
+        printRow("keystroke in the customer search", keys, 0);
+        printRow("  until its matches show", answers, 0);
+    }
 
     // Adding to the cart and recomputing the totals (new lines and repeated ones).
     search->clear();

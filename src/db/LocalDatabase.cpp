@@ -481,6 +481,13 @@ QFuture<void> LocalDatabase::downloadDatabaseAsJSON(const QString& filePath, Pro
         });
 }
 
+QFuture<void> LocalDatabase::checkImport(const QString& filePath) const {
+    return QtConcurrent::run([filePath](QPromise<void>& p) {
+        auto check = [&] { prepareImport(filePath, nullptr); };
+        settle(p, check);
+    });
+}
+
 QFuture<void> LocalDatabase::importDatabase(const QString& filePath, ProgressPtr progress) {
     if (!m_engineLoaded) {
         return failed(QStringLiteral("Database engine not initialized"));

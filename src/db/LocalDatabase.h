@@ -74,6 +74,10 @@ public:
     // save, so the interface thread never copies the whole database for them.
     // `progress`, when given, is advanced by the worker as the operation goes.
     QFuture<void> downloadDatabase(const QString& filePath, ProgressPtr progress = {});
+    // Runs an import's checks on the file (an SQLite database, intact, no triggers or views, one
+    // that migrates) off the interface thread, replacing nothing: a screen asks the user to
+    // replace the data only for a file that can be imported.
+    QFuture<void> checkImport(const QString& filePath) const;
     QFuture<void> importDatabase(const QString& filePath, ProgressPtr progress = {});
     QFuture<QByteArray> exportDatabaseAsJSON(ProgressPtr progress = {});
     QFuture<void> downloadDatabaseAsJSON(const QString& filePath, ProgressPtr progress = {});

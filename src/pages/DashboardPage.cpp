@@ -12,6 +12,7 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
 #include "store/LocalAuthStore.h"
@@ -537,8 +538,10 @@ void DashboardPage::showState() {
 
 void DashboardPage::showStats() {
     const QJsonObject& s = m_statsData;
-    m_daily->setText(charts::money(s.value(QStringLiteral("dailyRevenue")).toDouble()));
-    m_monthly->setText(charts::money(s.value(QStringLiteral("monthlyRevenue")).toDouble()));
+    m_daily->setText(money::format(s.value(QStringLiteral("dailyRevenue")).toDouble(),
+                                   money::Currency::Interface));
+    m_monthly->setText(money::format(s.value(QStringLiteral("monthlyRevenue")).toDouble(),
+                                     money::Currency::Interface));
     m_customers->setText(QString::number(s.value(QStringLiteral("customerCount")).toInteger()));
     const qint64 ordered = s.value(QStringLiteral("marketplace"))
                                .toObject()

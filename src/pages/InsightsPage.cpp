@@ -12,6 +12,7 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useAnalytics.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/TextAlignment.h"
 #include "store/Router.h"
 
@@ -436,8 +437,8 @@ void InsightsPage::showState() {
 void InsightsPage::showFigures() {
     const I18n& tr = i18n();
     const InsightsData& d = m_figures;
-    m_revenue->setText(charts::money(d.summary.totalRevenue));
-    m_profit->setText(charts::money(d.summary.totalProfit));
+    m_revenue->setText(money::format(d.summary.totalRevenue, money::Currency::Interface));
+    m_profit->setText(money::format(d.summary.totalProfit, money::Currency::Interface));
     m_margin->setText(QString::number(d.summary.margin, 'f', 1) + QLatin1Char('%'));
     const bool good = isGoodMargin(d.summary.margin);
     m_marginTag->setText(good ? QStringLiteral("↑ Good") : QStringLiteral("↓ Low"));
@@ -467,7 +468,7 @@ void InsightsPage::showFigures() {
     m_avgTicket->setText(
         number(d.summary.totalRevenue / double(transactions > 0 ? transactions : 1)));
 
-    m_spend->setText(charts::money(d.marketplace.spend));
+    m_spend->setText(money::format(d.marketplace.spend, money::Currency::Interface));
     m_gains->setText(signedNumber(d.marketplace.projectedGain) + QLatin1Char(' ') +
                      i18n().t(QStringLiteral("common.currency"), QStringLiteral("TND")));
     m_note->setText(tr.t(QStringLiteral("insights.marketplaceNote"),
@@ -475,7 +476,8 @@ void InsightsPage::showFigures() {
 }
 
 void InsightsPage::showVendor() {
-    m_vendorSales->setText(charts::money(vendorFigure(m_vendor, "totalSales")));
+    m_vendorSales->setText(
+        money::format(vendorFigure(m_vendor, "totalSales"), money::Currency::Interface));
     m_activeProducts->setText(QString::number(qint64(vendorFigure(m_vendor, "activeProducts"))));
     m_pendingOrders->setText(QString::number(qint64(vendorFigure(m_vendor, "pendingOrders"))));
     m_views->setText(QString::number(qint64(vendorFigure(m_vendor, "views"))));

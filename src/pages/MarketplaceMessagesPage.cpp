@@ -508,6 +508,9 @@ void MarketplaceMessagesPage::openConversation(const QJsonObject& conversation) 
     m_partnerEmail->setVisible(!text(m_partner, "email").isEmpty());
     static_cast<MessageDelegate*>(m_threadView->itemDelegate())->setPartnerId(m_partnerId);
     m_thread->setRecords({});
+    // A reply takes its subject from the thread: none is sent before the thread is known.
+    m_threadKnown = false;
+    updateSendButton();
     m_threadStack->setCurrentWidget(m_threadBox);
     arrangePanes();
     // The list shows this conversation as read from now on; the server's figure comes back
@@ -565,6 +568,8 @@ void MarketplaceMessagesPage::loadThread(bool markRead) {
                 }
             }
             m_thread->setRecords(list);
+            m_threadKnown = true;
+            updateSendButton();
             scrollThreadToEnd(!markRead);
             emit threadLoaded();
         },
@@ -603,12 +608,12 @@ void MarketplaceMessagesPage::scrollThreadToEnd(bool glide) {
 }
 
 void MarketplaceMessagesPage::updateSendButton() {
-    m_send->setEnabled(!m_sending && !m_replyInput->text().trimmed().isEmpty());
+    m_send->setEnabled(!m_sending && m_threadKnown && !m_replyInput->text().trimmed().isEmpty());
 }
 
 void MarketplaceMessagesPage::reply() {
     const QString body = m_replyInput->text();
-    if (body.trimmed().isEmpty() || m_partnerId.isEmpty() || m_sending ||
+    if (body.trimmed().isEmpty() || m_partnerId.isEmpty() || m_sending || !m_threadKnown ||
         m_context.messages == nullptr) {
         return;
     }

@@ -86,6 +86,7 @@ private:
     bool m_sending = false;
     bool m_stickToEnd = true;
     bool m_loadingThread = false;
+    bool m_threadKnown = false; // the open conversation's thread has loaded
     quint64 m_listGeneration = 0;
     quint64 m_threadGeneration = 0;
 };

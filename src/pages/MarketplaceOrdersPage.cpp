@@ -163,7 +163,8 @@ void MarketplaceOrdersPage::showOrders() {
 QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* parent) {
     const QString id = order.value(QStringLiteral("id")).toString();
     const QString createdAt = order.value(QStringLiteral("createdAt")).toString();
-    const bool late = isLateOrder(createdAt, m_context.now());
+    const bool late =
+        isLateOrder(createdAt, order.value(QStringLiteral("status")).toString(), m_context.now());
     auto* card = new ui::Card(parent);
     card->setObjectName(QStringLiteral("orderCard"));
     card->setProperty("orderId", id);

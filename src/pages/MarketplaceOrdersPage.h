@@ -16,7 +16,7 @@ class MessageModal;
 namespace kelvaro::pages {
 
 // "Mes Commandes": the shop's marketplace orders (GET /orders?type=buy), newest as the server
-// sends them. An order eight days old or more is late: its card has a red edge, a "Retard"
+// sends them. An open order eight days old or more is late: its card has a red edge, a "Retard"
 // badge and a reminder button. The message and reminder buttons open the message dialog to
 // the order's vendor; the call button hands the vendor's phone to the system.
 class MarketplaceOrdersPage : public QWidget {

@@ -6,6 +6,7 @@
 #include "components/ui/Theme.h"
 #include "hooks/useRepairIntake.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/intake/CustomerStep.h"
 #include "pages/intake/DeviceStep.h"
 #include "pages/intake/InspectionStep.h"
@@ -257,7 +258,7 @@ void NewRepairPage::updateFrame() {
         badge->setAccessibleName(badge->text());
     }
     m_totalLabel->setText(tr.t(QStringLiteral("common.total")));
-    QString total = intake::money(store.getTotalAmount());
+    QString total = money::format(store.getTotalAmount(), money::Currency::Interface);
     if (store.state().priorityCharge > 0) {
         total = QStringLiteral("(+") + QString::number(store.state().priorityCharge) +
                 QLatin1Char(' ') + tr.t(QStringLiteral("newRepair.services.priorityCharge")) +

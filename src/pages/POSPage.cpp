@@ -19,6 +19,7 @@
 #include "hooks/useLocalCatalogue.h"
 #include "hooks/useSales.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/pos/CalculatorModal.h"
 #include "pages/pos/CartLineWidget.h"
 #include "pages/pos/CustomerSearchModal.h"
@@ -57,10 +58,6 @@ namespace kelvaro::pages {
 namespace {
 
 const QString kAll = QStringLiteral("all");
-
-QString tnd(double amount) {
-    return pos::money(amount) + QStringLiteral(" TND");
-}
 
 QLabel* plainLabel(const QString& text, const char* name, QWidget* parent,
                    ui::TextRole role = ui::TextRole::Body) {
@@ -208,7 +205,8 @@ public:
         }
         p->setPen(ui::theme::Primary);
         drawLine(p, QRectF(inner.left(), priceTop, inner.width(), priceHeight),
-                 leading | Qt::AlignVCenter, tnd(entry.value(QStringLiteral("price")).toDouble()));
+                 leading | Qt::AlignVCenter,
+                 money::format(entry.value(QStringLiteral("price")).toDouble()));
         p->restore();
     }
 };
@@ -784,7 +782,11 @@ void POSPage::selectCustomer(const std::optional<Customer>& customer) {
 
 void POSPage::setPointsToUse(qint64 points) {
     const bool offered = m_loyaltyEnabled && m_customer && m_balance > 0;
-    m_points = offered ? pos::clampPoints(points, m_balance) : 0;
+    // Typed points are held to what the sale can use, as "Utiliser Max" is: a slip of 50000
+    // for 5000 never spends the whole balance on a small sale.
+    m_points = offered ? std::min(pos::clampPoints(points, m_balance),
+                                  pos::maxUsablePoints(m_cart, m_balance, m_rates))
+                       : 0;
     refreshCart();
 }
 
@@ -1101,13 +1103,13 @@ void POSPage::refreshCart() {
     m_discountFixed->setChecked(m_cart.discountType == QLatin1String("fixed"));
     m_discountValue->setVisible(m_cart.discountType.has_value());
     refreshCustomer();
-    m_subtotal->setText(tnd(f.subtotal));
+    m_subtotal->setText(money::format(f.subtotal));
     m_discountsLabel->setVisible(f.discounts > 0.005);
     m_discounts->setVisible(f.discounts > 0.005);
-    m_discounts->setText(QStringLiteral("-") + tnd(f.discounts));
-    m_tax->setText(tnd(f.tax));
-    m_total->setText(tnd(f.total));
-    m_pay->setText(QStringLiteral("Payer ") + tnd(f.total));
+    m_discounts->setText(QStringLiteral("-") + money::format(f.discounts));
+    m_tax->setText(money::format(f.tax));
+    m_total->setText(money::format(f.total));
+    m_pay->setText(QStringLiteral("Payer ") + money::format(f.total));
     m_pay->setAccessibleName(m_pay->text());
     m_pay->setEnabled(!m_cart.isEmpty());
     if (m_paymentModal->isOpen()) {

@@ -18,6 +18,7 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/repairs/RepairsLogic.h"
 #include "store/Router.h"
@@ -455,13 +456,13 @@ void RepairDetailPage::render() {
     m_password->setVisible(!password.isEmpty());
 
     renderLists();
-    m_serviceTotal->setText(repair::tnd(number(r, "total_service_amount")));
+    m_serviceTotal->setText(money::format(number(r, "total_service_amount")));
     const double charge = number(r, "priority_charge");
-    m_priorityCharge->setText(repair::tnd(charge));
+    m_priorityCharge->setText(money::format(charge));
     m_priorityLabel->setVisible(charge > 0);
     m_priorityCharge->setVisible(charge > 0);
-    m_total->setText(repair::tnd(number(r, "grand_total")));
-    m_paid->setText(repair::tnd(number(r, "paid_amount")));
+    m_total->setText(money::format(number(r, "grand_total")));
+    m_paid->setText(money::format(number(r, "paid_amount")));
 
     renderTimeline();
     const QString notes = text(r, "additional_notes");
@@ -522,8 +523,9 @@ void RepairDetailPage::renderLists() {
         if (title.isEmpty()) {
             title = text(defect, "defect");
         }
-        m_serviceRows->addWidget(amountRow(
-            m_servicesCard, title, {}, repair::tnd(number(defect, "selling_price")), "defectRow"));
+        m_serviceRows->addWidget(amountRow(m_servicesCard, title, {},
+                                           money::format(number(defect, "selling_price")),
+                                           "defectRow"));
     }
     for (const QJsonValue& value : r.value(QStringLiteral("products")).toArray()) {
         const QJsonObject product = value.toObject();
@@ -531,7 +533,7 @@ void RepairDetailPage::renderLists() {
             amountRow(m_servicesCard, text(product, "item_name"),
                       QStringLiteral("Pièce POS/Marketplace (Qté: ") +
                           QString::number(qint64(number(product, "quantity"))) + QLatin1Char(')'),
-                      repair::tnd(number(product, "amount")), "productRow"));
+                      money::format(number(product, "amount")), "productRow"));
     }
 
     clear(m_orderRows);
@@ -562,7 +564,7 @@ void RepairDetailPage::renderLists() {
         }
         layout->addLayout(texts, 1);
         auto* price = label(row, "orderPrice", ui::TextRole::Amount);
-        price->setText(repair::tnd(number(order, "selling_price")));
+        price->setText(money::format(number(order, "selling_price")));
         layout->addWidget(price, 0, Qt::AlignTrailing | Qt::AlignTop);
         m_orderRows->addWidget(row);
     }

@@ -19,6 +19,7 @@
 #include "utils/Futures.h"
 
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -45,6 +46,25 @@ constexpr int ColumnWidth = 264;
 // Below this width the "New Repair" button shows only its symbol.
 constexpr int NarrowWidth = 720;
 
+// An empty field's calendar opens on the current month, not on the "no date" minimum.
+class OpensOnToday : public QObject {
+public:
+    explicit OpensOnToday(QDateEdit* field)
+        : QObject(field)
+        , m_field(field) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && m_field->date() == m_field->minimumDate()) {
+            const QDate today = QDate::currentDate();
+            m_field->calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateEdit* m_field;
+};
+
 // A date field that may be empty: its lowest date stands for "no date" and shows blank.
 QDateEdit* optionalDateField(const char* name, QWidget* parent) {
     auto* field = new QDateEdit(parent);
@@ -54,6 +74,7 @@ QDateEdit* optionalDateField(const char* name, QWidget* parent) {
     field->setMinimumDate(QDate(2000, 1, 1));
     field->setSpecialValueText(QStringLiteral(" "));
     field->setDate(field->minimumDate());
+    field->calendarWidget()->installEventFilter(new OpensOnToday(field));
     return field;
 }
 
@@ -604,8 +625,14 @@ void RepairsPage::retranslateUi() {
     m_showAll->setText(tr.t(QStringLiteral("repairs.showAll")));
     m_showAll->setAccessibleName(m_showAll->text());
     m_list->setAccessibleName(tr.t(QStringLiteral("repairs.title")));
+    // The painted print buttons are named where a screen reader looks: on their list, with the
+    // key that presses them for the current repair.
+    const QString printKey = QKeySequence(QKeySequence::Print).toString(QKeySequence::NativeText);
+    m_list->setAccessibleDescription(repairs::rowPrintText() + QStringLiteral(": ") + printKey);
     for (const BoardColumn& column : m_columns) {
         column.empty->setText(QStringLiteral("No repairs"));
+        column.view->setAccessibleDescription(repairs::cardPrintText() + QStringLiteral(": ") +
+                                              printKey);
     }
     m_empty->setTitle(tr.t(QStringLiteral("repairs.noRepairs")));
     const bool filtered = !m_narrowing.search.isEmpty() || !m_narrowing.status.isEmpty();

@@ -11,6 +11,7 @@
 #include "components/ui/Style.h"
 #include "hooks/useCustomers.h"
 #include "hooks/useSales.h"
+#include "i18n/Money.h"
 #include "pages/sales/SaleDetailsWidget.h"
 #include "pages/sales/SaleRowDelegate.h"
 #include "pages/sales/SalesTreeModel.h"
@@ -39,10 +40,6 @@
 namespace kelvaro::pages {
 
 namespace {
-
-QString tnd(double amount) {
-    return QString::number(amount, 'f', 2) + QStringLiteral(" TND");
-}
 
 QPushButton* filterButton(const QString& text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -363,10 +360,10 @@ void SalesHistoryPage::readPage() {
     }
     const QList<Sale>& sales = *read;
     m_model->setSales(sales);
-    m_totalFigure->setText(tnd(m_figures.total));
-    m_cashFigure->setText(tnd(m_figures.cash));
-    m_cardFigure->setText(tnd(m_figures.card));
-    m_discountFigure->setText(tnd(m_figures.discount));
+    m_totalFigure->setText(money::format(m_figures.total));
+    m_cashFigure->setText(money::format(m_figures.cash));
+    m_cardFigure->setText(money::format(m_figures.card));
+    m_discountFigure->setText(money::format(m_figures.discount));
     retranslateUi();
     m_pagination->setPages(m_page, pages, int(m_figures.count), PageSize);
     m_stack->setCurrentIndex(sales.isEmpty() ? 2 : 1);

@@ -138,6 +138,24 @@ private slots:
         QCOMPARE(m_fx->server->countRequests("PATCH", QStringLiteral("/api/messages/:id/read")), 0);
     }
 
+    // Until the thread has loaded its subject is unknown: a reply waits rather than going out
+    // as a bare "Re:".
+    void noReplyBeforeTheThreadLoads() {
+        loadPage();
+        m_fx->server->injectFault("GET", QStringLiteral("/api/messages/conversation/:userId"),
+                                  test::Fault::delay(400).times(1));
+        QSignalSpy loaded(m_page.get(), &pages::MarketplaceMessagesPage::threadLoaded);
+        m_page->openConversation(conversationWith(vendorUser(2)));
+        auto* input = m_page->findChild<QLineEdit*>(QStringLiteral("replyInput"));
+        auto* send = m_page->findChild<QToolButton*>(QStringLiteral("sendReplyButton"));
+        QTest::keyClicks(input, QStringLiteral("Merci"));
+        QVERIFY(!send->isEnabled());
+        QTest::keyClick(input, Qt::Key_Return);
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(m_fx->server->countRequests("POST", QStringLiteral("/api/messages")), 0);
+        QVERIFY(send->isEnabled());
+    }
+
     void aBlankReplyIsNotSent() {
         loadPage();
         open(vendorUser(2));

@@ -94,17 +94,24 @@ private slots:
         QCOMPARE(m_fx->server->countRequests("GET", QStringLiteral("/api/orders")), 0);
     }
 
+    // Late once eight days old, while the order is still open.
     void lateRule_data() {
         QTest::addColumn<qint64>("age");
+        QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("late");
-        QTest::newRow("7 days 23 hours") << qint64((7 * 24 + 23) * 3600) << false;
-        QTest::newRow("8 days, delivered") << qint64(8 * 24 * 3600) << true;
+        const qint64 eightDays = 8 * 24 * 3600;
+        QTest::newRow("7 days 23 hours") << qint64((7 * 24 + 23) * 3600) << "SHIPPED" << false;
+        QTest::newRow("8 days, shipped") << eightDays << "SHIPPED" << true;
+        QTest::newRow("8 days, pending") << eightDays << "PENDING" << true;
+        QTest::newRow("8 days, delivered") << eightDays << "DELIVERED" << false;
+        QTest::newRow("8 days, cancelled") << eightDays << "CANCELLED" << false;
     }
 
     void lateRule() {
         QFETCH(qint64, age);
+        QFETCH(QString, status);
         QFETCH(bool, late);
-        const QString id = addOrder(age);
+        const QString id = addOrder(age, status);
         loadPage();
         QWidget* card = cardOf(id);
         QVERIFY(card);
@@ -139,7 +146,7 @@ private slots:
     }
 
     void messageAndReminderCarryOneHash() {
-        const QString id = addOrder(9 * 24 * 3600);
+        const QString id = addOrder(9 * 24 * 3600, QStringLiteral("SHIPPED"));
         loadPage();
         QWidget* card = cardOf(id);
         QTest::mouseClick(card->findChild<QToolButton*>(QStringLiteral("messageVendorButton")),

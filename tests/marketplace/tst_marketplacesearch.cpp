@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -138,6 +139,50 @@ private slots:
         for (const QString& key : absent) {
             QVERIFY2(!request.hasQueryKey(key), qPrintable(key));
         }
+    }
+
+    // Typed prices go as plain decimals whatever the language, and the server takes them; one
+    // that cannot be read is shown as refused and searched for neither as typed nor as 0.
+    void typedPricesTravelAsPlainDecimals() {
+        m_fx->i18n->setLanguage(QStringLiteral("fr"));
+        makeSearch();
+        QTRY_COMPARE(searches(), 1);
+        QTRY_VERIFY(!m_search->isLoading());
+        m_fx->server->clearRequests();
+        auto* minPrice = m_search->findChild<QLineEdit*>(QStringLiteral("minPrice"));
+        auto* maxPrice = m_search->findChild<QLineEdit*>(QStringLiteral("maxPrice"));
+        auto* error = m_search->findChild<QLabel*>(QStringLiteral("priceFilterError"));
+        QSignalSpy shown(m_search, &MarketplaceSearch::resultsShown);
+        QTest::keyClicks(minPrice, QStringLiteral("12,5"));
+        // Typed as a keyboard would: keyClicks sends Latin-1 only.
+        for (const QChar c : QStringLiteral("١ ٠٠٠")) {
+            QTest::sendKeyEvent(QTest::Click, maxPrice, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        }
+        QTRY_COMPARE(searches(), 1);
+        const test::RecordedRequest request =
+            m_fx->lastRequestTo("GET", QStringLiteral("/api/search"));
+        QCOMPARE(request.queryValue(QStringLiteral("minPrice")), QStringLiteral("12.5"));
+        QCOMPARE(request.queryValue(QStringLiteral("maxPrice")), QStringLiteral("1000"));
+        QTRY_COMPARE(shown.size(), 1); // the server took them
+        QVERIFY(error->isHidden());
+
+        m_fx->server->clearRequests();
+        minPrice->clear();
+        QTest::keyClicks(minPrice, QStringLiteral("12e3"));
+        QTRY_VERIFY(!error->isHidden());
+        QCOMPARE(error->text(), QStringLiteral("Prix Min : saisissez un nombre"));
+        QTest::qWait(MarketplaceSearch::DebounceMs + 100); // a search would be sent now
+        QCOMPARE(searches(), 0);
+    }
+
+    // The test server refuses a price that is not a plain decimal, as the real one does.
+    void serverRefusesALocalisedPrice() {
+        const auto out =
+            test::await(m_fx->api->search({{QStringLiteral("q"), QString()},
+                                           {QStringLiteral("minPrice"), QStringLiteral("12,5")}}));
+        QVERIFY(!out.ok());
+        QCOMPARE(out.error->status(), 400);
     }
 
     void aListValueRepeatsItsKey() {

@@ -151,6 +151,12 @@ private slots:
             !settings->findChild<QWidget*>(QStringLiteral("vendorSettingsLoader"))->isVisible());
         QCOMPARE(settings->findChild<QLineEdit*>(QStringLiteral("companyNameInput"))->text(),
                  QString());
+        // A profile that never loaded is never saved over: the empty form would erase it.
+        auto* save = settings->findChild<QPushButton*>(QStringLiteral("saveVendorSettings"));
+        QVERIFY(!save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(!settings->isSaving());
+        QCOMPARE(m_fx->server->countRequests("PUT", QStringLiteral("/api/vendors/me")), 0);
     }
 
     void settingsShowTheProfileAndSaveItAsTyped() {

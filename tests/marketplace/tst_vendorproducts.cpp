@@ -254,11 +254,25 @@ private slots:
                                        << "7"
                                        << "10"
                                        << "ECR-13" << full << QString();
-        QTest::newRow("english comma refused")
-            << "en" << true << "12,5"
+        QTest::newRow("english, comma") << "en" << false << "12,5"
+                                        << "7"
+                                        << ""
+                                        << "" << bare << QString();
+        QTest::newRow("english grouping foreign in French")
+            << "fr" << true << "1,234.5"
             << "7"
             << ""
-            << "" << QJsonObject() << QStringLiteral("Prix (TND): enter a number");
+            << "" << QJsonObject() << QStringLiteral("Prix (TND) : saisissez un nombre");
+        QTest::newRow("negative price refused")
+            << "en" << true << "-12.5"
+            << "7"
+            << ""
+            << "" << QJsonObject() << QStringLiteral("Prix (TND) cannot be negative");
+        QTest::newRow("negative stock refused")
+            << "en" << false << "12.5"
+            << "-3"
+            << ""
+            << "" << QJsonObject() << QStringLiteral("Stock cannot be negative");
         QTest::newRow("price text refused")
             << "en" << false << "douze"
             << "7"

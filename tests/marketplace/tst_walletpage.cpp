@@ -1,6 +1,7 @@
 #include "MarketplaceFixture.h"
 
 #include "components/marketplace/ExternalLinks.h"
+#include "components/marketplace/RemotePicture.h"
 #include "components/ui/Badge.h"
 #include "components/ui/ScriptedDialogs.h"
 #include "pages/wallet/RechargeModal.h"
@@ -206,14 +207,26 @@ private slots:
         QVERIFY(!confirm->isEnabled());
         QTest::keyClicks(proof, QStringLiteral("https://cdn.example/recu.png"));
         QVERIFY(confirm->isEnabled());
+        // The receipt address is fetched once typed, not at every keystroke.
+        auto* picture =
+            modal->findChild<marketplace::RemotePicture*>(QStringLiteral("proofPicture"));
+        QVERIFY(picture->url().isEmpty());
+        emit proof->editingFinished();
+        QCOMPARE(picture->url(), QStringLiteral("https://cdn.example/recu.png"));
 
+        // Nothing, 0 or less is never sent.
         QSignalSpy notices(&Notices::instance(), &Notices::posted);
-        amount->setText(QStringLiteral("abc"));
-        QTest::mouseClick(confirm, Qt::LeftButton);
+        for (const char* typed : {"abc", "0", "0,000", "-5"}) {
+            amount->setText(QString::fromLatin1(typed));
+            QTest::mouseClick(confirm, Qt::LeftButton);
+        }
         amount->clear();
         QTest::mouseClick(confirm, Qt::LeftButton);
         QCOMPARE(test::noticeTexts(notices),
                  (QStringList{QStringLiteral("Montant (DT): enter a number"),
+                              QStringLiteral("Montant (DT) must be above 0"),
+                              QStringLiteral("Montant (DT) must be above 0"),
+                              QStringLiteral("Montant (DT) cannot be negative"),
                               QStringLiteral("Veuillez remplir tous les champs")}));
         QCOMPARE(m_fx->server->countRequests("POST", QStringLiteral("/api/wallet/recharge/manual")),
                  0);

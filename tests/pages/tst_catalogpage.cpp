@@ -20,9 +20,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 
 using namespace kelvaro;
@@ -221,6 +223,40 @@ private slots:
         QTRY_COMPARE(fx.lastNotice(), QStringLiteral("Produit créé"));
         const auto saved = ProductRepository(fx.scratch.database).search(QStringLiteral("Coque"));
         QCOMPARE(saved.first().image, form->pictureDataUrl());
+    }
+
+    // Save and Cancel wait for a picture being prepared, and a picture prepared for a form
+    // since reopened never lands on the new one.
+    void aPictureBeingPreparedIsWaitedFor() {
+        CatalogFixture fx(UserRole::Admin);
+        QTemporaryDir dir;
+        QImage photo(3000, 2000, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        const QString photoPath = pictureFile(dir, QStringLiteral("photo.png"), photo);
+        ProductsTab* tab = fx.page->productsTab();
+        QTRY_VERIFY(tab->isLoaded());
+        click(tab, QStringLiteral("addProductButton"));
+        ProductFormModal* form = tab->productForm();
+        fill(form, QStringLiteral("productNameField"), QStringLiteral("Coque"));
+        fill(form, QStringLiteral("productPriceField"), QStringLiteral("12"));
+
+        form->usePictureFile(photoPath);
+        QVERIFY(!form->saveButton()->isEnabled());
+        QVERIFY(!form->cancelButton()->isEnabled());
+        emit form->submitted(); // Enter in a field
+        QTRY_VERIFY(!form->pictureDataUrl().isEmpty());
+        QCOMPARE(ProductRepository(fx.scratch.database).search(QStringLiteral("Coque")).size(), 0);
+        QVERIFY(form->saveButton()->isEnabled());
+        QVERIFY(form->cancelButton()->isEnabled());
+
+        // Reopened while a picture is prepared: the late picture is dropped.
+        form->usePictureFile(photoPath);
+        form->openFor(std::nullopt, {});
+        QVERIFY(form->saveButton()->isEnabled());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(form->pictureDataUrl().isEmpty());
+        QVERIFY(form->saveButton()->isEnabled());
     }
 
     void brandRules() {

@@ -38,6 +38,13 @@ Q_DECLARE_METATYPE(Setup)
 
 namespace {
 
+// Types `text` as a keyboard would, Arabic-Indic digits included (keyClicks sends Latin-1 only).
+void typeText(QWidget* field, const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 QJsonObject model(const char* name) {
     return {{"name", name}, {"device_name", name}, {"device_type", "smartphone"}};
 }
@@ -361,8 +368,33 @@ private slots:
         QVERIFY(!page.ticketModal()->isOpen());
     }
 
-    // A price that is not a number counts 0, as typed text in a price field does.
-    void textPriceCountsZero() {
+    // Amounts typed the French or Arabic way are read as such; text is refused with a message,
+    // never stored as 0.
+    void typedAmountsAreRead_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("advance");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("price with a decimal comma") << "servicePrice"
+                                                    << "150,00" << 150.0 << 0.0 << false;
+        QTest::newRow("price in Arabic-Indic digits")
+            << "servicePrice" << QStringLiteral("١٥٠٫٥") << 150.5 << 0.0 << false;
+        QTest::newRow("price emptied") << "servicePrice"
+                                       << "" << 0.0 << 0.0 << false;
+        QTest::newRow("price as text") << "servicePrice"
+                                       << "abc" << 50.0 << 0.0 << true;
+        QTest::newRow("advance with a decimal comma") << "advanceAmount"
+                                                      << "12,5" << 50.0 << 12.5 << false;
+        QTest::newRow("advance in Arabic-Indic digits")
+            << "advanceAmount" << QStringLiteral("٢٠") << 50.0 << 20.0 << false;
+    }
+    void typedAmountsAreRead() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(double, subtotal);
+        QFETCH(double, advance);
+        QFETCH(bool, refused);
         fillWithTwoDevices();
         m_store->setCurrentDevice(0);
         m_store->addDefect({{"name", "Screen"}, {"defect_title", "Screen"}, {"selling_price", 50}});
@@ -371,11 +403,53 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QTest::mouseClick(child<QPushButton>(&page, "nextButton"), Qt::LeftButton);
         }
-        auto* price = child<QLineEdit>(&page, "servicePrice");
-        price->selectAll();
-        QTest::keyClicks(price, QStringLiteral("abc"));
-        QCOMPARE(m_store->getSubtotal(), 0.0);
+        auto* edit = page.findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        typeText(edit, text);
+        QCOMPARE(m_store->getSubtotal(), subtotal);
+        QCOMPARE(m_store->state().advancePayment, advance);
+        QCOMPARE(!page.servicesStep()->inputError().isEmpty(), refused);
+    }
+
+    // Each service row keeps its own refusal: a valid price on another row does not clear it,
+    // and creating waits until that row is put right.
+    void eachServiceRowKeepsItsRefusal() {
+        fillWithTwoDevices();
+        m_store->setCurrentDevice(0);
+        m_store->addDefect({{"name", "Screen"}, {"defect_title", "Screen"}, {"selling_price", 50}});
+        m_store->addDefect(
+            {{"name", "Battery"}, {"defect_title", "Battery"}, {"selling_price", 30}});
+        NewRepairPage page(m_services);
+        page.show();
+        auto* next = child<QPushButton>(&page, "nextButton");
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseClick(next, Qt::LeftButton);
+        }
+        const QList<QLineEdit*> prices =
+            page.findChildren<QLineEdit*>(QStringLiteral("servicePrice"));
+        QCOMPARE(prices.size(), 2);
+        auto* error = child<QLabel>(&page, "priceError");
+        const auto type = [](QLineEdit* edit, const QString& text) {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, text);
+        };
+        type(prices.at(0), QStringLiteral("-5"));
+        QVERIFY(error->isVisible());
+        type(prices.at(1), QStringLiteral("40"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Screen cannot be negative"));
+        QSignalSpy notices(&Notices::instance(), &Notices::posted);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).value<NoticeKind>(), NoticeKind::Error);
+        QCOMPARE(count("repairs"), 0);
+        type(prices.at(0), QStringLiteral("45"));
+        QVERIFY(error->isHidden());
         QVERIFY(page.servicesStep()->inputError().isEmpty());
+        QCOMPARE(m_store->getSubtotal(), 85.0);
     }
 
     void sameMarketplaceOfferTwiceIsOneLine() {

@@ -2,6 +2,7 @@
 // split preset, typed numbers, the calculator, the grid's entries, periods and the CSV lines.
 #include "db/repositories/Defect.h"
 #include "db/repositories/Product.h"
+#include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 #include "pages/sales/SalesHistoryLogic.h"
 
@@ -12,6 +13,15 @@
 
 using namespace kelvaro;
 using namespace kelvaro::pos;
+
+namespace {
+
+// Two decimals, as the counter shows a figure.
+QString figure(double amount) {
+    return kelvaro::money::format(amount, kelvaro::money::Currency::None);
+}
+
+} // namespace
 
 namespace {
 
@@ -112,10 +122,10 @@ private slots:
         QFETCH(double, tax);
         QFETCH(double, total);
         QFETCH(qint64, earned);
-        QCOMPARE(money(f.subtotal), money(subtotal));
-        QCOMPARE(money(f.discounts), money(discounts));
-        QCOMPARE(money(f.tax), money(tax));
-        QCOMPARE(money(f.total), money(total));
+        QCOMPARE(figure(f.subtotal), figure(subtotal));
+        QCOMPARE(figure(f.discounts), figure(discounts));
+        QCOMPARE(figure(f.tax), figure(tax));
+        QCOMPARE(figure(f.total), figure(total));
         QCOMPARE(f.pointsToEarn, earned);
         QVERIFY(f.total >= 0);
         // With the programme off nothing is earned.
@@ -149,7 +159,7 @@ private slots:
         QFETCH(QString, totalAfter);
         const qint64 points = maxUsablePoints(cart, balance, LoyaltyRates{});
         QCOMPARE(points, expected);
-        QCOMPARE(money(pos::cartFigures(cart, points, LoyaltyRates{}, false).total), totalAfter);
+        QCOMPARE(figure(pos::cartFigures(cart, points, LoyaltyRates{}, false).total), totalAfter);
     }
 
     void splitPreset_data() {
@@ -158,6 +168,7 @@ private slots:
         QTest::addColumn<double>("card");
         QTest::newRow("202.30") << 202.30 << 101.0 << 101.30;
         QTest::newRow("100.00") << 100.0 << 50.0 << 50.0;
+        QTest::newRow("78.54") << 78.54 << 39.0 << 39.54;
         QTest::newRow("0.50") << 0.5 << 0.0 << 0.5;
         QTest::newRow("0") << 0.0 << 0.0 << 0.0;
     }
@@ -167,9 +178,9 @@ private slots:
         QFETCH(double, cash);
         QFETCH(double, card);
         const auto [presetCash, presetCard] = pos::splitPreset(total);
-        QCOMPARE(money(presetCash), money(cash));
-        QCOMPARE(money(presetCard), money(card));
-        QCOMPARE(money(presetCash + presetCard), money(total)); // never more than the total
+        QCOMPARE(figure(presetCash), figure(cash));
+        QCOMPARE(figure(presetCard), figure(card));
+        QCOMPARE(figure(presetCash + presetCard), figure(total)); // never more than the total
     }
 
     void typedNumbers_data() {
@@ -289,12 +300,12 @@ private slots:
             shown << e.value("id").toString() + QLatin1Char('|') + e.value("type").toString() +
                          QLatin1Char('|') + e.value("category").toString();
         }
-        QCOMPARE(shown, (QStringList{"prod-1|product|Accessoires", "prod-2|service|Produits",
+        // An uncategorised service is filed with the services, not under "Produits".
+        QCOMPARE(shown, (QStringList{"prod-1|product|Accessoires", "prod-2|service|Services",
                                      "def-1|service|Services", "DEF-9|service|iPhone 13",
                                      "ITM-7|product|Products"}));
-        QCOMPARE(
-            categoryCounts(entries, QStringLiteral("service")),
-            (QList<std::pair<QString, int>>{{"Produits", 1}, {"Services", 1}, {"iPhone 13", 1}}));
+        QCOMPARE(categoryCounts(entries, QStringLiteral("service")),
+                 (QList<std::pair<QString, int>>{{"Services", 2}, {"iPhone 13", 1}}));
     }
 
     void periods_data() {

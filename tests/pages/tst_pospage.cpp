@@ -9,6 +9,8 @@
 #include "db/repositories/CustomerRepository.h"
 #include "db/repositories/SalesRepository.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
+#include "pages/pos/CustomerSearchModal.h"
 #include "pages/pos/HoldCartModal.h"
 #include "pages/pos/PaymentModal.h"
 #include "pages/pos/ReceiptModal.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -134,7 +137,8 @@ private slots:
         page->addEntry(entryNamed(page, QStringLiteral("Écran iPhone 13")));
         page->selectCustomer(CustomerRepository(m_fx->db.database).findById("c1"));
         page->setPointsToUse(300); // 3.00 off before tax: 97.00 + 18.43 = 115.43
-        QCOMPARE(pos::money(page->figures().total), QStringLiteral("115.43"));
+        QCOMPARE(money::format(page->figures().total, money::Currency::None),
+                 QStringLiteral("115.43"));
 
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("payButton")),
                           Qt::LeftButton);
@@ -168,7 +172,7 @@ private slots:
                  QStringLiteral("cash 120.0 300"));
         const sales::ReceiptData& receipt = page->receiptModal()->data();
         QCOMPARE(receipt.methodLabel, QStringLiteral("Espèces"));
-        QCOMPARE(pos::money(receipt.change), QStringLiteral("4.57"));
+        QCOMPARE(money::format(receipt.change, money::Currency::None), QStringLiteral("4.57"));
         QCOMPARE(receipt.pointsUsed, qint64(300));
         QCOMPARE(receipt.pointsEarned, qint64(115));
         // The balance read after the sale: 300 - 300 + 115.
@@ -297,7 +301,8 @@ private slots:
                           Qt::LeftButton);
         QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("cartDiscountValue")),
                          QStringLiteral("10"));
-        QCOMPARE(pos::money(page->figures().total), QStringLiteral("202.30"));
+        QCOMPARE(money::format(page->figures().total, money::Currency::None),
+                 QStringLiteral("202.30"));
         page->openPayment();
         QTest::mouseClick(payment->findChild<QPushButton*>("paymentSplitTab"), Qt::LeftButton);
         QCOMPARE(payment->findChild<QLineEdit*>("paymentSplitCash")->text(),
@@ -312,6 +317,93 @@ private slots:
         QCOMPARE(payment->findChild<QLineEdit*>("paymentSplitCard")->text(),
                  QStringLiteral("2.30"));
         QVERIFY(payment->canConfirm());
+    }
+
+    // Points applied after "Mixte" change the total: the halves follow it, so the sale never
+    // stores halves of the old total.
+    void splitHalvesFollowTheTotal() {
+        m_fx->enableLoyalty();
+        m_fx->db.addCustomer(QStringLiteral("c1"), 50000);
+        POSPage* page = openCounter();
+        const QJsonObject screen = entryNamed(page, QStringLiteral("Écran iPhone 13"));
+        page->addEntry(screen);
+        page->addEntry(screen); // 238.00 due
+        page->selectCustomer(CustomerRepository(m_fx->db.database).findById("c1"));
+        page->openPayment();
+        pos::PaymentModal* payment = page->paymentModal();
+        auto* cash = payment->findChild<QLineEdit*>("paymentSplitCash");
+        auto* card = payment->findChild<QLineEdit*>("paymentSplitCard");
+        QTest::mouseClick(payment->findChild<QPushButton*>("paymentSplitTab"), Qt::LeftButton);
+        QCOMPARE(cash->text(), QStringLiteral("119.00"));
+        QCOMPARE(card->text(), QStringLiteral("119.00"));
+        QTest::mouseClick(payment->findChild<QPushButton*>("paymentMaxPoints"), Qt::LeftButton);
+        QCOMPARE(page->figures().total, 0.0);
+        QCOMPARE(cash->text(), QStringLiteral("0.00"));
+        QCOMPARE(card->text(), QStringLiteral("0.00"));
+        QCOMPARE(payment->payment().cash + payment->payment().card, 0.0);
+        QTest::mouseClick(payment->findChild<QPushButton*>("paymentCancelPoints"), Qt::LeftButton);
+        QCOMPARE(cash->text(), QStringLiteral("119.00"));
+        QCOMPARE(card->text(), QStringLiteral("119.00"));
+        QVERIFY(payment->canConfirm());
+
+        // Money that cannot be read is never taken as 0 or as a half.
+        cash->clear();
+        QTest::keyClicks(cash, QStringLiteral("cent"));
+        QVERIFY(!payment->canConfirm());
+        QTest::mouseClick(payment->findChild<QPushButton*>("paymentCashTab"), Qt::LeftButton);
+        auto* received = payment->findChild<QLineEdit*>("paymentReceived");
+        QTest::keyClicks(received, QStringLiteral("1e3"));
+        QVERIFY(!payment->canConfirm());
+        received->clear();
+        QTest::keyClicks(received, QStringLiteral("240,5"));
+        QVERIFY(payment->canConfirm());
+    }
+
+    // Typed points are held to what the sale can use, in the cart and in the payment dialog.
+    void typedPointsStopAtWhatTheSaleCanUse() {
+        m_fx->enableLoyalty();
+        m_fx->db.addCustomer(QStringLiteral("c1"), 50000);
+        POSPage* page = openCounter();
+        page->addEntry(entryNamed(page, QStringLiteral("Écran iPhone 13"))); // 119.00 due
+        page->selectCustomer(CustomerRepository(m_fx->db.database).findById("c1"));
+        auto* field = page->findChild<QLineEdit*>(QStringLiteral("cartPointsField"));
+        QTest::keyClicks(field, QStringLiteral("50000"));
+        QCOMPARE(page->pointsToUse(), qint64(10000));
+        page->setPointsToUse(0);
+        page->openPayment();
+        auto* points = page->paymentModal()->findChild<QLineEdit*>("paymentPointsField");
+        QVERIFY(points);
+        QTest::keyClicks(points, QStringLiteral("40000"));
+        QCOMPARE(page->pointsToUse(), qint64(10000));
+        QTest::keyClick(points, Qt::Key_Backspace);
+        QCOMPARE(page->pointsToUse(), qint64(4000));
+    }
+
+    // The counter's customer search answers in steps, off the keystroke.
+    void customerSearchAnswersTheTypedText() {
+        m_fx->db.addCustomer(QStringLiteral("c1"));
+        m_fx->db.addCustomer(QStringLiteral("c2"));
+        POSPage* page = openCounter();
+        pos::CustomerSearchModal* modal = page->customerModal();
+        QVERIFY(modal);
+        modal->openSearch();
+        auto* query = modal->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
+        auto* results = modal->findChild<QListWidget*>(QStringLiteral("customerSearchResults"));
+        auto* hint = modal->findChild<QLabel*>(QStringLiteral("customerSearchHint"));
+        QTest::keyClicks(query, QStringLiteral("c"));
+        QCOMPARE(hint->text(), QStringLiteral("Tapez au moins 2 caractères"));
+        QTest::keyClicks(query, QStringLiteral("ustomer c2"));
+        QVERIFY(modal->isSearching()); // nothing read yet, on the keystroke itself
+        QTRY_COMPARE(results->count(), 1);
+        QCOMPARE(results->item(0)->text(), QStringLiteral("Customer c2"));
+        QTest::keyClick(query, Qt::Key_Return);
+        QTRY_VERIFY(page->customer());
+        QCOMPARE(page->customer()->id, QStringLiteral("c2"));
+        modal->openSearch();
+        QTest::keyClicks(query, QStringLiteral("zzz"));
+        QTRY_VERIFY(!modal->isSearching());
+        QCOMPARE(results->count(), 0);
+        QCOMPARE(hint->text(), QStringLiteral("Aucun client trouvé"));
     }
 
     void aFailedSaleKeepsTheCartAndStoresNothing() {

@@ -15,11 +15,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHelpEvent>
 #include <QListView>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 
 using namespace kelvaro;
 using namespace kelvaro::pages;
@@ -303,6 +307,51 @@ private slots:
         QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
                           cards->visualRect(card).topLeft() + QPoint(20, 20));
         QCOMPARE(s.router.path(), QString("/repairs/" + id));
+    }
+
+    // The painted print buttons show their tooltip like real buttons and are named on their
+    // list for screen readers.
+    void paintedPrintButtonsAreNamed() {
+        Screen s;
+        s.repair(7, "Pending Review", 5);
+        auto page = s.page();
+        QTRY_VERIFY(!visibleColumns(*page).isEmpty());
+        QListView* cards = visibleColumns(*page).first();
+        const auto tipAt = [](QListView* view, const QPoint& at) {
+            QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(view->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const QRect card = cards->visualRect(cards->model()->index(0, 0));
+        QCOMPARE(
+            tipAt(cards,
+                  repairs::RepairCardDelegate::printRect(card, cards->layoutDirection()).center()),
+            QStringLiteral("Print"));
+        QVERIFY(cards->accessibleDescription().startsWith(QStringLiteral("Print: ")));
+
+        QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("listViewButton")),
+                          Qt::LeftButton);
+        auto* list = page->findChild<QListView*>(QStringLiteral("repairList"));
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        QCOMPARE(
+            tipAt(list,
+                  repairs::RepairRowDelegate::printRect(row, list->layoutDirection()).center()),
+            QStringLiteral("Print Ticket"));
+        QVERIFY(list->accessibleDescription().startsWith(QStringLiteral("Print Ticket: ")));
+    }
+
+    // An empty date field's calendar opens on the current month.
+    void emptyDatePickersOpenOnToday() {
+        Screen s;
+        auto page = s.page();
+        auto* start = page->findChild<QDateEdit*>(QStringLiteral("startDate"));
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_F4);
+        QTRY_VERIFY(start->calendarWidget()->isVisible());
+        QCOMPARE(start->calendarWidget()->yearShown(), QDate::currentDate().year());
+        QCOMPARE(start->calendarWidget()->monthShown(), QDate::currentDate().month());
+        QCOMPARE(start->date(), start->minimumDate()); // still no date chosen
     }
 };
 

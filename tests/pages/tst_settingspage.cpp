@@ -288,6 +288,43 @@ private slots:
         QCOMPARE(m_fx->lastNotice(), QStringLiteral("Please configure ERPNext settings first"));
     }
 
+    // The stored secret is used only for the site it was stored for; another, unsaved address
+    // needs all three values typed.
+    void pushUsesTheStoredSecretOnlyForItsSite_data() {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("notice");
+        const QString missing = QStringLiteral("Please configure ERPNext settings first");
+        const QString reached = QStringLiteral("Migration not available for this backend");
+        QTest::newRow("stored site") << "https://shop.example.com/"
+                                     << "" << reached;
+        QTest::newRow("stored site, other case") << "https://SHOP.example.com"
+                                                 << "" << reached;
+        QTest::newRow("other site") << "https://evil.example.net"
+                                    << "" << missing;
+        QTest::newRow("other port") << "https://shop.example.com:8443"
+                                    << "" << missing;
+        QTest::newRow("plain http") << "http://shop.example.com"
+                                    << "" << missing;
+        QTest::newRow("other site, typed secret") << "https://erp.example.net"
+                                                  << "s2" << reached;
+    }
+    void pushUsesTheStoredSecretOnlyForItsSite() {
+        QFETCH(QString, site);
+        QFETCH(QString, secret);
+        QFETCH(QString, notice);
+        RemoteFixture remote;
+        remote.auth->setSiteUrl(QStringLiteral("https://shop.example.com"));
+        remote.auth->setApiCredentials(QStringLiteral("key1"), QStringLiteral("secret1"));
+        remote.auth->setBackendMode(QStringLiteral("marketplace"));
+        ErpSettingsTab tab(*remote.auth, nullptr);
+        child<QLineEdit>(&tab, "siteUrlInput")->setText(site);
+        child<QLineEdit>(&tab, "apiKeyInput")->setText(QStringLiteral("key1"));
+        child<QLineEdit>(&tab, "apiSecretInput")->setText(secret);
+        QTest::mouseClick(child<QPushButton>(&tab, "migrateButton"), Qt::LeftButton);
+        QCOMPARE(m_fx->lastNotice(), notice);
+    }
+
     // --- Loyalty tab.
 
     void loyaltyPlans() {
@@ -380,14 +417,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(reloads.size(), 1, 5000);
     }
 
+    // A file that cannot be imported is refused before anyone is asked to replace the data.
+    void aDamagedFileIsRefusedAndLeavesEverything_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("damaged database") << QByteArray("SQLite format 3") + QByteArray(200, 'x');
+        QTest::newRow("text file") << QByteArray("id;name\n1;Ali\n").repeated(20);
+    }
     void aDamagedFileIsRefusedAndLeavesEverything() {
+        QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("broken.db"));
         {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("SQLite format 3");
-            f.write(QByteArray(200, 'x'));
+            f.write(content);
         }
         m_fx->addUser(QStringLiteral("a@shop.tn"), UserRole::Admin);
         QSignalSpy reloads(&ReloadRequests::instance(), &ReloadRequests::requested);
@@ -398,6 +441,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&tab, "importButton"), Qt::LeftButton);
         QTRY_COMPARE(m_fx->lastNotice(),
                      QStringLiteral("Échec de l'importation: fichier invalide"));
+        QCOMPARE(dialogs.asked().size(), 1); // the file only; no confirmation
         QCOMPARE(m_fx->count(QStringLiteral("users")), 1);
         QVERIFY(child<QPushButton>(&tab, "importButton")->isEnabled());
         QCOMPARE(reloads.size(), 0);

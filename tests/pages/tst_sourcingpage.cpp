@@ -4,6 +4,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
+#include "i18n/Money.h"
 #include "pages/sourcing/ReceptionModal.h"
 #include "pages/sourcing/SourcingTable.h"
 #include "pages/SourcingPage.h"
@@ -125,7 +126,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, readable);
         QFETCH(double, price);
-        const std::optional<double> read = sourcing::readPrice(typed);
+        const std::optional<double> read = money::read(typed, money::Optional).amount;
         QCOMPARE(read.has_value(), readable);
         if (readable) {
             QCOMPARE(*read, price);

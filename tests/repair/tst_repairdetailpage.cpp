@@ -6,6 +6,7 @@
 #include "components/repair/RepairPaymentModal.h"
 #include "components/repair/RepairTicketModal.h"
 #include "components/ui/Badge.h"
+#include "i18n/Money.h"
 #include "pages/RepairDetailPage.h"
 
 #include <QAbstractButton>
@@ -165,7 +166,7 @@ private slots:
         QCOMPARE(child<QLabel>(&page, "paidAmount")->text(), QStringLiteral("50.10 TND"));
         QVERIFY(child<QLabel>(&page, "actualCompletion")->isVisible());
         QCOMPARE(repair::balanceOf(page.repair()), 0.0);
-        QCOMPARE(repair::tnd(50.10 - (40.30 + 9.80)), QStringLiteral("0.00 TND"));
+        QCOMPARE(money::format(50.10 - (40.30 + 9.80)), QStringLiteral("0.00 TND"));
     }
 
     // Each button shown says what it does: its text, or an icon button's tooltip.

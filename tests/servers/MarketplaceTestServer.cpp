@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -316,10 +317,20 @@ void MarketplaceTestServer::addRoutes() {
             const QStringList qualities = r.queryValues(QStringLiteral("quality"));
             const QString category = r.queryValue(QStringLiteral("category"));
             const QString brandId = r.queryValue(QStringLiteral("brandId"));
-            bool hasMin = false;
-            bool hasMax = false;
-            const double minPrice = r.queryValue(QStringLiteral("minPrice")).toDouble(&hasMin);
-            const double maxPrice = r.queryValue(QStringLiteral("maxPrice")).toDouble(&hasMax);
+            // Prices are plain decimals ("12.5"); anything else is refused, as the real server
+            // does, rather than ignored.
+            static const QRegularExpression plainDecimal(QStringLiteral(R"(^\d+(\.\d+)?$)"));
+            const QString minText = r.queryValue(QStringLiteral("minPrice"));
+            const QString maxText = r.queryValue(QStringLiteral("maxPrice"));
+            for (const QString& price : {minText, maxText}) {
+                if (!price.isEmpty() && !plainDecimal.match(price).hasMatch()) {
+                    return Reply::error(400, QStringLiteral("Invalid price filter"));
+                }
+            }
+            const bool hasMin = !minText.isEmpty();
+            const bool hasMax = !maxText.isEmpty();
+            const double minPrice = minText.toDouble();
+            const double maxPrice = maxText.toDouble();
             const bool inStock = r.queryValue(QStringLiteral("inStock")) == QLatin1String("true");
             QList<QJsonObject> hits;
             for (const QJsonValue& v : std::as_const(m_offers)) {

@@ -71,9 +71,4 @@ QLocale interfaceLocale() {
     return QLocale(code);
 }
 
-QString money(double amount) {
-    return QString::number(amount, 'f', 2) + QLatin1Char(' ') +
-           i18n().t(QStringLiteral("common.currency"), QStringLiteral("TND"));
-}
-
 } // namespace kelvaro::charts

@@ -28,7 +28,4 @@ void styleAxis(QAbstractAxis* axis, const QFont& font);
 // The locale of the interface language: month names and digits on the axes.
 QLocale interfaceLocale();
 
-// Amounts as the screens show them: two decimals and the currency.
-QString money(double amount);
-
 } // namespace kelvaro::charts

@@ -2,6 +2,7 @@
 
 #include "components/charts/ChartStyle.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -88,11 +89,12 @@ QString RevenueChart::summary() const {
     return tr.t(QStringLiteral("analytics.chartSummary"),
                 {{QStringLiteral("start"), locale.toString(m_series.points.first().start, format)},
                  {QStringLiteral("end"), locale.toString(m_series.points.last().start, format)},
-                 {QStringLiteral("sales"), money(sales)},
-                 {QStringLiteral("repairs"), money(repairs)},
-                 {QStringLiteral("profit"), money(profit)},
+                 {QStringLiteral("sales"), money::format(sales, money::Currency::Interface)},
+                 {QStringLiteral("repairs"), money::format(repairs, money::Currency::Interface)},
+                 {QStringLiteral("profit"), money::format(profit, money::Currency::Interface)},
                  {QStringLiteral("best"), locale.toString(best->start, format)},
-                 {QStringLiteral("bestAmount"), money(best->revenue())}});
+                 {QStringLiteral("bestAmount"),
+                  money::format(best->revenue(), money::Currency::Interface)}});
 }
 
 void RevenueChart::rebuild() {

@@ -1,5 +1,7 @@
 #include "components/marketplace/MarketplaceFormat.h"
 
+#include "i18n/Money.h"
+
 #include <QStringList>
 #include <QTimeZone>
 
@@ -66,7 +68,11 @@ int orderAgeDays(const QString& createdAt, const QDateTime& now) {
     return int(std::floor(double(ms) / (24.0 * 3600 * 1000)));
 }
 
-bool isLateOrder(const QString& createdAt, const QDateTime& now) {
+bool isLateOrder(const QString& createdAt, const QString& status, const QDateTime& now) {
+    // A delivered or cancelled order is closed: nothing is late about it any more.
+    if (status == QLatin1String("DELIVERED") || status == QLatin1String("CANCELLED")) {
+        return false;
+    }
     return orderAgeDays(createdAt, now) >= 8;
 }
 
@@ -170,6 +176,13 @@ api::SearchParams searchParams(const SearchFilters& f, int page) {
     const auto optional = [](const QString& value) {
         return value.trimmed().isEmpty() ? QVariant() : QVariant(value.trimmed());
     };
+    // Prices travel as plain decimals whatever the interface language: "12,5" goes as 12.5. One
+    // that cannot be read is left out (the search panel says so and does not search).
+    const auto price = [](const QString& typed) {
+        const money::Reading read = money::read(typed, money::Optional);
+        return typed.trimmed().isEmpty() || !read.ok() ? QVariant()
+                                                       : QVariant(money::plain(*read.amount));
+    };
     const qsizetype hyphen = f.sort.indexOf(QLatin1Char('-'));
     const QString sortBy = hyphen < 0 ? f.sort : f.sort.left(hyphen);
     const QString sortOrder = hyphen < 0 ? QStringLiteral("asc") : f.sort.mid(hyphen + 1);
@@ -178,8 +191,8 @@ api::SearchParams searchParams(const SearchFilters& f, int page) {
             {QStringLiteral("pageSize"), SearchPageSize},
             {QStringLiteral("category"), optional(f.category)},
             {QStringLiteral("quality"), optional(f.quality)},
-            {QStringLiteral("minPrice"), optional(f.minPrice)},
-            {QStringLiteral("maxPrice"), optional(f.maxPrice)},
+            {QStringLiteral("minPrice"), price(f.minPrice)},
+            {QStringLiteral("maxPrice"), price(f.maxPrice)},
             {QStringLiteral("inStock"), f.inStock ? QVariant(QStringLiteral("true")) : QVariant()},
             {QStringLiteral("brandId"), optional(f.brandId)},
             {QStringLiteral("sortBy"), sortBy},

@@ -24,8 +24,8 @@ QDateTime parseTime(const QString& isoTime);
 
 // Whole days since `createdAt` (rounded down), or -1 when it is not a time.
 int orderAgeDays(const QString& createdAt, const QDateTime& now);
-// Older than seven days (eight days or more), whatever the status.
-bool isLateOrder(const QString& createdAt, const QDateTime& now);
+// Older than seven days (eight days or more) and neither delivered nor cancelled.
+bool isLateOrder(const QString& createdAt, const QString& status, const QDateTime& now);
 
 // A rating with one decimal ("4.0", "0.0"), or `missing` when there is none.
 QString ratingText(const QJsonValue& rating, const QString& missing = {});

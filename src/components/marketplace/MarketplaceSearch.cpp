@@ -16,6 +16,7 @@
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "store/AuthStore.h"
 #include "store/CartStore.h"
 #include "store/Notices.h"
@@ -23,7 +24,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -168,12 +168,10 @@ void MarketplaceSearch::build() {
     m_minPrice = new QLineEdit(filters);
     m_minPrice->setObjectName(QStringLiteral("minPrice"));
     m_minPrice->setPlaceholderText(QStringLiteral("0 TND"));
-    m_minPrice->setValidator(new QDoubleValidator(0, 1e9, 3, m_minPrice));
     labelled(QStringLiteral("Prix Min"), m_minPrice, 3, 0);
     m_maxPrice = new QLineEdit(filters);
     m_maxPrice->setObjectName(QStringLiteral("maxPrice"));
     m_maxPrice->setPlaceholderText(QStringLiteral("Max TND"));
-    m_maxPrice->setValidator(new QDoubleValidator(0, 1e9, 3, m_maxPrice));
     labelled(QStringLiteral("Prix Max"), m_maxPrice, 3, 1);
     m_inStock = new QCheckBox(QStringLiteral("En stock"), filters);
     m_inStock->setObjectName(QStringLiteral("inStockFilter"));
@@ -188,6 +186,10 @@ void MarketplaceSearch::build() {
         grid->setColumnStretch(c, 1);
     }
     filters->body()->addLayout(grid);
+    m_priceError = ui::textLabel({}, filters, ui::TextRole::Error);
+    m_priceError->setObjectName(QStringLiteral("priceFilterError"));
+    m_priceError->hide();
+    filters->body()->addWidget(m_priceError);
     column->addWidget(filters);
 
     connect(m_text, &ui::SearchInput::valueChanged, this, &MarketplaceSearch::scheduleSearch);
@@ -424,7 +426,19 @@ void MarketplaceSearch::scheduleSearch() {
         return;
     }
     readControls();
-    if (!m_context.hasToken()) {
+    // A price that cannot be read is said so, and searched for neither as typed nor as 0.
+    QStringList refusals;
+    for (const auto& [field, label] :
+         {std::pair{m_minPrice, "Prix Min"}, std::pair{m_maxPrice, "Prix Max"}}) {
+        const money::Reading price = money::read(field->text(), money::Optional);
+        if (!price.ok()) {
+            refusals.append(money::refusalText(price.refusal, QString::fromUtf8(label)));
+        }
+    }
+    m_priceError->setText(refusals.join(QLatin1Char('\n')));
+    m_priceError->setVisible(!refusals.isEmpty());
+    if (!m_context.hasToken() || !refusals.isEmpty()) {
+        m_debounce.stop();
         return;
     }
     m_debounce.start();

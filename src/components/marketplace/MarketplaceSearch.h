@@ -130,6 +130,7 @@ private:
     QComboBox* m_quality;
     QLineEdit* m_minPrice;
     QLineEdit* m_maxPrice;
+    QLabel* m_priceError;
     QCheckBox* m_inStock;
     QComboBox* m_sort;
     QPushButton* m_reset;

@@ -9,6 +9,7 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useDevices.h"
 #include "hooks/useRepairs.h"
+#include "i18n/Money.h"
 #include "utils/Futures.h"
 
 #include <QDebug>
@@ -79,15 +80,15 @@ AddPosItemModal::AddPosItemModal(const Services& services, QWidget* owner)
     m_view->setObjectName(QStringLiteral("posItemList"));
     m_view->setModel(m_model);
     auto* delegate = new CatalogEntryDelegate(m_view);
-    delegate->setLines({[this](const QJsonObject& r) {
-                            return m_kind == Kind::Product ? text(r, "item_name")
-                                                           : text(r, "defect_title");
-                        },
-                        [](const QJsonObject& r) { return text(r, "name"); },
-                        [this](const QJsonObject& r) {
-                            return tnd(m_kind == Kind::Product ? price(r, "standard_rate")
-                                                               : price(r, "selling_price"));
-                        }});
+    delegate->setLines(
+        {[this](const QJsonObject& r) {
+             return m_kind == Kind::Product ? text(r, "item_name") : text(r, "defect_title");
+         },
+         [](const QJsonObject& r) { return text(r, "name"); },
+         [this](const QJsonObject& r) {
+             return money::format(m_kind == Kind::Product ? price(r, "standard_rate")
+                                                          : price(r, "selling_price"));
+         }});
     m_view->setItemDelegate(delegate);
     m_view->setUniformItemSizes(true);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -4,6 +4,7 @@
 #include "components/ui/Style.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "utils/Futures.h"
 
 #include <QButtonGroup>
@@ -140,10 +141,10 @@ void RepairPaymentModal::openFor(const QJsonObject& repair) {
     m_saving = false;
     m_tracking->setText(text(repair, "tracking_id"));
     m_customer->setText(text(repair, "customer_name"));
-    m_total->setText(tnd(repair.value(QStringLiteral("total_amount")).toDouble()));
-    m_paid->setText(tnd(repair.value(QStringLiteral("paid_amount")).toDouble()));
+    m_total->setText(money::format(repair.value(QStringLiteral("total_amount")).toDouble()));
+    m_paid->setText(money::format(repair.value(QStringLiteral("paid_amount")).toDouble()));
     const double balance = balanceOf(repair);
-    m_balance->setText(tnd(balance));
+    m_balance->setText(money::format(balance));
     m_amount->setPlaceholderText(amountText(balance));
     m_amount->setText(amountText(balance));
     m_notes->clear();
@@ -157,7 +158,7 @@ void RepairPaymentModal::openFor(const QJsonObject& repair) {
 }
 
 std::optional<double> RepairPaymentModal::amount() const {
-    return readAmount(m_amount->text());
+    return money::read(m_amount->text(), money::Optional).amount;
 }
 
 bool RepairPaymentModal::canConfirm() const {
@@ -180,7 +181,7 @@ void RepairPaymentModal::refresh() {
     // Above the balance by more than half a millime: the same precision as the repository.
     m_warning->setVisible(value && *value > balanceOf(m_repair) + 0.0005);
     m_invalid->setVisible(!value);
-    const QString label = QStringLiteral("Encaisser ") + tnd(value.value_or(0));
+    const QString label = QStringLiteral("Encaisser ") + money::format(value.value_or(0));
     m_confirm->setText(label);
     m_confirm->setAccessibleName(label);
     if (!m_saving) {

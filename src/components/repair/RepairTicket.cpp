@@ -1,5 +1,7 @@
 #include "components/repair/RepairTicket.h"
 
+#include "i18n/Money.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 
@@ -10,10 +12,6 @@ namespace {
 QString textOf(const QJsonObject& json, const char* key) {
     const QJsonValue value = json.value(QLatin1String(key));
     return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
-}
-
-QString money(double amount) {
-    return QString::number(amount, 'f', 2) + QStringLiteral(" TND");
 }
 
 // Items whose status says something: neither empty nor "Not Tested".
@@ -109,7 +107,8 @@ print::Receipt repairTicket(const QJsonObject& repair) {
             if (title.isEmpty()) {
                 title = textOf(defect, "defect");
             }
-            receipt.addRow(title, money(defect.value(QStringLiteral("selling_price")).toDouble()));
+            receipt.addRow(title,
+                           money::format(defect.value(QStringLiteral("selling_price")).toDouble()));
         }
     }
 
@@ -120,13 +119,13 @@ print::Receipt repairTicket(const QJsonObject& repair) {
             const QJsonObject product = value.toObject();
             receipt.addRow(textOf(product, "item_name") + QStringLiteral(" x") +
                                textOf(product, "quantity"),
-                           money(product.value(QStringLiteral("amount")).toDouble()));
+                           money::format(product.value(QStringLiteral("amount")).toDouble()));
         }
     }
 
     receipt.addRule();
     receipt.addRow(QStringLiteral("TOTAL"),
-                   money(repair.value(QStringLiteral("grand_total")).toDouble()), true);
+                   money::format(repair.value(QStringLiteral("grand_total")).toDouble()), true);
     receipt.addRule();
     receipt.addCentered(QStringLiteral("Thank you for choosing Kelvaro!"));
     receipt.addCentered(QStringLiteral("Tracking: ") + tracking);

@@ -95,11 +95,6 @@ QString inspectionStatusLabel(const QString& status) {
     return status;
 }
 
-QString money(double amount) {
-    return QString::number(amount, 'f', 2) + QLatin1Char(' ') +
-           i18n().t(QStringLiteral("common.currency"));
-}
-
 QString entryLabel(const DeviceEntry& entry, int position) {
     if (entry.device) {
         if (const QString name = deviceModelName(*entry.device); !name.isEmpty()) {

@@ -23,9 +23,6 @@ QString inspectionCategoryLabel(const QString& category);
 // "Pass" / "Fail" / "N/A" in the current language.
 QString inspectionStatusLabel(const QString& status);
 
-// Two decimals and the currency: "120.50 TND".
-QString money(double amount);
-
 // An entry's label on its tab and in summaries: the model's name, else its brand, else
 // "Device <position>" (from 1).
 QString entryLabel(const DeviceEntry& entry, int position);

@@ -1,6 +1,7 @@
 #include "pages/intake/IntakeTicket.h"
 
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/intake/IntakeTexts.h"
 
 namespace kelvaro::pages::intake {
@@ -83,7 +84,8 @@ print::Receipt intakeTicket(const hooks::RepairTicketData& ticket, const QString
         if (!device.services.isEmpty()) {
             receipt.addText(label("ticket.services"));
             for (const hooks::TicketService& service : device.services) {
-                receipt.addRow(service.title, money(service.price));
+                receipt.addRow(service.title,
+                               money::format(service.price, money::Currency::Interface));
             }
         }
         receipt.addRule();
@@ -93,8 +95,9 @@ print::Receipt intakeTicket(const hooks::RepairTicketData& ticket, const QString
         receipt.addSection(tr.t(QStringLiteral("ticket.products")));
         for (const ProductLine& line : ticket.products) {
             receipt.addRow(line.item_name + QStringLiteral(" x") + QString::number(line.quantity),
-                           line.is_marketplace ? tr.t(QStringLiteral("common.pending"))
-                                               : money(line.amount));
+                           line.is_marketplace
+                               ? tr.t(QStringLiteral("common.pending"))
+                               : money::format(line.amount, money::Currency::Interface));
         }
         receipt.addRule();
     }
@@ -105,12 +108,15 @@ print::Receipt intakeTicket(const hooks::RepairTicketData& ticket, const QString
         totalLabel += QStringLiteral(" (") + tr.t(QStringLiteral("ticket.excludesPending")) +
                       QLatin1Char(')');
     }
-    receipt.addRow(totalLabel + QLatin1Char(':'), money(total), true);
+    receipt.addRow(totalLabel + QLatin1Char(':'), money::format(total, money::Currency::Interface),
+                   true);
     if (ticket.advance_payment > 0) {
         receipt.addRow(label("ticket.advancePayment"),
-                       QLatin1Char('-') + money(ticket.advance_payment));
+                       QLatin1Char('-') +
+                           money::format(ticket.advance_payment, money::Currency::Interface));
     }
-    receipt.addRow(label("ticket.remainingBalance"), money(total - ticket.advance_payment), true);
+    receipt.addRow(label("ticket.remainingBalance"),
+                   money::format(total - ticket.advance_payment, money::Currency::Interface), true);
     receipt.addRule();
 
     receipt.addCentered(tr.t(QStringLiteral("ticket.thankYou")));

@@ -9,6 +9,7 @@
 #include "hooks/useDevices.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/intake/MarketplaceSlot.h"
 #include "pages/intake/RecordListView.h"
@@ -103,19 +104,6 @@ QToolButton* iconButton(QWidget* parent, const QString& text, const QString& nam
     return button;
 }
 
-// Text that is a price: empty or not a number counts 0; nullopt for a negative price.
-std::optional<double> priceOf(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
-        return 0.0;
-    }
-    if (value < 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 QList<QJsonObject> objects(const QJsonArray& array) {
     QList<QJsonObject> list;
     list.reserve(array.size());
@@ -151,7 +139,9 @@ ServicesStep::ServicesStep(const Services& services, RepairStore& store, QWidget
     m_serviceList->records()->setSearchKeys({QStringLiteral("defect_title")});
     m_serviceList->setLines([](const QJsonObject& d) { return field(d, "defect_title"); },
                             [](const QJsonObject& d) {
-                                return money(number(d.value(QStringLiteral("selling_price"))));
+                                return money::format(
+                                    number(d.value(QStringLiteral("selling_price"))),
+                                    money::Currency::Interface);
                             });
     m_serviceList->setChosen([this](const QJsonObject& defect) {
         const QString name = field(defect, "name");
@@ -207,7 +197,9 @@ ServicesStep::ServicesStep(const Services& services, RepairStore& store, QWidget
     m_productList->records()->setSearchKeys({QStringLiteral("item_name"), QStringLiteral("name")});
     m_productList->setLines([](const QJsonObject& i) { return field(i, "item_name"); },
                             [](const QJsonObject& i) {
-                                return money(number(i.value(QStringLiteral("standard_rate"))));
+                                return money::format(
+                                    number(i.value(QStringLiteral("standard_rate"))),
+                                    money::Currency::Interface);
                             });
     m_productList->setChosen([this](const QJsonObject& item) {
         const QString code = field(item, "name");
@@ -351,8 +343,8 @@ void ServicesStep::showEvent(QShowEvent* event) {
     // The advance field shows the stored amount when the step is entered again.
     if (m_advanceError.isEmpty()) {
         const double advance = m_store.state().advancePayment;
-        const QString shown = advance > 0 ? QString::number(advance) : QString();
-        if (priceOf(m_advance->text()).value_or(-1) != advance) {
+        const QString shown = advance > 0 ? money::plain(advance) : QString();
+        if (money::read(m_advance->text(), money::Optional).amount.value_or(-1) != advance) {
             m_advance->setText(shown);
         }
     }
@@ -394,10 +386,7 @@ void ServicesStep::retranslateUi() {
         m_advanceError = tr.t(QStringLiteral("newRepair.validation.invalidAdvance"));
         m_advanceErrorLabel->setText(m_advanceError);
     }
-    if (!m_priceError.isEmpty()) {
-        m_priceError = tr.t(QStringLiteral("newRepair.validation.negativePrice"));
-        m_priceErrorLabel->setText(m_priceError);
-    }
+    showPriceRefusals();
     setProductsShown(m_productsShown);
     m_serviceRowsFor.clear();
     m_productRowsFor.clear();
@@ -489,8 +478,8 @@ void ServicesStep::syncServiceRows() {
     }
     m_serviceRowsFor = signature;
     clear(m_serviceRows);
-    m_priceError.clear();
-    m_priceErrorLabel->hide();
+    m_priceRefusals.clear();
+    showPriceRefusals();
     const I18n& tr = i18n();
     for (qsizetype i = 0; i < entry.defects.size(); ++i) {
         const ServiceLine& line = entry.defects.at(i);
@@ -518,16 +507,15 @@ void ServicesStep::syncServiceRows() {
                                       line.defect_title);
         rowLayout->addWidget(remove);
         connect(price, &QLineEdit::textEdited, this, [this, index = int(i)](const QString& text) {
-            const std::optional<double> value = priceOf(text);
-            if (!value) {
-                m_priceError = i18n().t(QStringLiteral("newRepair.validation.negativePrice"));
-                m_priceErrorLabel->setText(m_priceError);
-                m_priceErrorLabel->show();
-                return; // the line keeps its last accepted price
+            const money::Reading price = money::read(text, money::Optional);
+            if (price.ok()) {
+                m_priceRefusals.remove(index);
+                m_store.updateDefectPrice(index, *price.amount);
+            } else {
+                // The line keeps its last accepted price; creating waits for this row.
+                m_priceRefusals.insert(index, price.refusal);
             }
-            m_priceError.clear();
-            m_priceErrorLabel->hide();
-            m_store.updateDefectPrice(index, *value);
+            showPriceRefusals();
         });
         connect(remove, &QToolButton::clicked, this,
                 [this, index = int(i)] { m_store.removeDefect(index); });
@@ -637,10 +625,13 @@ void ServicesStep::syncProductRows() {
         row.price->setText(line.is_marketplace
                                ? tr.t(QStringLiteral("newRepair.services.priceSetOnReception"),
                                       QStringLiteral("Prix fixé à la réception"))
-                               : money(line.rate) + QLatin1Char(' ') +
+                               : money::format(line.rate, money::Currency::Interface) +
+                                     QLatin1Char(' ') +
                                      tr.t(QStringLiteral("newRepair.services.each")));
         row.quantity->setText(QString::number(line.quantity));
-        row.amount->setText(line.is_marketplace ? QStringLiteral("---") : money(line.amount));
+        row.amount->setText(line.is_marketplace
+                                ? QStringLiteral("---")
+                                : money::format(line.amount, money::Currency::Interface));
     }
 }
 
@@ -668,8 +659,12 @@ void ServicesStep::showPriorities() {
         button->setObjectName(QStringLiteral("priority_") + name);
         button->setCheckable(true);
         button->setProperty("priority", name);
-        button->setText(charge > 0 ? name + QStringLiteral("\n+") + money(charge) : name);
-        button->setAccessibleName(charge > 0 ? name + QStringLiteral(" +") + money(charge) : name);
+        button->setText(charge > 0 ? name + QStringLiteral("\n+") +
+                                         money::format(charge, money::Currency::Interface)
+                                   : name);
+        button->setAccessibleName(charge > 0 ? name + QStringLiteral(" +") +
+                                                   money::format(charge, money::Currency::Interface)
+                                             : name);
         button->setMinimumHeight(48);
         connect(button, &QPushButton::clicked, this,
                 [this, name, charge] { m_store.setSelectedPriority(name, charge); });
@@ -708,33 +703,36 @@ void ServicesStep::syncSummaries() {
                 completeEntryLabel(entry) + QStringLiteral(" (") +
                     QString::number(entry.defects.size()) + QLatin1Char(' ') +
                     tr.t(QStringLiteral("newRepair.services.services")) + QLatin1Char(')'),
-                money(sum), "allServicesRow"));
+                money::format(sum, money::Currency::Interface), "allServicesRow"));
         }
     }
 
     // Pricing summary.
     clear(m_pricingRows);
-    m_pricingRows->addWidget(amountRow(m_pricingCard,
-                                       tr.t(QStringLiteral("newRepair.services.servicesCount")) +
-                                           QStringLiteral(" (") + QString::number(allLines.size()) +
-                                           QLatin1Char(')'),
-                                       money(m_store.getSubtotal()), "pricingServices"));
+    m_pricingRows->addWidget(amountRow(
+        m_pricingCard,
+        tr.t(QStringLiteral("newRepair.services.servicesCount")) + QStringLiteral(" (") +
+            QString::number(allLines.size()) + QLatin1Char(')'),
+        money::format(m_store.getSubtotal(), money::Currency::Interface), "pricingServices"));
     if (!s.selectedProducts.isEmpty()) {
         m_pricingRows->addWidget(amountRow(
             m_pricingCard,
             tr.t(QStringLiteral("newRepair.services.productsCount")) + QStringLiteral(" (") +
                 QString::number(s.selectedProducts.size()) + QLatin1Char(')'),
-            money(m_store.getProductsTotal()), "pricingProducts"));
+            money::format(m_store.getProductsTotal(), money::Currency::Interface),
+            "pricingProducts"));
     }
     if (s.priorityCharge > 0) {
-        m_pricingRows->addWidget(
-            amountRow(m_pricingCard,
-                      tr.t(QStringLiteral("newRepair.services.priorityCharge")) +
-                          QStringLiteral(" (") + s.selectedPriority + QLatin1Char(')'),
-                      QLatin1Char('+') + money(s.priorityCharge), "pricingPriority"));
+        m_pricingRows->addWidget(amountRow(
+            m_pricingCard,
+            tr.t(QStringLiteral("newRepair.services.priorityCharge")) + QStringLiteral(" (") +
+                s.selectedPriority + QLatin1Char(')'),
+            QLatin1Char('+') + money::format(s.priorityCharge, money::Currency::Interface),
+            "pricingPriority"));
     }
-    m_pricingRows->addWidget(amountRow(m_pricingCard, tr.t(QStringLiteral("common.total")),
-                                       money(m_store.getTotalAmount()), "pricingTotal", true));
+    m_pricingRows->addWidget(amountRow(
+        m_pricingCard, tr.t(QStringLiteral("common.total")),
+        money::format(m_store.getTotalAmount(), money::Currency::Interface), "pricingTotal", true));
     if (allLines.isEmpty() && s.selectedProducts.isEmpty()) {
         auto* hint = plainLabel(m_pricingCard, "noItemsHint");
         ui::setTextRole(hint, ui::TextRole::Muted);
@@ -745,8 +743,9 @@ void ServicesStep::syncSummaries() {
     // Advance: the total as the field's upper hint, the balance once an advance is typed.
     m_advance->setPlaceholderText(QString::number(m_store.getTotalAmount(), 'f', 2));
     m_balance->setVisible(s.advancePayment > 0 && m_advanceError.isEmpty());
-    m_balance->setText(QStringLiteral("Solde à payer à la livraison: ") +
-                       money(m_store.getTotalAmount() - s.advancePayment));
+    m_balance->setText(
+        QStringLiteral("Solde à payer à la livraison: ") +
+        money::format(m_store.getTotalAmount() - s.advancePayment, money::Currency::Interface));
 }
 
 void ServicesStep::showDefects() {
@@ -839,14 +838,8 @@ void ServicesStep::addMarketplaceOffer(const QJsonObject& offer) {
 }
 
 void ServicesStep::advanceEdited(const QString& text) {
-    const QString trimmed = text.trimmed();
-    bool ok = trimmed.isEmpty();
-    double value = 0;
-    if (!ok) {
-        value = trimmed.toDouble(&ok);
-        ok = ok && std::isfinite(value) && value >= 0;
-    }
-    if (!ok) {
+    const std::optional<double> value = money::read(text, money::Optional).amount;
+    if (!value) {
         m_advanceError = i18n().t(QStringLiteral("newRepair.validation.invalidAdvance"));
         m_advanceErrorLabel->setText(m_advanceError);
         m_advanceErrorLabel->show();
@@ -855,8 +848,20 @@ void ServicesStep::advanceEdited(const QString& text) {
     }
     m_advanceError.clear();
     m_advanceErrorLabel->hide();
-    m_store.setAdvancePayment(value);
+    m_store.setAdvancePayment(*value);
     syncSummaries();
+}
+
+void ServicesStep::showPriceRefusals() {
+    const QList<ServiceLine>& lines = m_store.getCurrentDevice().defects;
+    QStringList messages;
+    for (auto it = m_priceRefusals.cbegin(); it != m_priceRefusals.cend(); ++it) {
+        const QString title = it.key() < lines.size() ? lines.at(it.key()).defect_title : QString();
+        messages.append(money::refusalText(it.value(), title));
+    }
+    m_priceError = messages.value(0);
+    m_priceErrorLabel->setText(messages.join(QLatin1Char('\n')));
+    m_priceErrorLabel->setVisible(!messages.isEmpty());
 }
 
 } // namespace kelvaro::pages::intake

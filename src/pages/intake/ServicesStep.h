@@ -1,9 +1,11 @@
 #pragma once
 
 #include "hooks/Services.h"
+#include "i18n/Money.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,6 +65,7 @@ private:
     void setProductsShown(bool shown);
     void openMarketplace();
     void advanceEdited(const QString& text);
+    void showPriceRefusals();
 
     Services m_services;
     RepairStore& m_store;
@@ -73,7 +76,9 @@ private:
     QString m_serviceRowsFor;
     QString m_productRowsFor;
     bool m_productsShown = false;
-    QString m_priceError;
+    // Service rows of the current entry whose typed price was refused, by row.
+    QMap<int, money::Refusal> m_priceRefusals;
+    QString m_priceError; // the first of them, as creating reports it
     QString m_advanceError;
 
     QTabBar* m_tabs;

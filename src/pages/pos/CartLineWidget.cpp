@@ -1,6 +1,7 @@
 #include "pages/pos/CartLineWidget.h"
 
 #include "components/ui/Style.h"
+#include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 
 #include <QDoubleValidator>
@@ -138,12 +139,14 @@ void CartLineWidget::setLine(const CartItemData& line, double discount, double a
     m_id = line.id;
     m_quantity = line.quantity;
     m_name->setText(line.name);
-    QString detail = money(line.price) + QStringLiteral(" TND x ") + QString::number(line.quantity);
+    QString detail = money::format(line.price, money::Currency::None) + QStringLiteral(" TND x ") +
+                     QString::number(line.quantity);
     if (discount > 0.005) {
-        detail += QStringLiteral(" (-") + money(discount) + QLatin1Char(')');
+        detail += QStringLiteral(" (-") + money::format(discount, money::Currency::None) +
+                  QLatin1Char(')');
     }
     m_detail->setText(detail);
-    m_amount->setText(money(amount) + QStringLiteral(" TND"));
+    m_amount->setText(money::format(amount, money::Currency::None) + QStringLiteral(" TND"));
     if (!m_quantityField->hasFocus()) {
         m_quantityField->setText(QString::number(line.quantity));
     }

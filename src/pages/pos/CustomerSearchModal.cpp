@@ -1,8 +1,10 @@
 #include "pages/pos/CustomerSearchModal.h"
 
 #include "components/ui/Style.h"
-#include "db/repositories/CustomerRepository.h"
+#include "hooks/CustomerSearch.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,22 @@ CustomerSearchModal::CustomerSearchModal(const Services& services, QWidget* owne
     column->addWidget(m_hint);
     setContent(content);
 
+    // The register is searched in short stretches, so a keystroke never waits for the whole
+    // table; only the answer for the text last typed is shown.
+    if (m_services.database != nullptr) {
+        m_searcher = new hooks::CustomerSearch(*m_services.database, this);
+        connect(m_searcher, &hooks::CustomerSearch::answered, this,
+                [this](const QString& text, const QJsonArray& customers) {
+                    if (text == m_query->text()) {
+                        showResults(customers);
+                    }
+                });
+        connect(m_searcher, &hooks::CustomerSearch::failed, this,
+                [this](const QString&, const QString& message) {
+                    qWarning("Customer search error: %s", qPrintable(message));
+                    showResults({});
+                });
+    }
     connect(m_query, &QLineEdit::textChanged, this, &CustomerSearchModal::search);
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { choose(m_list->row(item)); });
@@ -68,17 +86,43 @@ void CustomerSearchModal::openSearch() {
     m_query->setFocus();
 }
 
+bool CustomerSearchModal::isSearching() const {
+    return m_searcher != nullptr && m_searcher->isRunning();
+}
+
 void CustomerSearchModal::search(const QString& text) {
     m_results.clear();
     m_list->clear();
-    if (text.size() >= 2) {
-        try {
-            m_results = CustomerRepository(*m_services.database).search(text, 10);
-        } catch (const std::exception& e) {
-            qWarning("Customer search error: %s", e.what());
-        }
+    if (text.size() >= 2 && m_searcher != nullptr) {
+        m_hint->hide();
+        m_list->hide();
+        m_searcher->search(text);
+        return;
     }
-    for (const Customer& customer : std::as_const(m_results)) {
+    if (m_searcher != nullptr) {
+        m_searcher->cancel();
+    }
+    showResults({});
+}
+
+void CustomerSearchModal::showResults(const QJsonArray& customers) {
+    m_results.clear();
+    m_list->clear();
+    for (const QJsonValue& value : customers) {
+        if (m_results.size() == ResultLimit) {
+            break;
+        }
+        const QJsonObject record = value.toObject();
+        Customer customer;
+        customer.id = record.value(QStringLiteral("id")).toString();
+        customer.customer_name = record.value(QStringLiteral("customer_name")).toString();
+        if (const QJsonValue phone = record.value(QStringLiteral("mobile_no")); phone.isString()) {
+            customer.mobile_no = phone.toString();
+        }
+        if (const QJsonValue email = record.value(QStringLiteral("email_id")); email.isString()) {
+            customer.email_id = email.toString();
+        }
+        m_results.append(customer);
         const QString contact = customer.mobile_no.value_or(customer.email_id.value_or(QString()));
         auto* item = new QListWidgetItem(contact.isEmpty() ? customer.customer_name
                                                            : customer.customer_name +
@@ -86,8 +130,8 @@ void CustomerSearchModal::search(const QString& text) {
                                          m_list);
         item->setData(Qt::AccessibleTextRole, item->text());
     }
-    m_hint->setText(text.size() >= 2 ? QStringLiteral("Aucun client trouvé")
-                                     : QStringLiteral("Tapez au moins 2 caractères"));
+    m_hint->setText(m_query->text().size() >= 2 ? QStringLiteral("Aucun client trouvé")
+                                                : QStringLiteral("Tapez au moins 2 caractères"));
     m_hint->setVisible(m_results.isEmpty());
     m_list->setVisible(!m_results.isEmpty());
 }

@@ -6,9 +6,14 @@
 
 #include <QList>
 
+class QJsonArray;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+
+namespace kelvaro::hooks {
+class CustomerSearch;
+}
 
 namespace kelvaro::pos {
 
@@ -19,7 +24,12 @@ class CustomerSearchModal : public ui::Modal {
 public:
     CustomerSearchModal(const Services& services, QWidget* owner);
 
+    // The counter lists the first ten matches.
+    static constexpr int ResultLimit = 10;
+
     void openSearch();
+    // Whether a search is under way (its answer not shown yet).
+    bool isSearching() const;
 
 signals:
     void chosen(const kelvaro::Customer& customer);
@@ -29,9 +39,11 @@ protected:
 
 private:
     void search(const QString& text);
+    void showResults(const QJsonArray& customers);
     void choose(int row);
 
     Services m_services;
+    hooks::CustomerSearch* m_searcher = nullptr;
     QList<Customer> m_results;
     QLineEdit* m_query;
     QListWidget* m_list;

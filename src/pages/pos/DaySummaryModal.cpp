@@ -2,6 +2,7 @@
 
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 
 #include <QGridLayout>
@@ -18,10 +19,6 @@ QLabel* text(const QString& value, const char* name, ui::TextRole role, QWidget*
     label->setTextFormat(Qt::PlainText);
     ui::setTextRole(label, role);
     return label;
-}
-
-QString tnd(double amount) {
-    return money(amount) + QStringLiteral(" TND");
 }
 
 } // namespace
@@ -44,12 +41,12 @@ void DaySummaryModal::openWith(const DailySummary& s) {
     auto* figures = new QGridLayout;
     figures->setSpacing(8);
     const QList<std::tuple<QString, QString, const char*>> cells{
-        {QStringLiteral("Chiffre d'affaires"), tnd(s.totalSales), "dayTotalSales"},
-        {QStringLiteral("Espèces"), tnd(s.totalCash), "dayTotalCash"},
-        {QStringLiteral("Carte"), tnd(s.totalCard), "dayTotalCard"},
+        {QStringLiteral("Chiffre d'affaires"), money::format(s.totalSales), "dayTotalSales"},
+        {QStringLiteral("Espèces"), money::format(s.totalCash), "dayTotalCash"},
+        {QStringLiteral("Carte"), money::format(s.totalCard), "dayTotalCard"},
         {QStringLiteral("Transactions"), QString::number(s.transactionCount), "dayTransactions"},
         {QStringLiteral("Articles"), QString::number(s.itemsSold), "dayItemsSold"},
-        {QStringLiteral("Panier moyen"), tnd(s.averageTicket), "dayAverageTicket"},
+        {QStringLiteral("Panier moyen"), money::format(s.averageTicket), "dayAverageTicket"},
     };
     for (int i = 0; i < cells.size(); ++i) {
         const auto& [title, value, name] = cells.at(i);
@@ -60,8 +57,9 @@ void DaySummaryModal::openWith(const DailySummary& s) {
     }
     column->addLayout(figures);
     if (s.totalDiscount > 0.005) {
-        column->addWidget(text(QStringLiteral("Remises accordées: ") + tnd(s.totalDiscount),
-                               "dayDiscounts", ui::TextRole::Body, m_body));
+        column->addWidget(
+            text(QStringLiteral("Remises accordées: ") + money::format(s.totalDiscount),
+                 "dayDiscounts", ui::TextRole::Body, m_body));
     }
     if (!s.topProducts.isEmpty()) {
         auto* top = new ui::Card(QStringLiteral("Top produits"), m_body);
@@ -70,7 +68,8 @@ void DaySummaryModal::openWith(const DailySummary& s) {
             row->addWidget(text(product.name, "dayTopName", ui::TextRole::Body, top), 1);
             row->addWidget(text(QStringLiteral("x") + QString::number(product.quantity),
                                 "dayTopQuantity", ui::TextRole::Muted, top));
-            row->addWidget(text(tnd(product.total), "dayTopTotal", ui::TextRole::Amount, top));
+            row->addWidget(
+                text(money::format(product.total), "dayTopTotal", ui::TextRole::Amount, top));
             top->body()->addLayout(row);
         }
         column->addWidget(top);

@@ -2,6 +2,7 @@
 
 #include "components/ui/EmptyState.h"
 #include "components/ui/Style.h"
+#include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 #include "pages/sales/SalesHistoryLogic.h"
 
@@ -64,8 +65,8 @@ QWidget* HeldCartsModal::makeRow(const HeldCart& cart) {
     if (cart.customerName && !cart.customerName->isEmpty()) {
         addLabel(*cart.customerName, "heldCartCustomer", ui::TextRole::Body);
     }
-    addLabel(money(cart.subtotal) + QStringLiteral(" TND"), "heldCartSubtotal",
-             ui::TextRole::Amount);
+    addLabel(money::format(cart.subtotal, money::Currency::None) + QStringLiteral(" TND"),
+             "heldCartSubtotal", ui::TextRole::Amount);
     addLabel(QString::number(cart.items.size()) + QStringLiteral(" articles • ") +
                  sales::frenchDateTime(sales::saleMoment(cart.createdAt)),
              "heldCartDetail", ui::TextRole::Muted);

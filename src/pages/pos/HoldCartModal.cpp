@@ -1,6 +1,7 @@
 #include "pages/pos/HoldCartModal.h"
 
 #include "components/ui/Style.h"
+#include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 
 #include <QDialogButtonBox>
@@ -59,7 +60,8 @@ HoldCartModal::HoldCartModal(QWidget* owner)
 
 void HoldCartModal::openFor(int lines, double total) {
     m_lines->setText(QStringLiteral("Articles: ") + QString::number(lines));
-    m_total->setText(QStringLiteral("Total: ") + money(total) + QStringLiteral(" TND"));
+    m_total->setText(QStringLiteral("Total: ") + money::format(total, money::Currency::None) +
+                     QStringLiteral(" TND"));
     setSaving(false);
     open();
     m_name->setFocus();

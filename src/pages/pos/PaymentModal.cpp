@@ -2,6 +2,7 @@
 
 #include "components/ui/Style.h"
 #include "db/repositories/RepositorySupport.h"
+#include "i18n/Money.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -19,10 +20,6 @@
 namespace kelvaro::pos {
 
 namespace {
-
-QString tnd(double amount) {
-    return money(amount) + QStringLiteral(" TND");
-}
 
 QLabel* label(const QString& text, const char* name, QWidget* parent,
               ui::TextRole role = ui::TextRole::Body) {
@@ -131,6 +128,7 @@ PaymentModal::PaymentModal(QWidget* owner)
         connect(b, &QPushButton::clicked, this, [this, amount] {
             m_received->setText(QString::number(amount));
             m_payment.received = amount;
+            m_unreadable = false;
             refresh();
         });
         quick->addWidget(b, i / 4, i % 4);
@@ -138,7 +136,8 @@ PaymentModal::PaymentModal(QWidget* owner)
     auto* exact = button(QStringLiteral("Exact"), "paymentExact", cash);
     connect(exact, &QPushButton::clicked, this, [this] {
         m_payment.received = m_figures.total;
-        m_received->setText(money(m_figures.total));
+        m_unreadable = false;
+        m_received->setText(money::format(m_figures.total, money::Currency::None));
         refresh();
     });
     quick->addWidget(exact, 1, 2, 1, 2);
@@ -196,21 +195,28 @@ PaymentModal::PaymentModal(QWidget* owner)
     });
     connect(m_maxPoints, &QPushButton::clicked, this, &PaymentModal::maxPointsRequested);
     connect(m_cancelPoints, &QPushButton::clicked, this, [this] { emit pointsRequested(0); });
+    // Money that cannot be read keeps Confirm disabled: it is never taken as 0.
     connect(m_received, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_payment.received = parseAmount(text);
+        const std::optional<double> received = money::read(text, money::Optional).amount;
+        m_unreadable = !received;
+        m_payment.received = received.value_or(0);
         refresh();
     });
     // Typing one half sets the other to what is left of the total.
     connect(m_splitCash, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_payment.cash = parseAmount(text);
+        const std::optional<double> cash = money::read(text, money::Optional).amount;
+        m_unreadable = !cash;
+        m_payment.cash = cash.value_or(0);
         m_payment.card = std::max(m_figures.total - m_payment.cash, 0.0);
-        m_splitCard->setText(money(m_payment.card));
+        m_splitCard->setText(money::format(m_payment.card, money::Currency::None));
         refresh();
     });
     connect(m_splitCard, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_payment.card = parseAmount(text);
+        const std::optional<double> card = money::read(text, money::Optional).amount;
+        m_unreadable = !card;
+        m_payment.card = card.value_or(0);
         m_payment.cash = std::max(m_figures.total - m_payment.card, 0.0);
-        m_splitCash->setText(money(m_payment.cash));
+        m_splitCash->setText(money::format(m_payment.cash, money::Currency::None));
         refresh();
     });
     connect(m_cancel, &QPushButton::clicked, this, &PaymentModal::close);
@@ -237,6 +243,7 @@ void PaymentModal::openFor(const Figures& figures) {
     m_payment = {};
     m_payment.method = QStringLiteral("cash");
     m_payment.cash = figures.total;
+    m_unreadable = false;
     m_received->clear();
     m_splitCash->clear();
     m_splitCard->clear();
@@ -248,7 +255,12 @@ void PaymentModal::openFor(const Figures& figures) {
 }
 
 void PaymentModal::setFigures(const Figures& figures) {
+    const bool totalChanged = figures.total != m_figures.total;
     m_figures = figures;
+    // Halves of the old total would be paid against the new one (points applied after "Mixte").
+    if (totalChanged && m_payment.method == QLatin1String("split")) {
+        presetSplit();
+    }
     if (!m_typingPoints && !m_points->hasFocus()) {
         m_points->setText(figures.pointsUsed > 0 ? QString::number(figures.pointsUsed) : QString());
     }
@@ -265,12 +277,9 @@ void PaymentModal::setSaving(bool saving) {
 
 void PaymentModal::setMethod(const QString& method) {
     m_payment.method = method;
+    m_unreadable = false;
     if (method == QLatin1String("split")) {
-        const auto [cash, card] = splitPreset(m_figures.total);
-        m_payment.cash = cash;
-        m_payment.card = card;
-        m_splitCash->setText(money(cash));
-        m_splitCard->setText(money(card));
+        presetSplit();
     }
     m_cashTab->setChecked(method == QLatin1String("cash"));
     m_cardTab->setChecked(method == QLatin1String("card"));
@@ -286,7 +295,19 @@ void PaymentModal::setMethod(const QString& method) {
     refresh();
 }
 
+void PaymentModal::presetSplit() {
+    const auto [cash, card] = splitPreset(m_figures.total);
+    m_payment.cash = cash;
+    m_payment.card = card;
+    m_unreadable = false;
+    m_splitCash->setText(money::format(cash, money::Currency::None));
+    m_splitCard->setText(money::format(card, money::Currency::None));
+}
+
 bool PaymentModal::canConfirm() const {
+    if (m_unreadable && m_payment.method != QLatin1String("card")) {
+        return false;
+    }
     if (m_payment.method == QLatin1String("cash")) {
         return repo::amountReaches(m_payment.received, m_figures.total);
     }
@@ -297,22 +318,24 @@ bool PaymentModal::canConfirm() const {
 }
 
 void PaymentModal::refresh() {
-    m_total->setText(tnd(m_figures.total));
+    m_total->setText(money::format(m_figures.total));
     m_toEarn->setVisible(m_figures.loyaltyEnabled && m_figures.pointsToEarn > 0);
     m_toEarn->setText(QStringLiteral("+") + QString::number(m_figures.pointsToEarn) +
                       QStringLiteral(" points à gagner"));
     m_loyalty->setVisible(m_figures.offerPoints);
     m_available->setText(QString::number(m_figures.balance) + QStringLiteral(" pts disponibles"));
     m_value->setText(QStringLiteral("Valeur: ") +
-                     tnd(double(m_figures.balance) * m_figures.redeemRate));
+                     money::format(double(m_figures.balance) * m_figures.redeemRate));
     m_cancelPoints->setVisible(m_figures.pointsUsed > 0);
     m_applied->setVisible(m_figures.pointsUsed > 0);
-    m_applied->setText(QStringLiteral("Réduction appliquée: -") + tnd(m_figures.loyaltyDiscount));
+    m_applied->setText(QStringLiteral("Réduction appliquée: -") +
+                       money::format(m_figures.loyaltyDiscount));
     const bool enough = repo::amountReaches(m_payment.received, m_figures.total);
     m_change->setVisible(enough && m_payment.received > 0);
     m_change->setText(QStringLiteral("Monnaie à rendre: ") +
-                      tnd(std::max(m_payment.received - m_figures.total, 0.0)));
-    m_splitTotal->setText(QStringLiteral("Total: ") + tnd(m_payment.cash + m_payment.card));
+                      money::format(std::max(m_payment.received - m_figures.total, 0.0)));
+    m_splitTotal->setText(QStringLiteral("Total: ") +
+                          money::format(m_payment.cash + m_payment.card));
     m_confirm->setEnabled(!m_saving && canConfirm());
 }
 

@@ -48,6 +48,7 @@ protected:
 
 private:
     void setMethod(const QString& method);
+    void presetSplit();
     void refresh();
     void confirm();
 
@@ -55,6 +56,7 @@ private:
     Payment m_payment;
     bool m_saving = false;
     bool m_typingPoints = false;
+    bool m_unreadable = false; // the typed cash, or a split half, is not an amount
     QLabel* m_total;
     QLabel* m_toEarn;
     QWidget* m_loyalty;

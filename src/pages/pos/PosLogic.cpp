@@ -4,6 +4,7 @@
 #include "db/repositories/Product.h"
 #include "db/repositories/RepositorySupport.h"
 #include "hooks/useSales.h"
+#include "i18n/Money.h"
 
 #include <QJsonDocument>
 #include <QMap>
@@ -54,7 +55,10 @@ QList<QJsonObject> gridEntries(const QList<Product>& products, const QList<Defec
         entries.append(
             entry(product.id, product.name, product.price,
                   product.isService ? QStringLiteral("service") : QStringLiteral("product"),
-                  product.categoryName.value_or(QStringLiteral("Produits")), product.sku));
+                  // An uncategorised service belongs with the services, not under "Produits".
+                  product.categoryName.value_or(product.isService ? QStringLiteral("Services")
+                                                                  : QStringLiteral("Produits")),
+                  product.sku));
     }
     QSet<QString> defectNames;
     defectNames.reserve(defects.size());
@@ -195,10 +199,7 @@ qint64 maxUsablePoints(const Cart& cart, qint64 balance, const LoyaltyRates& rat
 }
 
 double parseNumber(const QString& text) {
-    bool ok = false;
-    const double value =
-        QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    return money::read(text, {.emptyIsZero = true, .negative = true}).amount.value_or(0);
 }
 
 double parseAmount(const QString& text) {
@@ -224,14 +225,6 @@ std::pair<double, double> splitPreset(double total) {
     // A half such as 101.15 must give 101, and 50.9999999 (a rounding of 51) must give 51.
     const double cash = std::floor(total / 2 + 0.0005);
     return {cash, total - cash};
-}
-
-QString money(double amount) {
-    // -0.00 reads badly on a receipt.
-    if (std::abs(amount) < 0.005) {
-        amount = 0;
-    }
-    return QString::number(amount, 'f', 2);
 }
 
 double paidAmount(const Payment& payment, double total) {

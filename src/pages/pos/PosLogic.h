@@ -78,7 +78,8 @@ CartFigures cartFigures(const Cart& cart, qint64 pointsUsed, const LoyaltyRates&
 // cart discount) to 0 within half a millime, never more than the balance.
 qint64 maxUsablePoints(const Cart& cart, qint64 balance, const LoyaltyRates& rates);
 
-// A typed number: not a number (or not finite) counts as 0; a comma is a decimal point.
+// A typed number, read as every amount field reads it (money::read); what is not a number
+// counts as 0, as the counter's live figures take it.
 double parseNumber(const QString& text);
 // A typed amount, discount or received money: as parseNumber, never below 0.
 double parseAmount(const QString& text);
@@ -88,9 +89,6 @@ qint64 clampPoints(qint64 points, qint64 balance);
 
 // "Mixte": cash takes the whole currency units of half the total, card the rest.
 std::pair<double, double> splitPreset(double total);
-
-// Two decimals with a point: "202.30".
-QString money(double amount);
 
 // The sale as the repository takes it.
 struct Payment {

@@ -5,10 +5,13 @@
 #include "components/ui/Theme.h"
 #include "pages/repairs/RepairsLogic.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QToolTip>
 
 namespace kelvaro::pages::repairs {
 
@@ -25,6 +28,15 @@ void drawLine(QPainter* p, const QRect& rect, Qt::Alignment alignment, const QSt
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     p->drawText(QRectF(rect), shown, option);
+}
+
+bool showPrintTip(QHelpEvent* event, QAbstractItemView* view, const QRect& button,
+                  const QString& text) {
+    if (event->type() != QEvent::ToolTip || !button.contains(event->pos())) {
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), text, view->viewport(), button);
+    return true;
 }
 
 // A pill of `text` in `tone`, its trailing or leading edge at `edge`; returns its rectangle.
@@ -248,6 +260,32 @@ void RepairCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     drawLine(p, footerText, leading, shortDate(repair), small, ui::theme::Muted);
     drawLine(p, footerText, trailing, totalRounded(repair), bold, ui::theme::Text);
     p->restore();
+}
+
+QString rowPrintText() {
+    return QStringLiteral("Print Ticket");
+}
+
+QString cardPrintText() {
+    return QStringLiteral("Print");
+}
+
+bool RepairRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (showPrintTip(event, view, printRect(option.rect, view->layoutDirection()),
+                     rowPrintText())) {
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+bool RepairCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (showPrintTip(event, view, printRect(option.rect, view->layoutDirection()),
+                     cardPrintText())) {
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 } // namespace kelvaro::pages::repairs

@@ -24,6 +24,9 @@ public:
                const QModelIndex& index) const override;
     // Where the print button of a row drawn in `row` sits.
     static QRect printRect(const QRect& row, Qt::LayoutDirection direction);
+    // The print button's tooltip, as a real button's would be.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     const PrintingSet* m_printing;
@@ -45,9 +48,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     static QRect printRect(const QRect& row, Qt::LayoutDirection direction);
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     const PrintingSet* m_printing;
 };
+
+// The names the painted print buttons go by: "Print Ticket" on list rows, "Print" on cards.
+QString rowPrintText();
+QString cardPrintText();
 
 } // namespace kelvaro::pages::repairs

@@ -2,6 +2,7 @@
 
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/Money.h"
 #include "pages/sales/SalesHistoryLogic.h"
 
 #include <QGridLayout>
@@ -13,10 +14,6 @@
 namespace kelvaro::sales {
 
 namespace {
-
-QString tnd(double amount) {
-    return QString::number(amount, 'f', 2) + QStringLiteral(" TND");
-}
 
 QLabel* text(const QString& value, const char* name, ui::TextRole role, QWidget* parent) {
     auto* label = new QLabel(value, parent);
@@ -40,11 +37,12 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(24);
     const QList<std::tuple<QString, QString, const char*>> cells{
-        {QStringLiteral("Sous-total"), tnd(sale.subtotal), "saleSubtotal"},
-        {QStringLiteral("TVA (19%)"), tnd(sale.taxAmount), "saleTax"},
+        {QStringLiteral("Sous-total"), money::format(sale.subtotal), "saleSubtotal"},
+        {QStringLiteral("TVA (19%)"), money::format(sale.taxAmount), "saleTax"},
         {QStringLiteral("Paiement"), methodLabel(sale.paymentMethod), "saleMethod"},
         {QStringLiteral("Reçu / Monnaie"),
-         QString::number(sale.paidAmount, 'f', 2) + QStringLiteral(" / ") + tnd(sale.changeAmount),
+         QString::number(sale.paidAmount, 'f', 2) + QStringLiteral(" / ") +
+             money::format(sale.changeAmount),
          "salePaid"},
     };
     for (int i = 0; i < cells.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "pages/sales/SaleReceipt.h"
 
+#include "i18n/Money.h"
 #include "pages/sales/SalesHistoryLogic.h"
 
 #include <cmath>
@@ -7,13 +8,6 @@
 namespace kelvaro::sales {
 
 namespace {
-
-QString tnd(double amount) {
-    if (std::abs(amount) < 0.005) {
-        amount = 0;
-    }
-    return QString::number(amount, 'f', 2) + QStringLiteral(" TND");
-}
 
 // One receipt, walked once for both forms: `row(label, value, bold)`, `text(line)`,
 // `centered(line)`, `title(line)` and `rule()`.
@@ -30,19 +24,19 @@ void walk(const ReceiptData& d, Sink& out) {
     }
     out.rule();
     for (const ReceiptLine& line : d.lines) {
-        out.row(line.name + QStringLiteral(" x") + QString::number(line.quantity), tnd(line.amount),
-                false);
+        out.row(line.name + QStringLiteral(" x") + QString::number(line.quantity),
+                money::format(line.amount), false);
     }
     out.rule();
-    out.row(QStringLiteral("Sous-total"), tnd(d.subtotal), false);
+    out.row(QStringLiteral("Sous-total"), money::format(d.subtotal), false);
     if (d.discount > 0.005) {
-        out.row(QStringLiteral("Remise"), QStringLiteral("-") + tnd(d.discount), false);
+        out.row(QStringLiteral("Remise"), QStringLiteral("-") + money::format(d.discount), false);
     }
-    out.row(QStringLiteral("TVA (19%)"), tnd(d.tax), false);
-    out.row(QStringLiteral("TOTAL"), tnd(d.total), true);
-    out.row(d.methodLabel, tnd(d.paid), false);
+    out.row(QStringLiteral("TVA (19%)"), money::format(d.tax), false);
+    out.row(QStringLiteral("TOTAL"), money::format(d.total), true);
+    out.row(d.methodLabel, money::format(d.paid), false);
     if (d.change > 0.005) {
-        out.row(QStringLiteral("Monnaie"), tnd(d.change), false);
+        out.row(QStringLiteral("Monnaie"), money::format(d.change), false);
     }
     if (d.loyaltyBlock && (d.pointsUsed > 0 || d.pointsEarned > 0)) {
         out.rule();

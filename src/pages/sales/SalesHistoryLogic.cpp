@@ -1,5 +1,7 @@
 #include "pages/sales/SalesHistoryLogic.h"
 
+#include "i18n/Money.h"
+
 #include <QTimeZone>
 
 namespace kelvaro::sales {
@@ -12,10 +14,6 @@ QString utcDay(const QDateTime& moment) {
 
 bool validDay(const QString& text) {
     return QDate::fromString(text, Qt::ISODate).isValid();
-}
-
-QString money(double amount) {
-    return QString::number(amount, 'f', 2);
 }
 
 } // namespace
@@ -126,10 +124,10 @@ QByteArray csvLine(const Sale& sale) {
         frenchDate(moment),
         frenchTime(moment),
         client.isEmpty() ? QStringLiteral("-") : csvField(client),
-        money(sale.subtotal),
-        money(sale.discountAmount),
-        money(sale.taxAmount),
-        money(sale.total),
+        money::format(sale.subtotal, money::Currency::None),
+        money::format(sale.discountAmount, money::Currency::None),
+        money::format(sale.taxAmount, money::Currency::None),
+        money::format(sale.total, money::Currency::None),
         csvField(printedMethodLabel(sale.paymentMethod), false),
         csvField(sale.status),
     };

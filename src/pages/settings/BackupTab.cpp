@@ -366,12 +366,31 @@ void BackupTab::importFile(const QString& path) {
         notify::error(QStringLiteral("Veuillez sélectionner un fichier .db valide"));
         return;
     }
+    if (m_services.database == nullptr) {
+        return;
+    }
+    // The file is checked before anyone is asked to replace the shop's data with it.
+    setImporting(true);
+    whenFinished(
+        this, m_services.database->checkImport(path),
+        [this, path] {
+            setImporting(false);
+            confirmImport(path);
+        },
+        [this](const QString& message) {
+            setImporting(false);
+            qWarning("Import failed: %s", qPrintable(message));
+            notify::error(QStringLiteral("Échec de l'importation: fichier invalide"));
+        });
+}
+
+void BackupTab::confirmImport(const QString& path) {
     ui::dialogs::confirm(
         this,
         QStringLiteral("Attention: L'importation remplacera toutes les données existantes. "
                        "Voulez-vous continuer?"),
         this, [this, path](bool yes) {
-            if (!yes || m_services.database == nullptr) {
+            if (!yes || m_services.database == nullptr || m_importing) {
                 return;
             }
             setImporting(true);

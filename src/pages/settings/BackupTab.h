@@ -33,6 +33,7 @@ private:
     void exportDatabase(bool asJson);
     void chooseImport();
     void importFile(const QString& path);
+    void confirmImport(const QString& path);
     void reset();
     void setExporting(bool running);
     void setImporting(bool running);

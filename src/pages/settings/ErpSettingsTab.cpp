@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kelvaro::pages {
@@ -26,6 +27,18 @@ namespace {
 
 const QString kErp = QStringLiteral("erpnext");
 const QString kMarketplace = QStringLiteral("marketplace");
+
+// Same scheme, host and port: "https://shop.example.com/" is the site stored as
+// "https://shop.example.com".
+bool sameOrigin(const QString& typed, const QString& stored) {
+    const QUrl a(typed.trimmed());
+    const QUrl b(stored.trimmed());
+    return a.isValid() && b.isValid() && !a.host().isEmpty() &&
+           a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
 
 } // namespace
 
@@ -132,7 +145,9 @@ void ErpSettingsTab::migrate() {
     const QString site = m_siteUrl->text().trimmed();
     const QString key = m_apiKey->text().trimmed();
     QString secret = m_apiSecret->text();
-    if (secret.isEmpty()) {
+    // The stored secret only ever goes to the site it was stored for: pushing to another,
+    // unsaved address takes a secret typed for it.
+    if (secret.isEmpty() && sameOrigin(site, m_auth.state().siteUrl)) {
         secret = m_auth.state().apiSecret.value_or(QString());
     }
     if (site.isEmpty() || key.isEmpty() || secret.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "components/ui/Style.h"
 #include "hooks/useRepairs.h"
+#include "i18n/Money.h"
 #include "pages/sourcing/SourcingTable.h"
 #include "utils/Futures.h"
 
@@ -97,7 +98,7 @@ ReceptionModal::ReceptionModal(const Services& services, const QJsonObject& line
 }
 
 std::optional<double> ReceptionModal::price() const {
-    return readPrice(m_price->text());
+    return money::read(m_price->text(), money::Optional).amount;
 }
 
 void ReceptionModal::updateState() {

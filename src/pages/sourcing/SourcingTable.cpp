@@ -1,6 +1,7 @@
 #include "pages/sourcing/SourcingTable.h"
 
 #include "components/ui/Theme.h"
+#include "i18n/Money.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -24,10 +25,6 @@ QDateTime moment(const QString& iso) {
         when.setTimeZone(QTimeZone::utc());
     }
     return when.toLocalTime();
-}
-
-QString money(double amount) {
-    return QString::number(amount, 'f', 2) + QStringLiteral(" TND");
 }
 
 ui::Tone statusTone(const QString& status) {
@@ -70,28 +67,6 @@ QList<Action> actionsFor(const QJsonObject& line) {
 
 QString actionText(Action action) {
     return action == Action::Receive ? QStringLiteral("Réceptionner") : QStringLiteral("Expédié");
-}
-
-std::optional<double> readPrice(const QString& text) {
-    QString normal;
-    for (const QChar c : text.trimmed()) {
-        if (c.isDigit()) {
-            normal.append(QChar(u'0' + c.digitValue()));
-        } else if (c == u',' || c == u'\u066B') {
-            normal.append(u'.');
-        } else {
-            normal.append(c);
-        }
-    }
-    if (normal.isEmpty()) {
-        return 0.0;
-    }
-    bool ok = false;
-    const double value = normal.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 QString orderedDay(const QString& iso) {
@@ -173,9 +148,9 @@ QVariant SourcingTableModel::data(const QModelIndex& index, int role) const {
     case Part:
         return textOf(line, "item_name");
     case SupplierPrice:
-        return money(line.value(QStringLiteral("supplier_price")).toDouble());
+        return money::format(line.value(QStringLiteral("supplier_price")).toDouble());
     case SellingPrice:
-        return money(line.value(QStringLiteral("selling_price")).toDouble());
+        return money::format(line.value(QStringLiteral("selling_price")).toDouble());
     case Status:
         return textOf(line, "status");
     case Actions: {

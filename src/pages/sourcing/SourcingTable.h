@@ -17,10 +17,6 @@ enum class Action { Ship, Receive };
 QList<Action> actionsFor(const QJsonObject& line);
 QString actionText(Action action);
 
-// A typed price: a comma or the Arabic decimal mark is a decimal point and Arabic-Indic digits
-// count as digits; empty text is 0. Text that is not a number, or a negative one, gives nullopt.
-std::optional<double> readPrice(const QString& text);
-
 // "05 Mar 2025" and "14:30" (local time) of a line's ordered_at; "Reçu le 05/03" of a received
 // one ("--" without a reception time).
 QString orderedDay(const QString& iso);

@@ -2,6 +2,7 @@
 
 #include "components/marketplace/MarketplaceFormat.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 
 #include <cmath>
 
@@ -118,19 +119,8 @@ QLocale inputLocale() {
 }
 
 std::optional<double> readDecimal(const QString& typed, const QLocale& locale) {
-    const QString text = typed.trimmed();
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    for (QLocale each : {locale, QLocale::c()}) {
-        each.setNumberOptions(QLocale::RejectGroupSeparator);
-        bool ok = false;
-        const double value = each.toDouble(text, &ok);
-        if (ok && std::isfinite(value)) {
-            return value;
-        }
-    }
-    return std::nullopt;
+    return money::read(typed, {.negative = true}, QLocale::languageToCode(locale.language()))
+        .amount;
 }
 
 std::optional<int> readWhole(const QString& typed, const QLocale& locale) {
@@ -159,10 +149,10 @@ OfferBody offerBody(const OfferInput& input, bool adding, const QLocale& locale)
         out.refusal = QStringLiteral("Veuillez remplir les champs obligatoires");
         return out;
     }
-    const std::optional<double> price = readDecimal(input.price, locale);
-    if (!price) {
-        out.refusal = i18n().t(QStringLiteral("catalogInput.notANumber"),
-                               {{QStringLiteral("field"), QStringLiteral("Prix (TND)")}});
+    const money::Reading price =
+        money::read(input.price, money::Required, QLocale::languageToCode(locale.language()));
+    if (!price.ok()) {
+        out.refusal = money::refusalText(price.refusal, QStringLiteral("Prix (TND)"));
         return out;
     }
     const std::optional<int> stock = readWhole(input.stock, locale);
@@ -171,12 +161,16 @@ OfferBody offerBody(const OfferInput& input, bool adding, const QLocale& locale)
                                {{QStringLiteral("field"), QStringLiteral("Stock")}});
         return out;
     }
+    if (*stock < 0) {
+        out.refusal = money::refusalText(money::Refusal::Negative, QStringLiteral("Stock"));
+        return out;
+    }
     QJsonObject body;
     if (adding) {
         body.insert(QStringLiteral("canonicalPartId"), input.canonicalPartId);
     }
     body.insert(QStringLiteral("quality"), input.quality);
-    body.insert(QStringLiteral("price"), *price);
+    body.insert(QStringLiteral("price"), *price.amount);
     body.insert(QStringLiteral("stock"), *stock);
     const QString sku = input.sku.trimmed();
     if (!sku.isEmpty()) {

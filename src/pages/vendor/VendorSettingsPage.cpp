@@ -106,9 +106,14 @@ void VendorSettingsPage::load() {
     }
     const quint64 generation = ++m_generation;
     m_loading = true;
+    // Saving a form the profile never filled would blank it on the server.
+    m_loaded = false;
+    m_save->setEnabled(false);
     m_stack->setCurrentWidget(m_loader);
-    const auto fill = [this](const QJsonObject& vendor) {
+    const auto fill = [this](const QJsonObject& vendor, bool loaded) {
         m_loading = false;
+        m_loaded = loaded;
+        m_save->setEnabled(loaded);
         m_company->setText(vendor.value(QStringLiteral("companyName")).toString());
         m_description->setPlainText(vendor.value(QStringLiteral("description")).toString());
         m_whatsapp->setText(vendor.value(QStringLiteral("whatsappNumber")).toString());
@@ -122,19 +127,19 @@ void VendorSettingsPage::load() {
         this, m_context.api->getProfile(),
         [this, generation, fill](const QJsonValue& answer) {
             if (generation == m_generation) {
-                fill(answer.toObject().value(QStringLiteral("vendor")).toObject());
+                fill(answer.toObject().value(QStringLiteral("vendor")).toObject(), true);
             }
         },
         [this, generation, fill](const api::HttpError& error) {
             if (generation == m_generation) {
                 qWarning("Failed to load settings: %s", qPrintable(error.message()));
-                fill({});
+                fill({}, false);
             }
         });
 }
 
 void VendorSettingsPage::save() {
-    if (m_saving || m_context.api == nullptr) {
+    if (m_saving || !m_loaded || m_context.api == nullptr) {
         return;
     }
     m_saving = true;

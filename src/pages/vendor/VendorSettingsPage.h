@@ -43,6 +43,7 @@ private:
     marketplace::TokenChange m_token;
     bool m_loading = false;
     bool m_saving = false;
+    bool m_loaded = false; // the profile was read: the form holds it
     quint64 m_generation = 0;
     QStackedWidget* m_stack;
     QWidget* m_prompt;

@@ -8,8 +8,8 @@
 #include "components/ui/Dialogs.h"
 #include "components/ui/Style.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/TextAlignment.h"
-#include "pages/vendor/PortalLogic.h"
 #include "store/Notices.h"
 
 #include <QButtonGroup>
@@ -203,6 +203,9 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     connect(m_cancelUpload, &QPushButton::clicked, this, &RechargeModal::cancelUpload);
     connect(m_removeProof, &QPushButton::clicked, this, [this] { setProof({}); });
     connect(m_proofUrl, &QLineEdit::textChanged, this, &RechargeModal::updateState);
+    // A typed address is fetched once it is complete, not at every keystroke.
+    connect(m_proofUrl, &QLineEdit::editingFinished, this,
+            [this] { m_picture->setUrl(proofUrl()); });
     connect(m_cancel, &QPushButton::clicked, this, &RechargeModal::close);
     connect(m_confirm, &QPushButton::clicked, this, &RechargeModal::confirm);
     updateState();
@@ -221,6 +224,7 @@ QString RechargeModal::proofUrl() const {
 
 void RechargeModal::setProof(const QString& url) {
     m_proofUrl->setText(url);
+    m_picture->setUrl(proofUrl());
     updateState();
 }
 
@@ -234,7 +238,6 @@ void RechargeModal::updateState() {
     m_uploadArea->setVisible(!m_uploading && proofUrl().isEmpty());
     m_progressRow->setVisible(m_uploading);
     m_preview->setVisible(!m_uploading && !proofUrl().isEmpty());
-    m_picture->setUrl(proofUrl());
     const QString confirmText = m_uploading ? QStringLiteral("Veuillez patienter...")
                                             : QStringLiteral("Confirmer la recharge");
     // Isolated, so the French text keeps its dots at its end in a right-to-left dialog.
@@ -349,10 +352,10 @@ void RechargeModal::confirm() {
         notify::error(QStringLiteral("Veuillez remplir tous les champs"));
         return;
     }
-    const std::optional<double> amount = portal::readDecimal(m_amount->text());
-    if (!amount) {
-        notify::error(i18n().t(QStringLiteral("catalogInput.notANumber"),
-                               {{QStringLiteral("field"), QStringLiteral("Montant (DT)")}}));
+    // Nothing, 0 or less is never sent as a top-up.
+    const money::Reading amount = money::read(m_amount->text(), money::Positive);
+    if (!amount.ok()) {
+        notify::error(money::refusalText(amount.refusal, QStringLiteral("Montant (DT)")));
         m_amount->setFocus();
         m_amount->selectAll();
         return;
@@ -362,7 +365,8 @@ void RechargeModal::confirm() {
     updateState();
     whenAnswered(
         this,
-        m_api.manualRecharge(*amount, proofUrl(), QStringLiteral("Dépôt manuel par virement")),
+        m_api.manualRecharge(*amount.amount, proofUrl(),
+                             QStringLiteral("Dépôt manuel par virement")),
         [this](const QJsonValue&) {
             m_sending = false;
             setCloseEnabled(true);

@@ -1,6 +1,7 @@
 #include "pages/admin/catalog/CatalogForms.h"
 
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "store/Notices.h"
 
 #include <QLineEdit>
@@ -23,17 +24,8 @@ QString text(const char* key, const char* french) {
 }
 
 std::optional<double> readDecimal(const QString& typed) {
-    QString number = typed.trimmed();
-    if (number.isEmpty()) {
-        return 0.0;
-    }
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    // Negatives are read so that takeDecimal can name them.
+    return money::read(typed, {.emptyIsZero = true, .negative = true}).amount;
 }
 
 std::optional<int> readWhole(const QString& typed) {
@@ -94,10 +86,6 @@ std::optional<int> takeWhole(QLineEdit* field, const QString& label, const QStri
         return std::nullopt;
     }
     return value;
-}
-
-QString money(double amount) {
-    return leftToRight(QString::number(amount, 'f', 2) + QStringLiteral(" TND"));
 }
 
 QString duration(const std::optional<int>& minutes) {

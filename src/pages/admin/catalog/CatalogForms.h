@@ -28,8 +28,6 @@ std::optional<double> takeDecimal(QLineEdit* field, const QString& label,
 std::optional<int> takeWhole(QLineEdit* field, const QString& label,
                              const QString& negativeMessage = {}, bool allowNegative = false);
 
-// "12.50 TND".
-QString money(double amount);
 // "-" for none or 0, "45 min", "1h 30min", "2h".
 QString duration(const std::optional<int>& minutes);
 

@@ -9,6 +9,7 @@
 #include "components/ui/Theme.h"
 #include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/admin/catalog/CatalogAccess.h"
 #include "pages/admin/catalog/CatalogForms.h"
 #include "pages/admin/catalog/CatalogTable.h"
@@ -113,7 +114,7 @@ DefectsTab::DefectsTab(const Services& services, QWidget* parent)
         {[] { return text("defaultPrice", "Prix"); },
          [](const Defect& d, int role) -> QVariant {
              if (role == Qt::DisplayRole) {
-                 return d.defaultPrice > 0 ? money(d.defaultPrice) : QStringLiteral("-");
+                 return d.defaultPrice > 0 ? money::format(d.defaultPrice) : QStringLiteral("-");
              }
              return dimmed(d, role);
          }},

@@ -167,7 +167,10 @@ void ProductFormModal::openFor(const std::optional<Product>& product,
     m_description->setPlainText(shown.description.value_or(QString()));
     m_isService->setChecked(shown.isService);
     m_picture = shown.image.value_or(QString());
+    ++m_pictureGeneration; // a picture still being prepared belonged to the previous form
+    m_pictureBusy = false;
     setSaving(false);
+    setPictureBusy(false);
     retranslateUi();
     showPicture();
     open();
@@ -212,6 +215,11 @@ void ProductFormModal::retranslateUi() {
 void ProductFormModal::setSaving(bool saving) {
     FormModal::setSaving(saving);
     m_addPicture->setEnabled(!saving && !m_pictureBusy);
+    if (m_pictureBusy) {
+        saveButton()->setEnabled(false);
+        cancelButton()->setEnabled(false);
+        setCloseEnabled(false);
+    }
     m_removePicture->setEnabled(!saving);
     updateServiceFields();
 }
@@ -248,14 +256,16 @@ void ProductFormModal::choosePicture() {
 }
 
 void ProductFormModal::usePictureFile(const QString& path) {
-    m_pictureBusy = true;
-    ui::setBusy(m_addPicture, true);
+    setPictureBusy(true);
+    const quint64 generation = ++m_pictureGeneration;
     // Decoding and scaling a photo takes longer than a frame: off the interface thread.
     whenFinished(
         this, QtConcurrent::run(preparePicture, path),
-        [this](const PreparedPicture& prepared) {
-            m_pictureBusy = false;
-            ui::setBusy(m_addPicture, isSaving());
+        [this, generation](const PreparedPicture& prepared) {
+            if (generation != m_pictureGeneration) {
+                return; // for a form since reopened: never another product's picture
+            }
+            setPictureBusy(false);
             switch (prepared.error) {
             case PreparedPicture::Error::None:
                 m_picture = prepared.dataUrl;
@@ -272,15 +282,30 @@ void ProductFormModal::usePictureFile(const QString& path) {
                 break;
             }
         },
-        [this](const QString& message) {
-            m_pictureBusy = false;
-            ui::setBusy(m_addPicture, isSaving());
+        [this, generation](const QString& message) {
+            if (generation != m_pictureGeneration) {
+                return;
+            }
+            setPictureBusy(false);
             qWarning("Error reading picture: %s", qPrintable(message));
             notify::error(text("invalidImageType", "Type de fichier invalide"));
         });
 }
 
+void ProductFormModal::setPictureBusy(bool busy) {
+    // Save and Cancel wait for the picture: saved without it, or kept for the next form, it
+    // would be lost or land on another product.
+    m_pictureBusy = busy;
+    ui::setBusy(m_addPicture, busy || isSaving());
+    saveButton()->setEnabled(!busy && !isSaving());
+    cancelButton()->setEnabled(!busy && !isSaving());
+    setCloseEnabled(!busy && !isSaving());
+}
+
 void ProductFormModal::submit() {
+    if (m_pictureBusy) {
+        return;
+    }
     const QString name = m_name->text();
     const QString invalid = text("invalidProduct", "Nom et prix requis");
     const auto price =

@@ -38,6 +38,7 @@ protected:
 private:
     void retranslateUi();
     void submit();
+    void setPictureBusy(bool busy);
     void choosePicture();
     void showPicture();
     void updateServiceFields();
@@ -46,6 +47,7 @@ private:
     std::optional<Product> m_product;
     QString m_picture;
     bool m_pictureBusy = false;
+    quint64 m_pictureGeneration = 0; // the picture being prepared, if it is still this form's
     QLineEdit* m_name;
     QLineEdit* m_sku;
     QComboBox* m_category;

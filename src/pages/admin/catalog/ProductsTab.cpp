@@ -9,6 +9,7 @@
 #include "components/ui/Theme.h"
 #include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 #include "pages/admin/catalog/CatalogAccess.h"
 #include "pages/admin/catalog/CatalogForms.h"
 #include "pages/admin/catalog/CatalogTable.h"
@@ -142,7 +143,7 @@ ProductsTab::ProductsTab(const Services& services, QWidget* parent)
         {[] { return text("price", "Prix"); },
          [](const Product& p, int role) -> QVariant {
              if (role == Qt::DisplayRole) {
-                 return money(p.price);
+                 return money::format(p.price);
              }
              return role == DimmedRole ? QVariant(!p.isActive) : QVariant();
          }},
