@@ -20,8 +20,8 @@
 #include <QDateEdit>
 #include <QHelpEvent>
 #include <QListView>
-#include <QStandardPaths>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
