@@ -126,6 +126,28 @@ QueryObserver* useInsights(const Services& services, const QString& start, const
                                       owner);
 }
 
+QueryObserver* useFirstRecordDay(const Services& services, QObject* owner) {
+    db::LocalDatabase* database = services.database;
+    // Under the figures' key: an import or a reset (which clear the cache) is all that can move
+    // it earlier, and every figure-changing write marks it stale with the rest.
+    return services.queryCache->watch(
+        QueryOptions<QString>{
+            insightsKey() << QStringLiteral("firstRecordDay"),
+            [database] {
+                return readNow([database] {
+                    return AnalyticsRepository(*database).firstRecordDay().toString(Qt::ISODate);
+                });
+            },
+            QueryCodec<QString>{[](const QString& day) { return QJsonValue(day); },
+                                [](const QJsonValue& json) -> std::optional<QString> {
+                                    if (!json.isString()) {
+                                        return std::nullopt;
+                                    }
+                                    return json.toString();
+                                }}},
+        owner);
+}
+
 QueryObserver* useVendorInsights(const Services& services, QObject* owner) {
     AuthStore* auth = services.remoteAuth;
     api::MarketplaceApi* marketplace = services.marketplace;

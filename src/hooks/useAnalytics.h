@@ -34,6 +34,10 @@ QList<QueryKey> withFigures(QList<QueryKey> keys);
 QueryObserver* useInsights(const Services& services, const QString& start, const QString& end,
                            QObject* owner);
 
+// The local day ("yyyy-MM-dd") of the shop's first sale or repair, empty while there is none:
+// the earliest day the insights offer.
+QueryObserver* useFirstRecordDay(const Services& services, QObject* owner);
+
 // The marketplace's vendor statistics (QJsonObject: totalSales, activeProducts, pendingOrders,
 // views), read again every 60 seconds while `owner` shows them. Without a marketplace session
 // the answer is an empty object, and no request is made.

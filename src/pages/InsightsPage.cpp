@@ -26,6 +26,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvaro::pages {
 
 namespace {
@@ -285,10 +287,27 @@ InsightsPage::InsightsPage(const Services& services, QWidget* parent)
         m_vendorQuery = hooks::useVendorInsights(m_services, this);
         connect(m_vendorQuery, &hooks::QueryObserver::changed, this, &InsightsPage::showState);
     }
+    if (m_services.queryCache != nullptr && m_services.database != nullptr) {
+        m_firstDayQuery = hooks::useFirstRecordDay(m_services, this);
+        connect(m_firstDayQuery, &hooks::QueryObserver::changed, this,
+                &InsightsPage::applyFirstDay);
+    }
     retranslateUi();
     alignLabelsToStart(this);
     const QDate today = QDate::currentDate();
     setPeriod(presetStart(Preset::ThisMonth, today), today);
+    applyFirstDay();
+}
+
+void InsightsPage::applyFirstDay() {
+    if (!m_firstDayQuery || !m_firstDayQuery->isSuccess()) {
+        return;
+    }
+    const QDate first = QDate::fromString(m_firstDayQuery->data<QString>(), Qt::ISODate);
+    if (first != m_firstDay) {
+        m_firstDay = first;
+        setPeriod(m_start, m_end);
+    }
 }
 
 QDate InsightsPage::presetStart(Preset preset, const QDate& today) {
@@ -375,19 +394,36 @@ void InsightsPage::retranslateUi() {
     showVendor();
 }
 
-void InsightsPage::setPeriod(const QDate& start, const QDate& end) {
-    if (start == m_start && end == m_end && m_insights) {
-        return;
-    }
-    m_start = start;
-    m_end = end;
+std::pair<QDate, QDate> InsightsPage::boundedPeriod(QDate start, QDate end, const QDate& firstDay,
+                                                    const QDate& today) {
+    // Until the first record is known, twenty years back: a mistyped year must not make the
+    // screen read (and draw) hundreds of thousands of days.
+    const QDate earliest =
+        firstDay.isValid() ? std::min(firstDay, today) : today.addYears(-MaxYearsBack);
+    end = std::clamp(end.isValid() ? end : today, earliest, today);
+    start = std::clamp(start.isValid() ? start : end, earliest, end);
+    return {start, end};
+}
+
+void InsightsPage::setPeriod(const QDate& wantedStart, const QDate& wantedEnd) {
+    const auto [start, end] =
+        boundedPeriod(wantedStart, wantedEnd, m_firstDay, QDate::currentDate());
     // Showing the new dates must not come back here as two half-changed periods.
     {
         const QSignalBlocker blockStart(m_startEdit);
         const QSignalBlocker blockEnd(m_endEdit);
+        m_start = start;
+        m_end = end;
+        updateDateRanges();
         m_startEdit->setDate(start);
         m_endEdit->setDate(end);
     }
+    if (m_insights && m_insightsStart == start && m_insightsEnd == end) {
+        updatePresets();
+        return;
+    }
+    m_insightsStart = start;
+    m_insightsEnd = end;
     updatePresets();
     delete m_insights;
     if (m_services.queryCache != nullptr && m_services.database != nullptr) {
@@ -398,12 +434,23 @@ void InsightsPage::setPeriod(const QDate& start, const QDate& end) {
     showState();
 }
 
+void InsightsPage::updateDateRanges() {
+    const QDate today = QDate::currentDate();
+    const QDate earliest = boundedPeriod(QDate(1, 1, 1), today, m_firstDay, today).first;
+    // From before to: each field stops at the other's date.
+    m_startEdit->setDateRange(earliest, m_end);
+    m_endEdit->setDateRange(m_start, today);
+}
+
 void InsightsPage::updatePresets() {
     const QDate today = QDate::currentDate();
     const QList<std::pair<QPushButton*, Preset>> presets{
         {m_week, Preset::Week}, {m_month30, Preset::Month30}, {m_thisMonth, Preset::ThisMonth}};
     for (const auto& [button, preset] : presets) {
-        const bool current = m_start == presetStart(preset, today);
+        // A preset that reaches back past the first record starts there.
+        const bool current =
+            m_end == today &&
+            m_start == boundedPeriod(presetStart(preset, today), today, m_firstDay, today).first;
         button->setChecked(current);
         ui::setButtonKind(button, current ? ui::ButtonKind::Primary : ui::ButtonKind::Secondary);
     }

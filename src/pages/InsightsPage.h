@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 class QDateEdit;
 class QGridLayout;
 class QLabel;
@@ -48,10 +50,16 @@ public:
     // "Good" above 20 %, else "Low".
     static bool isGoodMargin(double margin) { return margin > 20; }
 
+    // The period that can be shown: from before to, nothing after today nor before the shop's
+    // first record (`firstDay`, null while unknown or when there is none yet).
+    static std::pair<QDate, QDate> boundedPeriod(QDate start, QDate end, const QDate& firstDay,
+                                                 const QDate& today);
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    static constexpr int MaxYearsBack = 20;
     enum class Preset { Week, Month30, ThisMonth };
     static QDate presetStart(Preset preset, const QDate& today);
 
@@ -61,6 +69,8 @@ private:
     void showFigures();
     void showVendor();
     void updatePresets();
+    void updateDateRanges();
+    void applyFirstDay();
 
     Services m_services;
     QDate m_start;
@@ -70,6 +80,10 @@ private:
     bool m_figuresShown = false;
     QPointer<hooks::QueryObserver> m_insights;
     QPointer<hooks::QueryObserver> m_vendorQuery;
+    QPointer<hooks::QueryObserver> m_firstDayQuery;
+    QDate m_firstDay;
+    QDate m_insightsStart; // the period m_insights reads
+    QDate m_insightsEnd;
 
     ui::PageHeader* m_header;
     // Beside the period while its figures are read: what shows is an earlier reading.

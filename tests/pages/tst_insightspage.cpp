@@ -158,7 +158,9 @@ private slots:
         Screen s;
         const QDate today = QDate::currentDate();
         s.sale(10, 0, today.addDays(-20));
+        s.repair(5, today.addDays(-60)); // the first record: every period below starts after it
         auto page = s.open();
+        QTRY_COMPARE(child<QDateEdit>(page.get(), "startDate")->minimumDate(), today.addDays(-60));
         auto* week = child<QPushButton>(page.get(), "period7d");
         auto* month30 = child<QPushButton>(page.get(), "period30d");
         auto* thisMonth = child<QPushButton>(page.get(), "periodThisMonth");
@@ -191,6 +193,65 @@ private slots:
         QVERIFY(!chart->series().byMonth);
         QVERIFY(!chart->view()->accessibleDescription().isEmpty());
         QCOMPARE(chart->view()->accessibleName(), QStringLiteral("Revenue per day"));
+    }
+
+    // A period runs from before to, never past today nor before the shop's first record; a
+    // mistyped year is held at those bounds instead of reading centuries of days.
+    void periodBounds_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("boundedStart");
+        QTest::addColumn<QDate>("boundedEnd");
+        const QDate t(2026, 12, 15);
+        const QDate first(2026, 10, 1);
+        QTest::newRow("inside") << t.addDays(-7) << t << first << t.addDays(-7) << t;
+        QTest::newRow("before the first record") << t.addDays(-365) << t << first << first << t;
+        QTest::newRow("a mistyped year") << QDate(26, 12, 1) << t << first << first << t;
+        QTest::newRow("after today")
+            << t.addDays(-3) << t.addYears(100) << first << t.addDays(-3) << t;
+        QTest::newRow("from after to")
+            << t.addDays(-2) << t.addDays(-5) << first << t.addDays(-5) << t.addDays(-5);
+        QTest::newRow("first record unknown")
+            << QDate(26, 12, 1) << t << QDate() << t.addYears(-20) << t;
+        QTest::newRow("first record today") << t.addDays(-30) << t << t << t << t;
+    }
+    void periodBounds() {
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QDate, first);
+        QFETCH(QDate, boundedStart);
+        QFETCH(QDate, boundedEnd);
+        const QDate today(2026, 12, 15);
+        const auto bounded = pages::InsightsPage::boundedPeriod(start, end, first, today);
+        QCOMPARE(bounded.first, boundedStart);
+        QCOMPARE(bounded.second, boundedEnd);
+    }
+
+    // On screen: the fields hold each other's dates as bounds, and a preset that reaches past
+    // the first record starts there and stays the chosen one.
+    void periodFieldsStayInBounds() {
+        Screen s;
+        const QDate today = QDate::currentDate();
+        s.sale(10, 0, today.addDays(-10));
+        auto page = s.open();
+        auto* start = child<QDateEdit>(page.get(), "startDate");
+        auto* end = child<QDateEdit>(page.get(), "endDate");
+        QTRY_COMPARE(start->minimumDate(), today.addDays(-10));
+        QCOMPARE(end->maximumDate(), today);
+
+        QTest::mouseClick(child<QPushButton>(page.get(), "period30d"), Qt::LeftButton);
+        QCOMPARE(page->startDate(), today.addDays(-10));
+        QVERIFY(child<QPushButton>(page.get(), "period30d")->isChecked());
+        QTRY_COMPARE(text(page.get(), "totalRevenueValue"), QStringLiteral("10.00 TND"));
+
+        start->setDate(QDate(26, 1, 1));
+        QCOMPARE(page->startDate(), today.addDays(-10));
+        end->setDate(today.addDays(-12));
+        QCOMPARE(page->endDate(), today.addDays(-10));
+        QCOMPARE(start->maximumDate(), today.addDays(-10));
+        end->setDate(today.addYears(3));
+        QCOMPARE(page->endDate(), today);
     }
 
     void vendorFigures() {

@@ -853,4 +853,15 @@ InsightsData AnalyticsRepository::getInsights(const QString& startDate,
     return reader.result();
 }
 
+QDate AnalyticsRepository::firstRecordDay() const {
+    const QVariant first = m_database.getDatabase().scalar(
+        QStringLiteral("SELECT MIN(t) FROM (SELECT MIN(created_at) AS t FROM sales "
+                       "UNION ALL SELECT MIN(created_at) FROM repairs)"));
+    if (first.isNull()) {
+        return {};
+    }
+    const QDateTime at = QDateTime::fromString(first.toString(), Qt::ISODateWithMs);
+    return at.isValid() ? at.toLocalTime().date() : QDate();
+}
+
 } // namespace kelvaro

@@ -184,6 +184,10 @@ public:
     // local days from `startDate` to `endDate` ("yyyy-MM-dd"), with the chart's series.
     InsightsData getInsights(const QString& startDate, const QString& endDate) const;
 
+    // The local day of the shop's first sale or repair; null while there is none. Served by
+    // the creation-time indexes: two index look-ups, whatever the size.
+    QDate firstRecordDay() const;
+
 private:
     db::LocalDatabase& m_database;
 };
