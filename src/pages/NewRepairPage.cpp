@@ -187,7 +187,7 @@ void NewRepairPage::goTo(Step step) {
 void NewRepairPage::back() {
     if (m_step == Customer) {
         if (m_context.router != nullptr) {
-            m_context.router->navigate(QStringLiteral("/repairs"));
+            m_context.router->back(QStringLiteral("/repairs"));
         }
         return;
     }

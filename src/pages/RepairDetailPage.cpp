@@ -165,7 +165,7 @@ void RepairDetailPage::build() {
     m_back->setIconSize(QSize(20, 20));
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (m_services.router != nullptr) {
-            m_services.router->navigate(QStringLiteral("/repairs"));
+            m_services.router->back(QStringLiteral("/repairs"));
         }
     });
     header->addWidget(m_back, 0, Qt::AlignTop);

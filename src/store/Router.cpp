@@ -24,7 +24,23 @@ void Router::navigate(const QString& address) {
     if (next == m_address) {
         return;
     }
-    m_address = next;
+    m_history.append(m_address);
+    if (m_history.size() > MaxHistory) {
+        m_history.removeFirst();
+    }
+    show(next);
+}
+
+void Router::back(const QString& fallback) {
+    if (m_history.isEmpty()) {
+        navigate(fallback);
+        return;
+    }
+    show(m_history.takeLast());
+}
+
+void Router::show(const QString& address) {
+    m_address = address;
     emit addressChanged(m_address);
 }
 

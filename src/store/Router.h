@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace kelvaro {
 
@@ -21,11 +22,20 @@ public:
     // Goes to `address` (a path, optionally with a query); nothing happens when it is current.
     void navigate(const QString& address);
 
+    // Back arrows: to the address shown before this one, or to `fallback` when there is none
+    // (the screen was the first one shown, or was opened after a reload).
+    void back(const QString& fallback);
+    bool canGoBack() const { return !m_history.isEmpty(); }
+
 signals:
     void addressChanged(const QString& address);
 
 private:
+    static constexpr int MaxHistory = 50;
+    void show(const QString& address);
+
     QString m_address;
+    QStringList m_history; // earlier addresses, the latest last
 };
 
 } // namespace kelvaro

@@ -94,6 +94,31 @@ private slots:
                  QStringLiteral("On Hold"));
     }
 
+    // The back arrow returns to the screen the repair was opened from; opened first (after a
+    // start or a reload), it goes to the repair list.
+    void backArrowReturnsToThePreviousScreen() {
+        RepairFixture f;
+        const Repair created = f.addRepair(80);
+        const QString address = QStringLiteral("/repairs/") + created.id;
+        f.router.navigate(QStringLiteral("/"));
+        f.router.navigate(QStringLiteral("/customers"));
+        f.router.navigate(address);
+        RepairDetailPage page(f.services, created.id);
+        page.show();
+        QTRY_VERIFY(!page.repair().isEmpty());
+        QTest::mouseClick(child<QToolButton>(&page, "repairBack"), Qt::LeftButton);
+        QCOMPARE(f.router.address(), QStringLiteral("/customers"));
+        QVERIFY(f.router.canGoBack());
+
+        Router fresh(address);
+        f.services.router = &fresh;
+        RepairDetailPage first(f.services, created.id);
+        first.show();
+        QTest::mouseClick(child<QToolButton>(&first, "repairBack"), Qt::LeftButton);
+        QCOMPARE(fresh.address(), QStringLiteral("/repairs"));
+        f.services.router = &f.router;
+    }
+
     void actualCompletionFollowsTheStatus() {
         RepairFixture f;
         const Repair created = f.addRepair(80);
