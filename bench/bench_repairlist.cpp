@@ -2,8 +2,8 @@
 // with all its related lists) and now (the lean summaries), and the repair list screen from
 // construction until its board shows the 50 newest repairs. Each figure is the median of RUNS:
 // wall-clock time and the CPU time of the interface thread; the sqlite3 shell runs the same
-// main statement on the same image. The load average is printed, since the machine may be
-// shared.
+// main statement on the same image. The sourcing screen's reads follow, on one marketplace line
+// for every twenty repairs. The load average is printed, since the machine may be shared.
 //
 //   kelvaro_bench_repairlist [REPAIRS] [RUNS]      (defaults 100 000 and 20; build in Release)
 #include "BenchSupport.h"
@@ -19,6 +19,8 @@
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
 #include "pages/RepairsPage.h"
+#include "pages/sourcing/SourcingTable.h"
+#include "pages/SourcingPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
     shape.sales = 1000;
     shape.products = 200;
     shape.pictureBytes = 100;
-    shape.marketplaceOrders = 2000;
+    shape.marketplaceOrders = shape.repairs / 20; // a part sourced for one repair in twenty
 
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("kelvaro-local-db"));
@@ -201,6 +204,67 @@ int main(int argc, char** argv) {
                 median(buildWall), median(buildCpu), shell.at(1));
     std::printf("%-42s %7.2f ms %7.2f ms\n", "  its first layout and paint (1200x800)",
                 median(paintWall), median(paintCpu));
+
+    // The sourcing screen: every line read and shown at once (before), then its first page and
+    // its searches as the screen reads them now, and the screen until its table holds the page.
+    const QString allLines = QStringLiteral(
+        "SELECT * FROM repair_marketplace_orders ORDER BY ordered_at DESC, rowid DESC");
+    const QString linesLike =
+        QStringLiteral("SELECT * FROM repair_marketplace_orders WHERE item_name LIKE '%%1%' OR "
+                       "repair_id LIKE '%%1%' ORDER BY ordered_at DESC, rowid DESC LIMIT 201");
+    const QList<Row> sourcing{
+        {"before: sourcing, every line", allLines,
+         [&] {
+             sink = {QJsonObject{{"n", repairs.getAllMarketplaceOrders().size()}}};
+         }},
+        {"sourcing: first page (200)", allLines + QStringLiteral(" LIMIT 201"),
+         [&] {
+             sink = {QJsonObject{{"n", repairs.findMarketplaceOrders({}, {}, 200).orders.size()}}};
+         }},
+        {"sourcing: search \"batterie\"", linesLike.arg(QStringLiteral("batterie")),
+         [&] {
+             sink = {QJsonObject{
+                 {"n", repairs.findMarketplaceOrders(QStringLiteral("batterie"), {}, 200)
+                           .orders.size()}}};
+         }},
+        {"sourcing: search with no match", linesLike.arg(QStringLiteral("zzzz")),
+         [&] {
+             sink = {QJsonObject{
+                 {"n",
+                  repairs.findMarketplaceOrders(QStringLiteral("zzzz"), {}, 200).orders.size()}}};
+         }},
+    };
+    statements.clear();
+    for (const Row& row : sourcing) {
+        statements.append(row.sql);
+    }
+    const QList<double> sourcingShell = sqliteShellTimings(imagePath, statements, runs);
+    std::printf("%d marketplace lines\n", shape.marketplaceOrders);
+    for (qsizetype i = 0; i < sourcing.size(); ++i) {
+        const Timing t = measure(runs, sourcing.at(i).run);
+        std::printf("%-42s %7.2f ms %7.2f ms %11.2f ms\n", sourcing.at(i).name, t.wall, t.cpu,
+                    sourcingShell.at(i));
+    }
+    QList<double> sourcingWall, sourcingCpu;
+    for (int i = 0; i <= runs; ++i) {
+        hooks::QueryCache cache(nullptr);
+        services.queryCache = &cache;
+        QElapsedTimer timer;
+        const double cpu = threadCpuMs();
+        timer.start();
+        pages::SourcingPage page(services);
+        page.resize(1200, 800);
+        const int expected = std::min(shape.marketplaceOrders, 200);
+        while (page.model()->rowCount() < expected) {
+            QCoreApplication::processEvents();
+        }
+        if (i > 0) {
+            sourcingWall.append(msSince(timer));
+            sourcingCpu.append(threadCpuMs() - cpu);
+        }
+    }
+    std::printf("%-42s %7.2f ms %7.2f ms\n", "SourcingPage built with its first page",
+                median(sourcingWall), median(sourcingCpu));
     std::printf("load average after: %s\n", qPrintable(loadAverage()));
     return 0;
 }

@@ -282,17 +282,20 @@ QueryObserver* useRepairStats(const Services& services, QObject* owner) {
         owner);
 }
 
-QueryObserver* useAllMarketplaceOrders(const Services& services, QObject* owner) {
+QueryObserver* useMarketplaceOrders(const Services& services, QObject* owner, const QString& search,
+                                    const QString& status, int limit) {
     db::LocalDatabase* database = services.database;
     return services.queryCache->watch(
-        QueryOptions<QJsonArray>{
-            marketplaceOrdersKey(),
-            [database] {
-                return readNow([database] {
-                    QJsonArray orders;
-                    for (const RepairMarketplaceOrder& order :
-                         Repositories(*database).repairs.getAllMarketplaceOrders()) {
-                        orders.append(
+        QueryOptions<QJsonObject>{
+            marketplaceOrdersKey() << search << status << QString::number(limit),
+            [database, search, status, limit] {
+                return readNow([database, search, status, limit] {
+                    const RepairRepository::MarketplaceOrderPage page =
+                        Repositories(*database).repairs.findMarketplaceOrders(search, status,
+                                                                              limit);
+                    QJsonArray lines;
+                    for (const RepairMarketplaceOrder& order : page.orders) {
+                        lines.append(
                             QJsonObject{{QStringLiteral("id"), order.id},
                                         {QStringLiteral("repair_id"), order.repair_id},
                                         {QStringLiteral("item_id"), order.item_id},
@@ -305,10 +308,11 @@ QueryObserver* useAllMarketplaceOrders(const Services& services, QObject* owner)
                                          order.received_at ? QJsonValue(*order.received_at)
                                                            : QJsonValue(QJsonValue::Null)}});
                     }
-                    return orders;
+                    return QJsonObject{{QStringLiteral("lines"), lines},
+                                       {QStringLiteral("more"), page.more}};
                 });
             },
-            jsonCodec<QJsonArray>()},
+            jsonCodec<QJsonObject>()},
         owner);
 }
 

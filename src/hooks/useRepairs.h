@@ -56,11 +56,16 @@ QueryObserver* useInspectionChecklist(const Services& services, QObject* owner,
                                       const QString& deviceType = {}); // QJsonObject
 // Of the 100 newest repairs, the open ones past their estimated completion, in the lean form
 // of useRepairSummaries.
-QueryObserver* useOverdueRepairs(const Services& services, QObject* owner);       // QJsonArray
-QueryObserver* useMyRepairs(const Services& services, QObject* owner);            // QJsonArray
-QueryObserver* useRepairStats(const Services& services, QObject* owner);          // QJsonObject
-QueryObserver* useAllMarketplaceOrders(const Services& services, QObject* owner); // QJsonArray
+QueryObserver* useOverdueRepairs(const Services& services, QObject* owner); // QJsonArray
+QueryObserver* useMyRepairs(const Services& services, QObject* owner);      // QJsonArray
+QueryObserver* useRepairStats(const Services& services, QObject* owner);    // QJsonObject
 // Read again every 30 seconds while `owner` shows it.
+// The sourcing screen's lines: the `limit` newest marketplace parts whose name or repair id
+// holds `search` (any case), in `status` (empty: any). QJsonObject: "lines" (id, repair_id,
+// item_id, item_name, supplier_price, selling_price, status, ordered_at, received_at) and
+// "more" (further lines match).
+QueryObserver* useMarketplaceOrders(const Services& services, QObject* owner, const QString& search,
+                                    const QString& status, int limit);
 QueryObserver* useDashboardStats(const Services& services, QObject* owner); // QJsonObject
 
 // Writes; each resolves with the repair order after the change, or fails with the

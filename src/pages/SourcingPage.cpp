@@ -9,6 +9,7 @@
 #include "components/ui/Theme.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "pages/sourcing/ReceptionModal.h"
 #include "pages/sourcing/SourcingTable.h"
 #include "store/Router.h"
@@ -182,29 +183,54 @@ SourcingPage::SourcingPage(const Services& services, QWidget* parent)
     header->resizeSection(SourcingTableModel::Actions, 230);
     m_table->viewport()->installEventFilter(this);
     m_table->installEventFilter(this);
-    m_body->addWidget(m_table);
+    auto* tablePane = new QWidget(m_body);
+    auto* tableColumn = new QVBoxLayout(tablePane);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(8);
+    tableColumn->addWidget(m_table, 1);
+    m_more = new QPushButton(tablePane);
+    m_more->setObjectName(QStringLiteral("sourcingMore"));
+    ui::setButtonKind(m_more, ui::ButtonKind::Secondary);
+    m_more->setText(i18n().t(QStringLiteral("common.showMore"), QStringLiteral("Show more")));
+    m_more->setAccessibleName(m_more->text());
+    m_more->hide();
+    tableColumn->addWidget(m_more, 0, Qt::AlignHCenter);
+    m_body->addWidget(tablePane);
     QPushButton* viewRepairs = nullptr;
     m_body->addWidget(emptyState(m_body, &viewRepairs));
     contentLayout->addWidget(m_body, 1);
     m_stack->addWidget(content);
 
-    connect(m_search, &ui::SearchInput::valueChanged, this, [this](const QString& text) {
-        m_model->setSearch(text);
-        showEmptyOrTable();
+    // A new search or status reads its own first page; the lines shown stay until it answers.
+    connect(m_search, &ui::SearchInput::valueChanged, this, [this] {
+        m_limit = PageSize;
+        watchOrders();
     });
     connect(m_status, &QComboBox::currentIndexChanged, this, [this] {
-        m_model->setStatus(m_status->currentData().toString());
-        showEmptyOrTable();
+        m_limit = PageSize;
+        watchOrders();
+    });
+    connect(m_more, &QPushButton::clicked, this, [this] {
+        m_limit += PageSize;
+        watchOrders();
     });
     connect(viewRepairs, &QPushButton::clicked, this,
             [this] { navigate(QStringLiteral("/repairs")); });
     connect(m_table, &QTableView::clicked, this, &SourcingPage::activate);
     connect(m_table, &QWidget::customContextMenuRequested, this, &SourcingPage::showMenu);
 
-    if (m_services.queryCache != nullptr && m_services.database != nullptr) {
-        m_orders = hooks::useAllMarketplaceOrders(m_services, this);
-        connect(m_orders, &hooks::QueryObserver::changed, this, &SourcingPage::showData);
+    watchOrders();
+}
+
+void SourcingPage::watchOrders() {
+    if (m_services.queryCache == nullptr || m_services.database == nullptr) {
+        showData();
+        return;
     }
+    delete m_orders;
+    m_orders = hooks::useMarketplaceOrders(m_services, this, m_search->value().trimmed(),
+                                           m_status->currentData().toString(), m_limit);
+    connect(m_orders, &hooks::QueryObserver::changed, this, &SourcingPage::showData);
     showData();
 }
 
@@ -215,20 +241,29 @@ void SourcingPage::navigate(const QString& address) {
 }
 
 void SourcingPage::showData() {
-    if (!m_orders || m_orders->isPending()) {
-        m_stack->setCurrentIndex(0);
+    if (!m_orders || (m_orders->isPending() && !m_orders->hasData())) {
+        // The loader only before the first answer; later the previous lines stay meanwhile.
+        if (m_stack->currentIndex() == 0) {
+            return;
+        }
+        m_more->setEnabled(false);
         return;
     }
     if (m_orders->isError()) {
         qWarning("Error loading sourcing orders: %s", qPrintable(m_orders->error()));
     }
     QList<QJsonObject> lines;
+    bool more = false;
     if (m_orders->hasData()) {
-        for (const QJsonValue& line : m_orders->data<QJsonArray>()) {
+        const QJsonObject page = m_orders->data<QJsonObject>();
+        for (const QJsonValue& line : page.value(QStringLiteral("lines")).toArray()) {
             lines.append(line.toObject());
         }
+        more = page.value(QStringLiteral("more")).toBool();
     }
     m_model->setLines(std::move(lines));
+    m_more->setVisible(more);
+    m_more->setEnabled(true);
     m_stack->setCurrentIndex(1);
     showEmptyOrTable();
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QPushButton;
 class QLabel;
 class QStackedWidget;
 class QTableView;
@@ -48,6 +49,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Lines shown at first and added by each "Show more".
+    static constexpr int PageSize = 200;
+
+    void watchOrders();
     void showData();
     void showEmptyOrTable();
     void activate(const QModelIndex& index);
@@ -56,6 +61,7 @@ private:
 
     Services m_services;
     QPointer<hooks::QueryObserver> m_orders;
+    int m_limit = PageSize;
     QPointer<sourcing::ReceptionModal> m_reception;
     QPoint m_lastRelease;
 
@@ -66,6 +72,7 @@ private:
     QStackedWidget* m_body;
     QTableView* m_table;
     sourcing::SourcingTableModel* m_model;
+    QPushButton* m_more;
 };
 
 } // namespace kelvaro::pages

@@ -168,15 +168,39 @@ private slots:
                  "#abc-123");
         auto* search = page->findChild<ui::SearchInput*>("sourcingSearch");
         QTest::keyClicks(search, "ABC");
-        QCOMPARE(page->model()->rowCount(), 1);
+        QTRY_COMPARE(page->model()->rowCount(), 1);
+        search->clear();
+        search->setText(QStringLiteral("écran")); // typed through an input method
+        QTRY_COMPARE(page->model()->rowCount(), 1);
+        QCOMPARE(page->model()->line(0).value("item_name").toString(), "Écran OLED (OEM)");
         search->clear();
         emit search->valueChanged(QString());
         auto* status = page->findChild<QComboBox*>("sourcingStatus");
         status->setCurrentIndex(status->findData("Cancelled"));
-        QCOMPARE(page->model()->rowCount(), 0);
-        QVERIFY(page->findChild<QWidget*>("sourcingEmpty")->isVisible());
+        QTRY_COMPARE(page->model()->rowCount(), 0);
+        QTRY_VERIFY(page->findChild<QWidget*>("sourcingEmpty")->isVisible());
         status->setCurrentIndex(status->findData("Shipped"));
-        QCOMPARE(page->model()->rowCount(), 1);
+        QTRY_COMPARE(page->model()->rowCount(), 1);
+    }
+
+    // A shop with years of parts reads a page of them at a time, newest first; "Show more"
+    // adds the next page and goes once nothing is left.
+    void longHistoryReadsAPageAtATime() {
+        Screen s;
+        s.repair("abc-123", 100);
+        for (int i = 0; i < 205; ++i) {
+            s.line("abc-123", QStringLiteral("Part %1").arg(i), "Received", 10, 300 - i);
+        }
+        auto page = s.page();
+        QTRY_COMPARE(page->model()->rowCount(), 200);
+        QCOMPARE(page->model()->line(0).value("item_name").toString(), "Part 204");
+        auto* more = page->findChild<QPushButton*>("sourcingMore");
+        QVERIFY(more->isVisible());
+        QCOMPARE(more->accessibleName(), more->text());
+        more->click();
+        QTRY_COMPARE(page->model()->rowCount(), 205);
+        QVERIFY(!more->isVisible());
+        QCOMPARE(page->model()->line(204).value("item_name").toString(), "Part 0");
     }
 
     // "Expédié" ships the line at its price; the screen reads the lines again.

@@ -759,6 +759,49 @@ QList<RepairMarketplaceOrder> RepairRepository::getAllMarketplaceOrders() const 
     return orders;
 }
 
+RepairRepository::MarketplaceOrderPage
+RepairRepository::findMarketplaceOrders(const QString& search, const QString& status,
+                                        int limit) const {
+    db::Database& db = m_database.getDatabase();
+    const QString needle = search.trimmed();
+    QVariantList params;
+    QString sql =
+        QStringLiteral("SELECT rowid, item_name, repair_id FROM repair_marketplace_orders");
+    if (!status.isEmpty()) {
+        sql += QStringLiteral(" WHERE status = ?");
+        params.append(status);
+    }
+    sql += QStringLiteral(" ORDER BY ordered_at DESC, rowid DESC");
+    // Matched here rather than by LIKE: case is ignored beyond ASCII ("écran" finds "ÉCRAN").
+    MarketplaceOrderPage page;
+    QVariantList kept;
+    db::Cursor cursor = db.cursor(sql, params);
+    while (cursor.next()) {
+        if (!needle.isEmpty() &&
+            !QString::fromUtf8(cursor.text(1)).contains(needle, Qt::CaseInsensitive) &&
+            !QString::fromUtf8(cursor.text(2)).contains(needle, Qt::CaseInsensitive)) {
+            continue;
+        }
+        if (kept.size() == limit) {
+            page.more = true;
+            break;
+        }
+        kept.append(cursor.integer(0));
+    }
+    if (kept.isEmpty()) {
+        return page;
+    }
+    QStringList marks(kept.size(), QStringLiteral("?"));
+    for (const QVariantMap& row :
+         db.select(QStringLiteral("SELECT * FROM repair_marketplace_orders WHERE rowid IN (%1) "
+                                  "ORDER BY ordered_at DESC, rowid DESC")
+                       .arg(marks.join(QLatin1Char(','))),
+                   kept)) {
+        page.orders.append(orderFromRow(row));
+    }
+    return page;
+}
+
 QFuture<std::optional<Repair>> RepairRepository::processPayment(const QString& id,
                                                                 const RepairPayment& payment) {
     return repository::write(m_database, [&](db::Database&) -> std::optional<Repair> {

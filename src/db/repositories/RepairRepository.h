@@ -56,6 +56,15 @@ public:
     QFuture<void> updateMarketplaceOrder(const QString& orderId, const QString& status,
                                          std::optional<double> sellingPrice = {});
     QList<RepairMarketplaceOrder> getAllMarketplaceOrders() const;
+    // The `limit` newest lines (by order time) whose part name or repair id holds `search`,
+    // ignoring case, in `status` (empty: any); `more` says whether further lines match. Only
+    // the lines kept are read whole.
+    struct MarketplaceOrderPage {
+        QList<RepairMarketplaceOrder> orders;
+        bool more = false;
+    };
+    MarketplaceOrderPage findMarketplaceOrders(const QString& search, const QString& status,
+                                               int limit) const;
     // Records the payment as a sale; reaching the total (at currency precision) completes the
     // repair.
     QFuture<std::optional<Repair>> processPayment(const QString& id, const RepairPayment& payment);

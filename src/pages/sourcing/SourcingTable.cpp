@@ -89,39 +89,13 @@ SourcingTableModel::SourcingTableModel(QObject* parent)
     : QAbstractTableModel(parent) {}
 
 void SourcingTableModel::setLines(QList<QJsonObject> lines) {
-    m_lines = std::move(lines);
-    refilter();
-}
-
-void SourcingTableModel::setSearch(const QString& text) {
-    m_search = text;
-    refilter();
-}
-
-void SourcingTableModel::setStatus(const QString& status) {
-    m_status = status;
-    refilter();
-}
-
-void SourcingTableModel::refilter() {
     beginResetModel();
-    m_shown.clear();
-    for (const QJsonObject& line : m_lines) {
-        if (!m_status.isEmpty() && textOf(line, "status") != m_status) {
-            continue;
-        }
-        if (!m_search.isEmpty() &&
-            !textOf(line, "item_name").contains(m_search, Qt::CaseInsensitive) &&
-            !textOf(line, "repair_id").contains(m_search, Qt::CaseInsensitive)) {
-            continue;
-        }
-        m_shown.append(line);
-    }
+    m_lines = std::move(lines);
     endResetModel();
 }
 
 int SourcingTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_shown.size());
+    return parent.isValid() ? 0 : int(m_lines.size());
 }
 
 int SourcingTableModel::columnCount(const QModelIndex& parent) const {
@@ -129,10 +103,10 @@ int SourcingTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SourcingTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_shown.size()) {
+    if (!index.isValid() || index.row() >= m_lines.size()) {
         return {};
     }
-    const QJsonObject& line = m_shown.at(index.row());
+    const QJsonObject& line = m_lines.at(index.row());
     if (role == LineRole) {
         return line;
     }

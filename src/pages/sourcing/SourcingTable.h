@@ -7,8 +7,8 @@
 
 #include <optional>
 
-// The sourcing screen's table: every marketplace part sourced for a repair, narrowed by text
-// and status, with the actions each line offers.
+// The sourcing screen's table: the marketplace parts sourced for repairs that match the
+// screen's search and status, with the actions each line offers.
 namespace kelvaro::pages::sourcing {
 
 enum class Action { Ship, Receive };
@@ -31,13 +31,9 @@ public:
 
     explicit SourcingTableModel(QObject* parent = nullptr);
 
+    // The lines to show, already narrowed and in order (newest first).
     void setLines(QList<QJsonObject> lines);
-    // Ignoring case, in the part's name or the repair's identifier.
-    void setSearch(const QString& text);
-    // Empty: every status.
-    void setStatus(const QString& status);
-    const QJsonObject& line(int row) const { return m_shown.at(row); }
-    int totalCount() const { return int(m_lines.size()); }
+    const QJsonObject& line(int row) const { return m_lines.at(row); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -46,12 +42,7 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    void refilter();
-
     QList<QJsonObject> m_lines;
-    QList<QJsonObject> m_shown;
-    QString m_search;
-    QString m_status;
 };
 
 // Draws the two-line date, the repair link, the status badge and the action buttons.
