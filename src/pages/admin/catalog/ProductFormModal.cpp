@@ -4,7 +4,6 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "db/repositories/ProductRepository.h"
 #include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogForms.h"
@@ -143,12 +142,7 @@ void ProductFormModal::openFor(const std::optional<Product>& product,
     // The table's rows carry no picture: read the product whole.
     m_product = product;
     if (product) {
-        try {
-            m_product =
-                ProductRepository(*m_services.database).findById(product->id).value_or(*product);
-        } catch (const std::exception& e) {
-            qWarning("Error loading products: %s", e.what());
-        }
+        m_product = hooks::readProduct(m_services, product->id).value_or(*product);
     }
     m_category->clear();
     m_category->addItem(text("noCategory", "Sans catégorie"), QString());
