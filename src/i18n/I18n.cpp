@@ -279,19 +279,6 @@ QString I18n::t(const QString& key, const QVariantMap& values, const QString& de
     return result;
 }
 
-QString I18n::textIn(const QString& languageCode, const QString& key) const {
-    for (const QString& code : {languageCode, QStringLiteral("en")}) {
-        const auto catalogue = m_catalogues.constFind(code);
-        if (catalogue != m_catalogues.cend()) {
-            const auto it = catalogue->constFind(key);
-            if (it != catalogue->cend()) {
-                return *it;
-            }
-        }
-    }
-    return {};
-}
-
 bool I18n::hasKey(const QString& languageCode, const QString& key) const {
     return m_catalogues.value(languageCode).contains(key);
 }

@@ -66,9 +66,6 @@ public:
         return t(key, QVariantMap{}, defaultText);
     }
 
-    // The catalogue text of `key` in `languageCode` (else English), placeholders left as they
-    // are: texts written in a language other than the interface's (a customer's message).
-    QString textIn(const QString& languageCode, const QString& key) const;
     // Whether a catalogue holds the key (tests, coverage checks).
     bool hasKey(const QString& languageCode, const QString& key) const;
     QStringList keys(const QString& languageCode) const;

@@ -64,6 +64,11 @@ bool setShopWhatsApp(SettingsStore& settings, const QString& number) {
     return true;
 }
 
+QUrl shopWhatsAppChat(const SettingsStore& settings, const QString& text) {
+    const PhoneNumber number = normalisePhone(shopWhatsApp(settings), defaultCountryCode(settings));
+    return number.isValid() ? whatsAppUrl(number.international, text) : QUrl();
+}
+
 QString shopName(const SettingsStore& settings) {
     const QString name = storedText(settings, ShopNameKey, {}).trimmed();
     return name.isEmpty() ? QStringLiteral("Kelvaro") : name;

@@ -2,8 +2,10 @@
 
 #include "notices/CustomerNotice.h"
 
+#include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 
 namespace kelvaro {
 class SettingsStore;
@@ -31,6 +33,10 @@ QString shopWhatsApp(const SettingsStore& settings);
 // Stores the number in international form; an empty text clears it. Refuses (false, nothing
 // stored) a number that cannot be made international.
 bool setShopWhatsApp(SettingsStore& settings, const QString& number);
+
+// The link of a chat with the shop on WhatsApp, prefilled with `text`; empty while the shop has
+// no WhatsApp number (or an unusable one).
+QUrl shopWhatsAppChat(const SettingsStore& settings, const QString& text);
 
 QString shopName(const SettingsStore& settings);
 void setShopName(SettingsStore& settings, const QString& name);

@@ -6,6 +6,7 @@
 #include "components/ui/Theme.h"
 #include "hooks/useRepairIntake.h"
 #include "i18n/I18n.h"
+#include "notices/NoticeSettings.h"
 #include "pages/intake/CustomerStep.h"
 #include "pages/intake/DeviceStep.h"
 #include "pages/intake/InspectionStep.h"
@@ -214,7 +215,14 @@ void NewRepairPage::create() {
             updateFrame();
             const QString website = m_context.settings != nullptr ? shopWebsite(*m_context.settings)
                                                                   : defaultShopWebsite();
-            m_ticket->showTicket(ticket, website);
+            if (m_context.settings != nullptr) {
+                m_ticket->showTicket(
+                    ticket, website,
+                    notices::shopWhatsAppChat(*m_context.settings, ticket.tracking_id),
+                    notices::labelSize(*m_context.settings));
+            } else {
+                m_ticket->showTicket(ticket, website);
+            }
         },
         [this](const QString& error) {
             qWarning("Repair creation failed: %s", qPrintable(error));

@@ -101,7 +101,7 @@ ReceiptPrintView::ReceiptPrintView(Receipt receipt, QWidget* parent, PrinterProb
 
     showPreview();
     retranslateUi();
-    const double widthPx = mmToPixels(PaperWidthMm, ScreenDpi);
+    const double widthPx = mmToPixels(m_receipt.paper().widthMm, ScreenDpi);
     resize(int(widthPx) + 96, 640);
 }
 
@@ -186,7 +186,7 @@ void ReceiptPrintView::openPrintDialog(const QString& printerName) {
                                            QPrinter::HighResolution);
     m_printer->setDocName(m_receipt.documentTitle());
     m_printer->setFullPage(true);
-    m_printer->setPageSize(QPageSize(QSizeF(PaperWidthMm, receiptHeightMm(m_receipt)),
+    m_printer->setPageSize(QPageSize(QSizeF(m_receipt.paper().widthMm, receiptHeightMm(m_receipt)),
                                      QPageSize::Millimeter, QStringLiteral("Receipt"),
                                      QPageSize::ExactMatch));
     m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);

@@ -7,8 +7,8 @@ namespace kelvaro::print {
 
 class Receipt;
 
-// Lays `receipt` out for a device of `dpi` dots per inch, 80 mm wide, its top-left corner at
-// the painter's origin, and paints it when `painter` is given (without one it only measures).
+// Lays `receipt` out for a device of `dpi` dots per inch, as wide as its paper, its top-left corner
+// at the painter's origin, and paints it when `painter` is given (without one it only measures).
 // `device` gives the font metrics; it is the device painted on. Returns the height in device
 // pixels. Every image, PDF, preview and print goes through this one function.
 double paintReceipt(const Receipt& receipt, double dpi, QPaintDevice* device,

@@ -1,6 +1,7 @@
 #include "pages/intake/IntakeTicketModal.h"
 
 #include "components/print/ReceiptPainter.h"
+#include "components/repair/DeviceLabel.h"
 #include "components/ui/Style.h"
 #include "i18n/I18n.h"
 #include "pages/intake/IntakeTicket.h"
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace kelvaro::pages::intake {
@@ -28,6 +30,8 @@ IntakeTicketModal::IntakeTicketModal(QWidget* owner)
     m_print = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
     m_print->setObjectName(QStringLiteral("printTicketButton"));
     ui::setButtonKind(m_print, ui::ButtonKind::Primary);
+    m_printLabel = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
+    m_printLabel->setObjectName(QStringLiteral("printLabelButton"));
     m_close = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("closeTicketButton"));
     layout->addWidget(buttons);
@@ -35,13 +39,18 @@ IntakeTicketModal::IntakeTicketModal(QWidget* owner)
 
     connect(m_print, &QPushButton::clicked, this,
             [this] { print::printReceipt(m_receipt, window()); });
+    connect(m_printLabel, &QPushButton::clicked, this,
+            [this] { print::printReceipt(label(), window()); });
     connect(m_close, &QPushButton::clicked, this, &ui::Modal::close);
     retranslateUi();
 }
 
-void IntakeTicketModal::showTicket(const hooks::RepairTicketData& ticket, const QString& website) {
+void IntakeTicketModal::showTicket(const hooks::RepairTicketData& ticket, const QString& website,
+                                   const QUrl& chatLink, const notices::LabelSize& labelSize) {
     m_ticket = ticket;
     m_website = website;
+    m_chatLink = chatLink;
+    m_labelSize = labelSize;
     rebuild();
     open();
 }
@@ -58,6 +67,8 @@ void IntakeTicketModal::retranslateUi() {
     setTitle(tr.t(QStringLiteral("ticket.repairTicket")));
     m_print->setText(tr.t(QStringLiteral("common.print")));
     m_close->setText(tr.t(QStringLiteral("common.close")));
+    m_printLabel->setText(tr.t(QStringLiteral("deviceLabel.print")));
+    m_printLabel->setAccessibleName(m_printLabel->text());
     m_print->setAccessibleName(m_print->text());
     m_close->setAccessibleName(m_close->text());
     if (!m_ticket.name.isEmpty()) {
@@ -66,7 +77,7 @@ void IntakeTicketModal::retranslateUi() {
 }
 
 void IntakeTicketModal::rebuild() {
-    m_receipt = intakeTicket(m_ticket, m_website, i18n().layoutDirection());
+    m_receipt = intakeTicket(m_ticket, m_website, i18n().layoutDirection(), m_chatLink);
     const double ratio = devicePixelRatioF();
     // A little larger than paper, so the counter reads it on screen.
     QImage image = print::renderImage(m_receipt, 120 * ratio);
@@ -74,6 +85,23 @@ void IntakeTicketModal::rebuild() {
     m_preview->setPixmap(QPixmap::fromImage(image));
     m_preview->setAccessibleName(title());
     m_preview->setAccessibleDescription(m_receipt.plainText());
+}
+
+print::Receipt IntakeTicketModal::label() const {
+    repair::DeviceLabelData data;
+    data.trackingId = m_ticket.tracking_id.isEmpty() ? m_ticket.name : m_ticket.tracking_id;
+    data.customerName = m_ticket.customer_name;
+    data.phone = m_ticket.contact_number;
+    if (!m_ticket.devices.isEmpty()) {
+        const hooks::DeviceTicketData& device = m_ticket.devices.first();
+        data.device =
+            QStringList{device.brand, device.device_name}.join(QLatin1Char(' ')).trimmed();
+    }
+    if (m_ticket.date.isValid()) {
+        data.intakeDate = m_ticket.date.toUTC().toString(Qt::ISODateWithMs);
+    }
+    data.priority = m_ticket.priority;
+    return repair::deviceLabel(data, m_labelSize, i18n().layoutDirection());
 }
 
 } // namespace kelvaro::pages::intake

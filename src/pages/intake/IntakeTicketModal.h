@@ -3,21 +3,29 @@
 #include "components/print/Receipt.h"
 #include "components/ui/Modal.h"
 #include "hooks/useRepairIntake.h"
+#include "notices/NoticeSettings.h"
+
+#include <QUrl>
 
 class QLabel;
 class QPushButton;
 
 namespace kelvaro::pages::intake {
 
-// The intake ticket of a created repair: shown exactly as it prints, with Print and Close.
-// Closing it, by its button or its cross, emits closed().
+// The intake ticket of a created repair: shown exactly as it prints, with Print, the device
+// label's print and Close. Closing it, by its button or its cross, emits closed().
 class IntakeTicketModal : public ui::Modal {
     Q_OBJECT
 public:
     explicit IntakeTicketModal(QWidget* owner);
 
-    void showTicket(const hooks::RepairTicketData& ticket, const QString& website);
+    // `chatLink`: the shop's WhatsApp chat printed as a QR code (none when empty).
+    void showTicket(const hooks::RepairTicketData& ticket, const QString& website,
+                    const QUrl& chatLink = {},
+                    const notices::LabelSize& labelSize = notices::labelSizes().first());
     const print::Receipt& receipt() const { return m_receipt; }
+    // The device label of the ticket's repair, as it prints.
+    print::Receipt label() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -28,9 +36,12 @@ private:
 
     hooks::RepairTicketData m_ticket;
     QString m_website;
+    QUrl m_chatLink;
+    notices::LabelSize m_labelSize = notices::labelSizes().first();
     print::Receipt m_receipt;
     QLabel* m_preview;
     QPushButton* m_print;
+    QPushButton* m_printLabel;
     QPushButton* m_close;
 };
 
