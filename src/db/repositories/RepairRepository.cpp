@@ -6,6 +6,7 @@
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/RepositoryHelpers.h"
 #include "db/repositories/RepositorySupport.h"
+#include "db/repositories/Sale.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
 #include "utils/Identifiers.h"

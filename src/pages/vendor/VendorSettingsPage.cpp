@@ -110,10 +110,10 @@ void VendorSettingsPage::load() {
     m_loaded = false;
     m_save->setEnabled(false);
     m_stack->setCurrentWidget(m_loader);
-    const auto fill = [this](const QJsonObject& vendor, bool loaded) {
+    const auto fill = [this](const QJsonObject& vendor, bool read) {
         m_loading = false;
-        m_loaded = loaded;
-        m_save->setEnabled(loaded);
+        m_loaded = read;
+        m_save->setEnabled(read);
         m_company->setText(vendor.value(QStringLiteral("companyName")).toString());
         m_description->setPlainText(vendor.value(QStringLiteral("description")).toString());
         m_whatsapp->setText(vendor.value(QStringLiteral("whatsappNumber")).toString());
