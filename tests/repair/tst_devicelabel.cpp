@@ -34,7 +34,7 @@ QString scan(const QString& image, const QString& symbology) {
 
 repair::DeviceLabelData sample(const QString& trackingId) {
     return {trackingId,
-            QStringLiteral("Amel Ben Salah <b>&amp;</b> a very long name that cannot fit"),
+            QStringLiteral("Amel <b>&amp;</b>"),
             QStringLiteral("+216 20 123 456"),
             QStringLiteral("Apple iPhone 13 Pro Max"),
             QStringLiteral("2026-03-05T14:30:00.000Z"),

@@ -1,6 +1,7 @@
 #include "RepairFixture.h"
 
 #include "components/repair/RepairNoticeModal.h"
+#include "db/SqlValue.h"
 #include "hooks/useRepairs.h"
 #include "notices/NoticeSettings.h"
 #include "pages/RepairDetailPage.h"
@@ -25,7 +26,7 @@ namespace {
 // A customer with the given numbers and address, and a repair of 120 (50 paid) for them.
 Repair repairFor(RepairFixture& f, const QString& mobile, const QString& whatsapp,
                  const QString& email) {
-    const auto orNull = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    const auto orNull = [](const QString& t) { return t.isEmpty() ? db::sqlNull() : QVariant(t); };
     f.db.db().run(
         QStringLiteral("INSERT INTO customers (id, customer_name, mobile_no, "
                        "whatsapp_number, email_id) VALUES ('c1', ?, ?, ?, ?)"),

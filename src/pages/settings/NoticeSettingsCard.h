@@ -21,7 +21,6 @@ namespace kelvaro::pages {
 // per status and language; a template left as the built-in one follows the built-in text).
 // Nothing is stored before "Save", and nothing at all while a number is refused.
 class NoticeSettingsCard : public ui::Card {
-    Q_OBJECT
 public:
     explicit NoticeSettingsCard(SettingsStore& settings, QWidget* parent = nullptr);
 
