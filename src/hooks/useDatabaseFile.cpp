@@ -18,6 +18,10 @@ QFuture<void> useExportDatabase(const Services& services, const QString& path, b
                   : database.downloadDatabase(path, std::move(progress));
 }
 
+QFuture<void> useCheckImport(const Services& services, const QString& path) {
+    return services.database->checkImport(path);
+}
+
 QFuture<void> useImportDatabase(const Services& services, const QString& path,
                                 db::ProgressPtr progress) {
     return services.database->importDatabase(path, std::move(progress));

@@ -20,6 +20,9 @@ QString backupFileName(const QString& extension);
 // Writes a copy of the database to `path`: the database file, or its readable JSON form.
 QFuture<void> useExportDatabase(const Services& services, const QString& path, bool asJson,
                                 db::ProgressPtr progress);
+// Checks the file at `path` as an import would, changing nothing: asked before anyone is asked
+// to replace the shop's data with it.
+QFuture<void> useCheckImport(const Services& services, const QString& path);
 // Replaces the open database with the checked file at `path`; a failure changes nothing.
 QFuture<void> useImportDatabase(const Services& services, const QString& path,
                                 db::ProgressPtr progress);

@@ -372,7 +372,7 @@ void BackupTab::importFile(const QString& path) {
     // The file is checked before anyone is asked to replace the shop's data with it.
     setImporting(true);
     whenFinished(
-        this, m_services.database->checkImport(path),
+        this, hooks::useCheckImport(m_services, path),
         [this, path] {
             setImporting(false);
             confirmImport(path);
