@@ -93,7 +93,7 @@ void CatalogPage::seed() {
             }
             ui::setBusy(m_seed, true);
             whenFinished(
-                this, this, hooks::useSeedCatalogue(m_services),
+                this, hooks::useSeedCatalogue(m_services),
                 [this](int) {
                     ui::setBusy(m_seed, false);
                     notify::success(
