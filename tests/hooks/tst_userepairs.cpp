@@ -300,7 +300,9 @@ private slots:
         QCOMPARE(one, 2);
         QCOMPARE(stats, 2);
         QCOMPARE(sales, 2);
-        QCOMPARE(dashboard, 1); // follows on its own 30-second timer
+        // The dashboard's figures count the payment and the new repair: each write reads them
+        // again (see tst_useanalytics).
+        QCOMPARE(dashboard, 3);
     }
 
     void writesShowNotices() {

@@ -382,8 +382,10 @@ private slots:
             << "servicePrice" << QStringLiteral("١٥٠٫٥") << 150.5 << 0.0 << false;
         QTest::newRow("price emptied") << "servicePrice"
                                        << "" << 0.0 << 0.0 << false;
+        // Emptied first (a free service, 0), then refused: the line keeps that 0 and creating
+        // waits for the row.
         QTest::newRow("price as text") << "servicePrice"
-                                       << "abc" << 50.0 << 0.0 << true;
+                                       << "abc" << 0.0 << 0.0 << true;
         QTest::newRow("advance with a decimal comma") << "advanceAmount"
                                                       << "12,5" << 50.0 << 12.5 << false;
         QTest::newRow("advance in Arabic-Indic digits")

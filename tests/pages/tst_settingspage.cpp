@@ -321,6 +321,7 @@ private slots:
         child<QLineEdit>(&tab, "siteUrlInput")->setText(site);
         child<QLineEdit>(&tab, "apiKeyInput")->setText(QStringLiteral("key1"));
         child<QLineEdit>(&tab, "apiSecretInput")->setText(secret);
+        tab.show();
         QTest::mouseClick(child<QPushButton>(&tab, "migrateButton"), Qt::LeftButton);
         QCOMPARE(m_fx->lastNotice(), notice);
     }
