@@ -200,9 +200,6 @@ void Application::askBeforeQuitting() {
         return;
     }
     m_asking = true;
-    const QString reason = m_saveStatus->problem() == hooks::SaveStatus::Problem::DiskFull
-                               ? m_i18n->t(QStringLiteral("save.diskFull"))
-                               : m_saveStatus->detail();
     const QStringList choices{m_i18n->t(QStringLiteral("save.saveCopy")),
                               m_i18n->t(QStringLiteral("save.quitAnyway")),
                               m_i18n->t(QStringLiteral("save.keepWorking"))};
@@ -212,7 +209,8 @@ void Application::askBeforeQuitting() {
     };
     ui::dialogs::choose(
         m_window,
-        m_i18n->t(QStringLiteral("save.quitQuestion"), {{QStringLiteral("reason"), reason}}),
+        m_i18n->t(QStringLiteral("save.quitQuestion"),
+                  {{QStringLiteral("reason"), m_saveStatus->reason()}}),
         choices, this, [this, quit](int choice) {
             m_asking = false;
             if (choice == 1) {

@@ -43,11 +43,8 @@ void SaveBanner::changeEvent(QEvent* event) {
 void SaveBanner::refresh() {
     const hooks::SaveStatus::Problem problem = m_status.problem();
     setVisible(problem != hooks::SaveStatus::Problem::None);
-    const QString reason = problem == hooks::SaveStatus::Problem::DiskFull
-                               ? i18n().t(QStringLiteral("save.diskFull"))
-                               : m_status.detail();
-    m_text->setText(
-        i18n().t(QStringLiteral("save.notOnDisk"), {{QStringLiteral("reason"), reason}}));
+    m_text->setText(i18n().t(QStringLiteral("save.notOnDisk"),
+                             {{QStringLiteral("reason"), m_status.reason()}}));
     m_retry->setText(i18n().t(QStringLiteral("save.retry")));
     m_retry->setAccessibleName(m_retry->text());
 }

@@ -202,11 +202,12 @@ QByteArray LocalDatabase::takeChangeset() {
 }
 
 QFuture<void> LocalDatabase::initDatabase() {
-    if (m_db) {
-        return ready();
-    }
+    // Opening ends when the migrated image is stored, not when the engine holds it.
     if (m_opening) {
         return *m_opening;
+    }
+    if (m_db) {
+        return ready();
     }
     m_engineLoaded = sqlite3_initialize() == SQLITE_OK;
     const quint64 generation = ++m_generation;
@@ -333,7 +334,9 @@ QFuture<void> LocalDatabase::persistDatabase() {
                                        m_settings->remove(QLatin1String(PendingSaveKey));
                                    }
                                }
-                               if (generation == m_generation) {
+                               // A save that was already under way when a later one failed
+                               // does not hold the failed changes.
+                               if (generation == m_generation && sequence >= m_failedSequence) {
                                    saveSucceeded();
                                }
                                outcome->finish();
@@ -378,6 +381,7 @@ void LocalDatabase::retrySave() {
 
 void LocalDatabase::saveFailed(const QString& reason) {
     ++m_failures;
+    m_failedSequence = m_dirtySequence;
     // A save queued behind a failed one is skipped: the first failure says why.
     const bool consequence = reason.startsWith(QLatin1String("Save skipped"));
     const QString cause = consequence && !m_saveFailure.isEmpty() ? m_saveFailure

@@ -47,7 +47,8 @@ public:
 
     QFuture<void> initDatabase();
     Database& getDatabase();
-    bool isOpen() const { return m_db != nullptr; }
+    // Open once the start-up (migrations and their first save included) has finished.
+    bool isOpen() const { return m_db != nullptr && !m_opening; }
 
     // Resolves once everything changed so far is durably stored.
     QFuture<void> persistDatabase();
@@ -125,6 +126,8 @@ private:
     qint64 m_schemaCookie = -1;
     quint64 m_dirtySequence = 0;
     quint64 m_savedSequence = 0;
+    // The changes a failed save left behind: only a save that includes them ends the failure.
+    quint64 m_failedSequence = 0;
 };
 
 } // namespace kelvaro::db

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/LocalDatabase.h"
+#include "i18n/I18n.h"
 #include "utils/Futures.h"
 
 namespace kelvaro::hooks {
@@ -30,6 +31,10 @@ SaveStatus::Problem SaveStatus::problem() const {
 
 QString SaveStatus::detail() const {
     return m_database.saveFailure();
+}
+
+QString SaveStatus::reason() const {
+    return problem() == Problem::DiskFull ? i18n().t(QStringLiteral("save.diskFull")) : detail();
 }
 
 void SaveStatus::retry() {

@@ -25,6 +25,9 @@ public:
     bool failing() const { return problem() != Problem::None; }
     // The engine's or the file system's own words, for the cases without a name of ours.
     QString detail() const;
+    // Why saving fails, as the user reads it: "Disk full" in the interface language, else
+    // detail().
+    QString reason() const;
     // Starts a save now.
     void retry();
     // Writes a copy of what memory holds to `filePath` (the backup path, which copies memory
