@@ -36,6 +36,7 @@ Repair repairFor(RepairFixture& f, const QString& mobile, const QString& whatsap
     data.customer_name = QStringLiteral("Amel \"<b>\" & Co");
     data.brand = QStringLiteral("Apple");
     data.device = QStringLiteral("iPhone 13");
+    data.device_type = QStringLiteral("Smartphone");
     data.defects = {CreateRepairDefect{{}, QStringLiteral("Screen"), {}, {}, 120.0, 0.0}};
     data.advance_payment = 50;
     data.payment_method = QStringLiteral("cash");
@@ -176,45 +177,49 @@ private slots:
     // A number that cannot be made international is refused with a message: nothing opens
     // and nothing is recorded. Without any number or address nothing can be sent.
     void refusedContacts() {
-        RepairFixture f;
-        const Repair created = repairFor(f, QStringLiteral("20 11 AB"), {}, {});
         QWidget window;
         window.resize(1000, 700);
         window.show();
-        RepairNoticeModal modal(f.services, &window);
-        int opened = 0;
-        modal.setOpener([&](const QUrl&) {
-            ++opened;
-            return true;
-        });
-        modal.openFor(toRepairOrderFor(f, created.id));
-        QTRY_COMPARE(modal.channels(), (QList<Channel>{Channel::WhatsApp, Channel::Sms}));
-        modal.findChild<QRadioButton*>(QStringLiteral("noticeChannel-sms"))->click();
-        QTest::mouseClick(modal.findChild<QPushButton*>(QStringLiteral("noticeSend")),
-                          Qt::LeftButton);
-        auto* error = modal.findChild<QLabel*>(QStringLiteral("noticeError"));
-        QVERIFY(error->isVisible());
-        QVERIFY2(error->text().contains(QStringLiteral("\"20 11 AB\" is not a phone number")),
-                 qPrintable(error->text()));
-        QVERIFY(modal.isOpen());
-        QCOMPARE(opened, 0);
+        {
+            RepairFixture f;
+            const Repair created = repairFor(f, QStringLiteral("20 11 AB"), {}, {});
+            RepairNoticeModal modal(f.services, &window);
+            int opened = 0;
+            modal.setOpener([&](const QUrl&) {
+                ++opened;
+                return true;
+            });
+            modal.openFor(toRepairOrderFor(f, created.id));
+            QTRY_COMPARE(modal.channels(), (QList<Channel>{Channel::WhatsApp, Channel::Sms}));
+            modal.findChild<QRadioButton*>(QStringLiteral("noticeChannel-sms"))->click();
+            QTest::mouseClick(modal.findChild<QPushButton*>(QStringLiteral("noticeSend")),
+                              Qt::LeftButton);
+            auto* error = modal.findChild<QLabel*>(QStringLiteral("noticeError"));
+            QVERIFY(error->isVisible());
+            QVERIFY2(error->text().contains(QStringLiteral("\"20 11 AB\" is not a phone number")),
+                     qPrintable(error->text()));
+            QVERIFY(modal.isOpen());
+            QCOMPARE(opened, 0);
 
-        // Nothing to open it with: said so, nothing recorded.
-        f.db.db().run(QStringLiteral("UPDATE customers SET mobile_no = '20111222'"));
-        f.cache.invalidateQueries({QStringLiteral("customer")});
-        modal.setOpener([](const QUrl&) { return false; });
-        modal.openFor(toRepairOrderFor(f, created.id));
-        QTRY_COMPARE(modal.channels().size(), 2);
-        QTRY_VERIFY(modal.findChild<QRadioButton*>(QStringLiteral("noticeChannel-whatsapp"))
-                        ->text()
-                        .contains(QStringLiteral("20111222")));
-        QTest::mouseClick(modal.findChild<QPushButton*>(QStringLiteral("noticeSend")),
-                          Qt::LeftButton);
-        QVERIFY(error->text().contains(QStringLiteral("No program")));
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM repair_status_history WHERE notes "
-                                        "LIKE 'Notice sent%'")),
-                 0);
+            // Nothing to open it with: said so, nothing recorded.
+            f.db.db().run(QStringLiteral("UPDATE customers SET mobile_no = '20111222'"));
+            f.cache.invalidateQueries({QStringLiteral("customer")});
+            modal.setOpener([](const QUrl&) { return false; });
+            modal.openFor(toRepairOrderFor(f, created.id));
+            QTRY_COMPARE(modal.channels().size(), 2);
+            QTRY_VERIFY(modal.findChild<QRadioButton*>(QStringLiteral("noticeChannel-whatsapp"))
+                            ->text()
+                            .contains(QStringLiteral("20111222")));
+            QTest::mouseClick(modal.findChild<QPushButton*>(QStringLiteral("noticeSend")),
+                              Qt::LeftButton);
+            QVERIFY(error->text().contains(QStringLiteral("No program")));
+            QCOMPARE(
+                f.count(QStringLiteral("SELECT COUNT(*) FROM repair_status_history WHERE notes "
+                                       "LIKE 'Notice sent%'")),
+                0);
+        }
 
+        // One fixture at a time: each holds the process's only sync replay.
         RepairFixture bare;
         const Repair none = repairFor(bare, {}, {}, {});
         RepairNoticeModal empty(bare.services, &window);

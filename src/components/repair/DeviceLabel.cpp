@@ -56,11 +56,11 @@ print::Receipt deviceLabel(const DeviceLabelData& data, const notices::LabelSize
     label.setDirection(direction);
     label.setDocumentTitle(QStringLiteral("Device Label - ") + data.trackingId);
     label.addBarcode(data.trackingId);
-    QStringList customer{data.customerName};
+    // The phone on a line of its own: a long name must not push it off the label.
+    label.addText(data.customerName);
     if (!data.phone.isEmpty()) {
-        customer.append(data.phone);
+        label.addText(data.phone);
     }
-    label.addText(customer.join(QStringLiteral(" \u00b7 ")));
     label.addText(data.device.isEmpty() ? QStringLiteral("-") : data.device);
     label.addRow(ticketDate(data.intakeDate), tr.t(QStringLiteral("deviceLabel.priority"),
                                                    {{QStringLiteral("priority"), data.priority}}));
