@@ -7,6 +7,7 @@
 #include "hooks/useRepairIntake.h"
 #include "i18n/I18n.h"
 #include "i18n/Money.h"
+#include "notices/NoticeSettings.h"
 #include "pages/intake/CustomerStep.h"
 #include "pages/intake/DeviceStep.h"
 #include "pages/intake/InspectionStep.h"
@@ -227,7 +228,14 @@ void NewRepairPage::create() {
             // ticket, so "Create Repair" is not there to be pressed a second time.
             m_context.repairStore->reset();
             goTo(Customer);
-            m_ticket->showTicket(ticket, website);
+            if (m_context.settings != nullptr) {
+                m_ticket->showTicket(
+                    ticket, website,
+                    notices::shopWhatsAppChat(*m_context.settings, ticket.tracking_id),
+                    notices::labelSize(*m_context.settings));
+            } else {
+                m_ticket->showTicket(ticket, website);
+            }
         },
         [this](const QString& error) {
             qWarning("Repair creation failed: %s", qPrintable(error));

@@ -3,8 +3,10 @@
 #include "components/marketplace/ExternalLinks.h"
 #include "components/marketplace/MarketplaceContext.h"
 #include "components/repair/AddPosItemModal.h"
+#include "components/repair/DeviceLabel.h"
 #include "components/repair/MarketplaceSourcingModal.h"
 #include "components/repair/RepairFormat.h"
+#include "components/repair/RepairNoticeModal.h"
 #include "components/repair/RepairPaymentModal.h"
 #include "components/repair/RepairTicketModal.h"
 #include "components/repair/StatusMark.h"
@@ -16,9 +18,11 @@
 #include "components/ui/Theme.h"
 #include "db/repositories/Repair.h"
 #include "hooks/QueryObserver.h"
+#include "hooks/useRepairNotices.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
 #include "i18n/Money.h"
+#include "notices/NoticeSettings.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/repairs/RepairsLogic.h"
 #include "store/Router.h"
@@ -190,6 +194,12 @@ void RepairDetailPage::build() {
     m_print->setIconSize(QSize(18, 18));
     connect(m_print, &QToolButton::clicked, this, &RepairDetailPage::openTicket);
     header->addWidget(m_print, 0, Qt::AlignVCenter);
+    m_printLabel = new QToolButton(m_content);
+    m_printLabel->setObjectName(QStringLiteral("repairPrintLabel"));
+    m_printLabel->setIcon(ui::symbols::icon(ui::symbols::Symbol::Tag, ui::theme::Text, 18));
+    m_printLabel->setIconSize(QSize(18, 18));
+    connect(m_printLabel, &QToolButton::clicked, this, &RepairDetailPage::printLabel);
+    header->addWidget(m_printLabel, 0, Qt::AlignVCenter);
     page->addLayout(header);
 
     auto* columns = new QHBoxLayout;
@@ -298,6 +308,9 @@ void RepairDetailPage::build() {
     m_customerCard->body()->addWidget(m_customerCaption, 0, Qt::AlignLeading);
     m_customerCard->body()->addWidget(m_phone, 0, Qt::AlignLeading);
     m_customerCard->body()->addWidget(m_mail, 0, Qt::AlignLeading);
+    m_notify = button(m_customerCard, "notifyCustomer", ui::ButtonKind::Secondary);
+    connect(m_notify, &QPushButton::clicked, this, &RepairDetailPage::openNotice);
+    m_customerCard->body()->addWidget(m_notify, 0, Qt::AlignLeading);
     side->addWidget(m_customerCard);
 
     // Device.
@@ -347,6 +360,10 @@ void RepairDetailPage::build() {
     addField(timeline, 2, m_actualLabel, m_actual);
     timeline->setColumnStretch(1, 1);
     m_timelineCard->body()->addLayout(timeline);
+    // The notices sent to the customer, newest first.
+    m_noticeRows = new QVBoxLayout;
+    m_noticeRows->setSpacing(6);
+    m_timelineCard->body()->addLayout(m_noticeRows);
     side->addWidget(m_timelineCard);
 
     // Notes, shown as typed.
@@ -408,6 +425,11 @@ void RepairDetailPage::onChanged() {
             // Opened by tracking id: writes mark the repair stale under its id, so follow that.
             m_name = id;
             watch(id);
+        }
+        if (m_notices == nullptr && !id.isEmpty()) {
+            m_notices = hooks::useRepairNotices(m_services, this, id);
+            connect(m_notices, &hooks::QueryObserver::changed, this,
+                    &RepairDetailPage::renderNotices);
         }
         render();
         m_stack->setCurrentIndex(2);
@@ -597,15 +619,78 @@ void RepairDetailPage::changeStatus(const QString& status) {
     }
     whenFinished(
         this, hooks::useUpdateRepairStatus(m_services, id, status),
-        [this](const QJsonObject&) {
+        [this, status](const QJsonObject& saved) {
             m_savingStatus = false;
             renderStatuses();
+            // The customer usually hears of these: offer the notice at once.
+            if (notices::noticeKindForStatus(status) && !saved.isEmpty()) {
+                noticeModal()->openFor(saved, notices::noticeKindForStatus(status));
+            }
         },
         [this](const QString& message) {
             qWarning().noquote() << "Error updating status:" << message;
             m_savingStatus = false;
             renderStatuses();
         });
+}
+
+void RepairDetailPage::renderNotices() {
+    clear(m_noticeRows);
+    if (m_notices == nullptr || !m_notices->hasData()) {
+        return;
+    }
+    const I18n& tr = i18n();
+    for (const QJsonValue& value : m_notices->data<QJsonArray>()) {
+        const QJsonObject notice = value.toObject();
+        const QString channel = text(notice, "channel");
+        const QString channelName =
+            channel == QLatin1String("whatsapp") ? QStringLiteral("WhatsApp")
+            : channel == QLatin1String("sms")    ? tr.t(QStringLiteral("notices.sms"))
+                                                 : tr.t(QStringLiteral("notices.email"));
+        const QString when = repair::dateTimeText(text(notice, "created_at"));
+        const QString user = text(notice, "user_name");
+        auto* row = new QWidget(m_timelineCard);
+        row->setObjectName(QStringLiteral("noticeRow"));
+        auto* layout = new QVBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* title = label(row, "noticeChannel", ui::TextRole::Muted);
+        title->setText(tr.t(QStringLiteral("notices.timelineEntry"),
+                            {{QStringLiteral("channel"), channelName}}));
+        auto* detail = label(row, "noticeDetail");
+        detail->setText(user.isEmpty() ? when
+                                       : tr.t(QStringLiteral("notices.timelineBy"),
+                                              {{QStringLiteral("date"), when},
+                                               {QStringLiteral("user"), user}}));
+        layout->addWidget(title, 0, Qt::AlignLeading);
+        layout->addWidget(detail, 0, Qt::AlignLeading);
+        m_noticeRows->addWidget(row);
+    }
+}
+
+repair::RepairNoticeModal* RepairDetailPage::noticeModal() {
+    if (m_noticeModal == nullptr) {
+        m_noticeModal = new repair::RepairNoticeModal(m_services, this);
+    }
+    return m_noticeModal;
+}
+
+void RepairDetailPage::openNotice() {
+    if (!m_repair.isEmpty()) {
+        noticeModal()->openFor(m_repair);
+    }
+}
+
+void RepairDetailPage::printLabel() {
+    if (m_repair.isEmpty()) {
+        return;
+    }
+    const notices::LabelSize size = m_services.settings != nullptr
+                                        ? notices::labelSize(*m_services.settings)
+                                        : notices::labelSizes().first();
+    print::printReceipt(
+        repair::deviceLabel(repair::deviceLabelData(m_repair), size, i18n().layoutDirection()),
+        window());
 }
 
 void RepairDetailPage::openPicker(int kind) {
@@ -647,6 +732,9 @@ void RepairDetailPage::retranslateUi() {
                                       layoutDirection()));
     m_print->setToolTip(tr.t(QStringLiteral("repairs.printTicket")));
     m_print->setAccessibleName(m_print->toolTip());
+    m_printLabel->setToolTip(tr.t(QStringLiteral("deviceLabel.print")));
+    m_printLabel->setAccessibleName(m_printLabel->toolTip());
+    setButtonText(m_notify, tr.t(QStringLiteral("notices.notify")));
     m_statusCard->setTitle(tr.t(QStringLiteral("repairDetail.updateStatus")));
     m_customerCaption->setText(tr.t(QStringLiteral("repairDetail.customer")));
     m_serialLabel->setText(tr.t(QStringLiteral("repairDetail.serial")));
@@ -666,6 +754,7 @@ void RepairDetailPage::retranslateUi() {
     if (!m_repair.isEmpty()) {
         render();
     }
+    renderNotices();
 }
 
 } // namespace kelvaro::pages

@@ -25,6 +25,7 @@ class Card;
 namespace kelvaro::repair {
 class AddPosItemModal;
 class MarketplaceSourcingModal;
+class RepairNoticeModal;
 class RepairPaymentModal;
 class RepairTicketModal;
 } // namespace kelvaro::repair
@@ -51,6 +52,12 @@ public:
     repair::MarketplaceSourcingModal* sourcingModal();
     // The reprint ticket dialog (made at the first press of the print button).
     repair::RepairTicketModal* ticketModal() const { return m_ticket; }
+    // The customer notice dialog, offered after a change to a status the customer hears of.
+    repair::RepairNoticeModal* noticeModal();
+    // Opens the notice dialog over the repair shown.
+    void openNotice();
+    // Opens the print view of the repair's device label (size from the settings).
+    void printLabel();
 
 signals:
     // A repair was shown (first load or re-read).
@@ -67,6 +74,7 @@ private:
     void renderStatuses();
     void renderLists();
     void renderTimeline();
+    void renderNotices();
     void changeStatus(const QString& status);
     void openPicker(int kind);
     void openSourcing();
@@ -78,6 +86,7 @@ private:
     QJsonObject m_repair;
     bool m_savingStatus = false;
     hooks::QueryObserver* m_observer = nullptr;
+    hooks::QueryObserver* m_notices = nullptr;
 
     QStackedWidget* m_stack;
     QWidget* m_loader;
@@ -90,6 +99,7 @@ private:
     QPushButton* m_pay;
     ui::Badge* m_statusBadge;
     QToolButton* m_print;
+    QToolButton* m_printLabel;
 
     ui::Card* m_statusCard;
     QList<QPushButton*> m_statusButtons;
@@ -98,6 +108,7 @@ private:
     QLabel* m_customerCaption;
     QPushButton* m_phone;
     QPushButton* m_mail;
+    QPushButton* m_notify;
     ui::Card* m_deviceCard;
     QLabel* m_deviceName;
     QLabel* m_brand;
@@ -131,6 +142,7 @@ private:
     QLabel* m_expected;
     QLabel* m_actualLabel;
     QLabel* m_actual;
+    QVBoxLayout* m_noticeRows;
     ui::Card* m_notesCard;
     QLabel* m_notesLabel;
     QLabel* m_notes;
@@ -139,6 +151,7 @@ private:
     repair::AddPosItemModal* m_picker = nullptr;
     repair::MarketplaceSourcingModal* m_sourcingModal = nullptr;
     repair::RepairTicketModal* m_ticket = nullptr;
+    repair::RepairNoticeModal* m_noticeModal = nullptr;
 };
 
 } // namespace kelvaro::pages

@@ -11,6 +11,7 @@
 #include "db/repositories/ProductRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "notices/NoticeSettings.h"
 #include "pages/intake/IntakeTicketModal.h"
 #include "pages/NewRepairPage.h"
 #include "store/CredentialVault.h"
@@ -178,41 +179,59 @@ const Registration servicesEnd{
         return page;
     }};
 
-const Registration ticket{
-    "intake-ticket", [](ShotContext& c) -> QWidget* {
-        pages::NewRepairPage* page = wizardAt(c, 3);
-        hooks::RepairTicketData data;
-        data.name = QStringLiteral("3f6c2a1e-9b7d-4c1a-8e2f-5d4c3b2a1908");
-        data.tracking_id = QStringLiteral("REP-260305-0042");
-        data.customer_name = QStringLiteral("<b>Ali</b> Ben Romdhane");
-        data.contact_number = QStringLiteral("+216 20 111 222");
-        data.devices.append({QStringLiteral("Apple"),
-                             QStringLiteral("iPhone 13"),
-                             QStringLiteral("Smartphone"),
-                             QStringLiteral("356789104455661"),
-                             {{QStringLiteral("Remplacement écran"), 180}},
-                             {}});
-        InspectionItem check;
-        check.item_name = QStringLiteral("No cracks or scratches on screen");
-        check.status = QStringLiteral("Fail");
-        data.devices[0].inspection.append(check);
-        check.item_name = QStringLiteral("Battery charges properly");
-        check.status = QStringLiteral("Pass");
-        data.devices[0].inspection.append(check);
-        data.products.append(
-            {QStringLiteral("p-1"), QStringLiteral("Verre trempé"), 2, 15, 30, false});
-        data.products.append(
-            {QStringLiteral("offer-7"), QStringLiteral("Écran iPhone 13 (OEM)"), 1, 80, 80, true});
-        data.priority = QStringLiteral("Urgent");
-        data.total = 315;
-        data.advance_payment = 50;
-        data.loyalty_points = 235;
-        data.date = QDateTime(QDate(2026, 3, 5), QTime(10, 30));
-        QTimer::singleShot(0, page, [page, data, &c] {
-            page->ticketModal()->showTicket(data, shopWebsite(c.settings));
-        });
-        return page;
-    }};
+// The ticket of a repair with two checks, a catalogue part and a marketplace part.
+hooks::RepairTicketData ticketData() {
+    hooks::RepairTicketData data;
+    data.name = QStringLiteral("3f6c2a1e-9b7d-4c1a-8e2f-5d4c3b2a1908");
+    data.tracking_id = QStringLiteral("REP-260305-0042");
+    data.customer_name = QStringLiteral("<b>Ali</b> Ben Romdhane");
+    data.contact_number = QStringLiteral("+216 20 111 222");
+    data.devices.append({QStringLiteral("Apple"),
+                         QStringLiteral("iPhone 13"),
+                         QStringLiteral("Smartphone"),
+                         QStringLiteral("356789104455661"),
+                         {{QStringLiteral("Remplacement écran"), 180}},
+                         {}});
+    InspectionItem check;
+    check.item_name = QStringLiteral("No cracks or scratches on screen");
+    check.status = QStringLiteral("Fail");
+    data.devices[0].inspection.append(check);
+    check.item_name = QStringLiteral("Battery charges properly");
+    check.status = QStringLiteral("Pass");
+    data.devices[0].inspection.append(check);
+    data.products.append({QStringLiteral("p-1"), QStringLiteral("Verre trempé"), 2, 15, 30, false});
+    data.products.append(
+        {QStringLiteral("offer-7"), QStringLiteral("Écran iPhone 13 (OEM)"), 1, 80, 80, true});
+    data.priority = QStringLiteral("Urgent");
+    data.total = 315;
+    data.advance_payment = 50;
+    data.loyalty_points = 235;
+    data.date = QDateTime(QDate(2026, 3, 5), QTime(10, 30));
+    return data;
+}
+
+const Registration ticket{"intake-ticket", [](ShotContext& c) -> QWidget* {
+                              pages::NewRepairPage* page = wizardAt(c, 3);
+                              const hooks::RepairTicketData data = ticketData();
+                              QTimer::singleShot(0, page, [page, data, &c] {
+                                  page->ticketModal()->showTicket(data, shopWebsite(c.settings));
+                              });
+                              return page;
+                          }};
+
+// With the shop's WhatsApp number set, the ticket carries the chat's QR code.
+const Registration ticketQr{"intake-ticket-qr", [](ShotContext& c) -> QWidget* {
+                                pages::NewRepairPage* page = wizardAt(c, 3);
+                                notices::setShopWhatsApp(c.settings,
+                                                         QStringLiteral("+216 71 234 567"));
+                                const hooks::RepairTicketData data = ticketData();
+                                QTimer::singleShot(0, page, [page, data, &c] {
+                                    page->ticketModal()->showTicket(
+                                        data, shopWebsite(c.settings),
+                                        notices::shopWhatsAppChat(c.settings, data.tracking_id));
+                                });
+                                return page;
+                            }};
 
 } // namespace
 

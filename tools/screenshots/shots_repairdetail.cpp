@@ -1,6 +1,6 @@
 // The repair detail screen with every card, its "not found" state, and its dialogs: payment
-// (with the overpayment warning), marketplace sourcing (on the marketplace test server) and
-// the catalogue picker.
+// (with the overpayment warning), marketplace sourcing (on the marketplace test server), the
+// catalogue picker and the customer notice; and the device label at its three sizes.
 #include "Shots.h"
 
 #include "MarketplaceTestServer.h"
@@ -10,8 +10,11 @@
 #include "api/RemoteServices.h"
 #include "components/marketplace/ImageCache.h"
 #include "components/marketplace/MarketplaceSearch.h"
+#include "components/print/Receipt.h"
 #include "components/repair/AddPosItemModal.h"
+#include "components/repair/DeviceLabel.h"
 #include "components/repair/MarketplaceSourcingModal.h"
+#include "components/repair/RepairNoticeModal.h"
 #include "components/repair/RepairPaymentModal.h"
 #include "components/ui/RecordListModel.h"
 #include "db/LocalDatabase.h"
@@ -21,6 +24,8 @@
 #include "db/repositories/RepairRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "pages/RepairDetailPage.h"
 #include "store/AuthStore.h"
 #include "store/CartStore.h"
@@ -31,6 +36,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -174,6 +180,42 @@ const Registration picker{
                                         repair::AddPosItemModal::Kind::Product);
         });
         pumpUntil([page] { return page->itemPicker()->entries()->rowCount() > 0; });
+        return page;
+    }};
+
+// The notice dialog offered after "Ready for Pickup", with the three channels.
+const Registration notice{"repair-notice", [](ShotContext& c) -> QWidget* {
+                              const Services services = repairServices(c);
+                              pages::RepairDetailPage* page = detailPage(services, fullRepair(c));
+                              QTimer::singleShot(0, page, [page] {
+                                  page->noticeModal()->openFor(page->repair(),
+                                                               notices::NoticeKind::ReadyForPickup);
+                              });
+                              return page;
+                          }};
+
+// The device label at its three sizes, drawn at 300 dpi as a label printer prints it.
+const Registration label{
+    "device-label", [](ShotContext& c) -> QWidget* {
+        const Services services = repairServices(c);
+        const QString id = fullRepair(c);
+        const QJsonObject order = settled(hooks::readRepairOrder(services, id));
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("deviceLabelShot"));
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(16);
+        for (const notices::LabelSize& size : notices::labelSizes()) {
+            const QImage image = print::renderImage(
+                repair::deviceLabel(repair::deviceLabelData(order), size, i18n().layoutDirection()),
+                300);
+            auto* view = new QLabel(page);
+            view->setPixmap(QPixmap::fromImage(image));
+            view->setFrameShape(QFrame::Box);
+            view->setAccessibleName(size.id);
+            column->addWidget(view, 0, Qt::AlignLeading);
+        }
+        column->addStretch(1);
         return page;
     }};
 

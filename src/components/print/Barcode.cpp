@@ -41,4 +41,39 @@ BarcodeBars code128(const QString& data) {
     return result;
 }
 
+MatrixCode qrCode(const QString& data) {
+    MatrixCode result;
+    const std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
+                                                                          &ZBarcode_Delete);
+    if (!symbol) {
+        result.error = QStringLiteral("zint: out of memory");
+        return result;
+    }
+    symbol->symbology = BARCODE_QRCODE;
+    symbol->input_mode = UNICODE_MODE;
+    symbol->option_1 = 2; // error correction level M
+    const QByteArray bytes = data.toUtf8();
+    const int status = ZBarcode_Encode_and_Buffer_Vector(
+        symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()),
+        0);
+    if (status >= ZINT_ERROR || symbol->vector == nullptr || symbol->width <= 0) {
+        result.error = QString::fromLatin1(symbol->errtxt);
+        return result;
+    }
+    const double unit = double(symbol->vector->width) / double(symbol->width);
+    if (unit <= 0) {
+        result.error = QStringLiteral("zint: empty symbol");
+        return result;
+    }
+    for (const zint_vector_rect* rect = symbol->vector->rectangles; rect != nullptr;
+         rect = rect->next) {
+        if (rect->colour == -1 || rect->colour == 7) {
+            result.cells.append(QRectF(double(rect->x) / unit, double(rect->y) / unit,
+                                       double(rect->width) / unit, double(rect->height) / unit));
+        }
+    }
+    result.modules = symbol->width;
+    return result;
+}
+
 } // namespace kelvaro::print

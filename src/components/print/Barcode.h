@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 
-// CODE128 symbols encoded by zint. The bars come from zint's vector output, so the symbol is
+// CODE128 and QR symbols encoded by zint. The bars come from zint's vector output, so the symbol is
 // zint's; callers only place and scale it for their device.
 namespace kelvaro::print {
 
@@ -23,5 +24,20 @@ struct BarcodeBars {
 inline constexpr int QuietZoneModules = 10;
 
 BarcodeBars code128(const QString& data);
+
+// A QR code's dark cells, in modules from its top-left corner (no quiet zone).
+struct MatrixCode {
+    QList<QRectF> cells;
+    int modules = 0; // the symbol's width and height in modules
+    QString error;
+
+    bool isValid() const { return modules > 0 && !cells.isEmpty(); }
+};
+
+// Quiet zone around a QR code, in modules.
+inline constexpr int QrQuietZoneModules = 4;
+
+// A QR code of `data` (UTF-8, error correction level M), encoded by zint.
+MatrixCode qrCode(const QString& data);
 
 } // namespace kelvaro::print

@@ -84,7 +84,10 @@ PrintOutcome printDocument(const Receipt& receipt, QPrinter& printer, PageLength
     printer.setFullPage(true);
     const QPageLayout chosen = printer.pageLayout();
     const double dpi = printer.resolution();
-    const double lengthMm = std::ceil(paintReceipt(receipt, dpi, &printer) * 25.4 / dpi);
+    // A label is its own height: rounded up, it would run onto the next label.
+    const double lengthMm = paper.isLabel()
+                                ? paper.heightMm
+                                : std::ceil(paintReceipt(receipt, dpi, &printer) * 25.4 / dpi);
 
     if (length == PageLength::Own && takesLength(printer, paper.widthMm, lengthMm)) {
         const QSizeF own(paper.widthMm, lengthMm);

@@ -17,16 +17,13 @@ namespace kelvaro::print {
 
 namespace {
 
-// Type sizes in points: the body at 11 CSS pixels, the barcode's text at 12.
-constexpr double BodyPoints = 8.25;
-constexpr double TitlePoints = 11.5;
-constexpr double BarcodeTextPoints = 9.0;
 // Small enough for a 36-character id on one line of a 70 mm column.
 constexpr double FinePrintPoints = 6.5;
-constexpr double BarHeightMm = 13.0;
-constexpr double BarcodeMarginMm = 1.3;
 // PDFs are laid out at this resolution; their text stays text at any zoom.
 constexpr double PdfDpi = 1200;
+// Label printers print at this resolution: above 600 dpi (a PDF) a label's barcode modules are
+// whole dots of it, so the PDF printed on one scans as well as a direct print.
+constexpr double LabelPrinterDpi = 203;
 
 QFont receiptFont(double points, double dpi, bool bold = false) {
     QFont font(QStringLiteral("Courier New"));
@@ -91,13 +88,17 @@ public:
         , m_dpi(dpi)
         , m_device(device)
         , m_painter(painter)
-        , m_padding(mmToPixels(receipt.paper().marginMm, dpi))
-        , m_width(mmToPixels(receipt.paper().widthMm, dpi) - 2 * m_padding)
-        , m_body(receiptFont(BodyPoints, dpi))
+        , m_paper(receipt.paper())
+        , m_padding(mmToPixels(m_paper.marginMm, dpi))
+        , m_width(mmToPixels(m_paper.widthMm, dpi) - 2 * m_padding)
+        , m_body(receiptFont(m_paper.bodyPoints, dpi))
         , m_line(QFontMetricsF(m_body, device).height()) {}
 
     double run() {
         const double y = paintRange(0, m_receipt.blocks().size(), m_padding);
+        if (m_paper.isLabel()) {
+            return std::ceil(mmToPixels(m_paper.heightMm, m_dpi));
+        }
         return std::ceil(y + m_padding);
     }
 
@@ -124,7 +125,7 @@ public:
         QFont font;
         switch (block.kind) {
         case Receipt::BlockKind::Title:
-            font = receiptFont(TitlePoints, m_dpi, true);
+            font = receiptFont(m_paper.titlePoints, m_dpi, true);
             break;
         case Receipt::BlockKind::Centered:
         case Receipt::BlockKind::Text:
@@ -151,15 +152,20 @@ private:
 
     double text(const QString& content, const QFont& font, double x, double y, double width,
                 Qt::Alignment alignment) {
-        return paragraph(m_painter, m_device, content, font, QPointF(x, y), width, alignment,
+        // A label has room for one line of each text.
+        const QString line = m_paper.isLabel()
+                                 ? QFontMetricsF(font, m_device)
+                                       .elidedText(content.simplified(), Qt::ElideRight, width)
+                                 : content;
+        return paragraph(m_painter, m_device, line, font, QPointF(x, y), width, alignment,
                          m_receipt.direction());
     }
 
     double paint(const Receipt::Block& block, double y) {
         switch (block.kind) {
         case Receipt::BlockKind::Title:
-            return text(block.text, receiptFont(TitlePoints, m_dpi, true), m_padding, y, m_width,
-                        Qt::AlignHCenter);
+            return text(block.text, receiptFont(m_paper.titlePoints, m_dpi, true), m_padding, y,
+                        m_width, Qt::AlignHCenter);
         case Receipt::BlockKind::Centered:
             return text(block.text, m_body, m_padding, y, m_width, Qt::AlignHCenter);
         case Receipt::BlockKind::Text:
@@ -177,6 +183,8 @@ private:
         case Receipt::BlockKind::FinePrint:
             return text(block.text, receiptFont(FinePrintPoints, m_dpi), m_padding, y, m_width,
                         Qt::AlignHCenter);
+        case Receipt::BlockKind::QrCode:
+            return qrCode(block.text, block.sizeMm, y);
         }
         return 0;
     }
@@ -192,7 +200,7 @@ private:
     // Label at the start, value at the end of the first line; a value too wide to share the
     // line goes under the label.
     double row(const Receipt::Block& block, double y) {
-        const QFont font = receiptFont(BodyPoints, m_dpi, block.bold);
+        const QFont font = receiptFont(m_paper.bodyPoints, m_dpi, block.bold);
         QString value = block.value;
         value.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const double gap = QFontMetricsF(font, m_device).horizontalAdvance(QLatin1Char(' '));
@@ -212,7 +220,7 @@ private:
     }
 
     double section(const QString& title, double y) {
-        QFont font = receiptFont(BodyPoints, m_dpi, true);
+        QFont font = receiptFont(m_paper.bodyPoints, m_dpi, true);
         font.setCapitalization(QFont::SmallCaps);
         const double inset = mmToPixels(1, m_dpi);
         const double band = mmToPixels(0.6, m_dpi);
@@ -244,25 +252,49 @@ private:
         return 2 * margin + thickness;
     }
 
-    // zint's bars scaled to the content width. Below 600 dpi every module is a whole number
-    // of device dots, so a thermal printer's bars keep exact widths and the code scans.
+    // A module's width for `total` modules across `area`: below 600 dpi a whole number of
+    // device dots, so a thermal printer's bars keep exact widths and the code scans; on a
+    // label laid out finer (a PDF), whole dots of a label printer.
+    double moduleWidth(double area, int total) const {
+        const double module = area / total;
+        if (m_dpi < 600) {
+            return std::max(1.0, std::floor(module));
+        }
+        if (m_paper.isLabel()) {
+            const double dot = m_dpi / LabelPrinterDpi;
+            return std::max(1.0, std::floor(module / dot)) * dot;
+        }
+        return module;
+    }
+
+    // Where a symbol `width` wide starts when centred in [start, start + area]: on a whole dot
+    // where moduleWidth counts dots.
+    double symbolStart(double start, double area, double width) const {
+        const double left = start + (area - width) / 2;
+        if (m_dpi < 600) {
+            return std::round(left);
+        }
+        if (m_paper.isLabel()) {
+            const double dot = m_dpi / LabelPrinterDpi;
+            return std::round(left / dot) * dot;
+        }
+        return left;
+    }
+
+    // zint's bars scaled to the content width; a label's blank border is part of the quiet
+    // zone, so its bars may use the whole paper width.
     double barcode(const QString& data, double y) {
-        const double margin = mmToPixels(BarcodeMarginMm, m_dpi);
-        const QFont font = receiptFont(BarcodeTextPoints, m_dpi);
+        const double margin = mmToPixels(m_paper.barcodeMarginMm, m_dpi);
+        const QFont font = receiptFont(m_paper.barcodeTextPoints, m_dpi);
         const BarcodeBars bars = code128(data);
         double height = margin;
         if (bars.isValid()) {
-            const int total = bars.modules + 2 * QuietZoneModules;
-            double module = m_width / total;
-            if (m_dpi < 600) {
-                module = std::max(1.0, std::floor(module));
-            }
+            const double areaStart = m_paper.isLabel() ? 0 : m_padding;
+            const double area = m_paper.isLabel() ? m_width + 2 * m_padding : m_width;
+            const double module = moduleWidth(area, bars.modules + 2 * QuietZoneModules);
             const double symbolWidth = bars.modules * module;
-            double left = m_padding + (m_width - symbolWidth) / 2;
-            if (m_dpi < 600) {
-                left = std::round(left);
-            }
-            const double barHeight = std::round(mmToPixels(BarHeightMm, m_dpi));
+            const double left = symbolStart(areaStart, area, symbolWidth);
+            const double barHeight = std::round(mmToPixels(m_paper.barHeightMm, m_dpi));
             if (m_painter != nullptr) {
                 for (const BarcodeBars::Bar& bar : bars.bars) {
                     m_painter->fillRect(QRectF(left + bar.start * module, std::round(y + height),
@@ -281,10 +313,33 @@ private:
         return height + textHeight + margin;
     }
 
+    // A QR code `sizeMm` wide with its quiet zone (at most the content width), centred.
+    double qrCode(const QString& data, double sizeMm, double y) {
+        const MatrixCode code = print::qrCode(data);
+        if (!code.isValid()) {
+            qWarning("QR code not drawn for \"%s\": %s", qPrintable(data), qPrintable(code.error));
+            return 0;
+        }
+        const double area = std::min(m_width, mmToPixels(sizeMm, m_dpi));
+        const double module = moduleWidth(area, code.modules + 2 * QrQuietZoneModules);
+        const double side = code.modules * module;
+        const double left = symbolStart(m_padding, m_width, side);
+        const double top = std::round(y + QrQuietZoneModules * module);
+        if (m_painter != nullptr) {
+            for (const QRectF& cell : code.cells) {
+                m_painter->fillRect(QRectF(left + cell.x() * module, top + cell.y() * module,
+                                           cell.width() * module, cell.height() * module),
+                                    Qt::black);
+            }
+        }
+        return side + 2 * QrQuietZoneModules * module;
+    }
+
     const Receipt& m_receipt;
     double m_dpi;
     QPaintDevice* m_device;
     QPainter* m_painter;
+    Paper m_paper;
     double m_padding;
     double m_width;
     QFont m_body;
@@ -338,6 +393,10 @@ void Receipt::addFinePrint(const QString& text) {
     m_blocks.append({BlockKind::FinePrint, text, {}, false});
 }
 
+void Receipt::addQrCode(const QString& data, double sizeMm) {
+    m_blocks.append({BlockKind::QrCode, data, {}, false, sizeMm});
+}
+
 void Receipt::setDirection(Qt::LayoutDirection direction) {
     m_direction = direction == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
@@ -351,6 +410,7 @@ QString Receipt::plainText() const {
             break;
         case BlockKind::Rule:
         case BlockKind::Space:
+        case BlockKind::QrCode:
             break;
         default:
             lines.append(block.text);
@@ -421,6 +481,9 @@ void paintPage(const PagedReceipt& paged, int page, double dpi, QPaintDevice* de
 }
 
 double receiptHeightMm(const Receipt& receipt) {
+    if (receipt.paper().isLabel()) {
+        return receipt.paper().heightMm;
+    }
     QImage probe = blankImage(1, 1, PdfDpi);
     return paintReceipt(receipt, PdfDpi, &probe) * 25.4 / PdfDpi;
 }

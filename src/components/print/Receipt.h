@@ -6,30 +6,52 @@
 
 class QWidget;
 
-// Tickets, receipts and labels: a receipt is an ordered list of blocks of plain text (never
-// markup) for a paper of a given width (an 80 mm roll unless told otherwise), laid out in
+// Tickets, receipts and device labels: a receipt is an ordered list of blocks of plain text
+// (never markup) for a paper of a given width (an 80 mm roll unless told otherwise), laid out in
 // monospace type and painted by one piece of code for the screen preview, images, PDF files and
 // printers.
 namespace kelvaro::print {
 
 // The paper a document is laid out for: its width and the blank margin kept on every side, in
-// millimetres. The length is the document's own (a roll), cut into pages only on printers that
-// take no custom length.
+// millimetres, and its type. A roll's length is the document's own, cut into pages only on
+// printers that take no custom length; a label has a fixed height, smaller type and a shorter
+// barcode, and cuts its text to one line each.
 struct Paper {
     double widthMm = 80.0;
+    double heightMm = 0; // 0: a roll, as long as the content
     double marginMm = 5.0;
+    // Type sizes in points: the body at 11 CSS pixels, the barcode's text at 12.
+    double bodyPoints = 8.25;
+    double titlePoints = 11.5;
+    double barcodeTextPoints = 9.0;
+    double barHeightMm = 13.0;
+    double barcodeMarginMm = 1.3;
+
+    bool isLabel() const { return heightMm > 0; }
     bool operator==(const Paper&) const = default;
 };
 
 class Receipt {
 public:
-    enum class BlockKind { Title, Centered, Text, Row, Section, Rule, Barcode, Space, FinePrint };
+    enum class BlockKind {
+        Title,
+        Centered,
+        Text,
+        Row,
+        Section,
+        Rule,
+        Barcode,
+        Space,
+        FinePrint,
+        QrCode
+    };
 
     struct Block {
         BlockKind kind;
         QString text;  // the title, line, paragraph, row label, section title or barcode data
         QString value; // a row's value
         bool bold = false;
+        double sizeMm = 0; // a QR code's width
     };
 
     void addTitle(const QString& text);    // centred, bold, larger
@@ -42,6 +64,8 @@ public:
     void addBarcode(const QString& data);  // CODE128 scaled to the width, its text under it
     void addSpace();
     void addFinePrint(const QString& text); // centred, small type: a reference that must not wrap
+    // A QR code of `data`, centred, `sizeMm` wide with its quiet zone; its data is not printed.
+    void addQrCode(const QString& data, double sizeMm = 24);
 
     void setDirection(Qt::LayoutDirection direction); // RightToLeft for Arabic
     Qt::LayoutDirection direction() const { return m_direction; }
@@ -70,7 +94,7 @@ private:
 inline constexpr double PaperWidthMm = Paper().widthMm;
 inline constexpr double PaddingMm = Paper().marginMm;
 
-// The receipt's length on paper, in millimetres.
+// The receipt's length on paper, in millimetres (a label's own height).
 double receiptHeightMm(const Receipt& receipt);
 
 // The receipt painted on white at `dpi` dots per inch, as wide as its paper, by the code that

@@ -25,7 +25,7 @@ QString result(const QString& status) {
 } // namespace
 
 print::Receipt intakeTicket(const hooks::RepairTicketData& ticket, const QString& website,
-                            Qt::LayoutDirection direction) {
+                            Qt::LayoutDirection direction, const QUrl& chatLink) {
     const I18n& tr = i18n();
     print::Receipt receipt;
     receipt.setDirection(direction);
@@ -41,6 +41,10 @@ print::Receipt intakeTicket(const hooks::RepairTicketData& ticket, const QString
     }
     receipt.addRule();
     receipt.addBarcode(ticket.tracking_id);
+    if (!chatLink.isEmpty()) {
+        receipt.addQrCode(QString::fromLatin1(chatLink.toEncoded()));
+        receipt.addCentered(tr.t(QStringLiteral("ticket.qrCaption")));
+    }
 
     receipt.addSection(tr.t(QStringLiteral("ticket.orderDetails")));
     receipt.addRow(label("ticket.orderNumber"), shown);

@@ -15,6 +15,7 @@
 #include "pages/settings/ErpSettingsTab.h"
 #include "pages/settings/LoyaltySettingsTab.h"
 #include "pages/settings/MarketplaceSettingsTab.h"
+#include "pages/settings/NoticeSettingsCard.h"
 #include "pages/settings/SettingsSupport.h"
 #include "store/AuthStore.h"
 #include "store/LocalAuthStore.h"
@@ -131,6 +132,7 @@ QWidget* aboutTab(AuthStore* auth, SettingsStore* settings, bool isAdmin) {
     column->addWidget(card);
     if (isAdmin && settings != nullptr) {
         column->addWidget(ticketCard(*settings, tab));
+        column->addWidget(new NoticeSettingsCard(*settings, tab));
     }
     column->addStretch(1);
     return tab;
