@@ -3,9 +3,9 @@
 #include "db/Database.h"
 #include "db/LineTimes.h"
 #include "db/Migrations.h"
-#include "db/repositories/Sale.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
+#include "records/Sale.h"
 #include "utils/AtomicFile.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Migrations.h"
-#include "db/Progress.h"
+#include "records/Progress.h"
 #include "utils/Identifiers.h"
 
 #include <charconv>

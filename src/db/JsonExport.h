@@ -4,10 +4,13 @@
 #include <QDateTime>
 #include <QStringList>
 
+namespace kelvaro {
+struct Progress;
+}
+
 namespace kelvaro::db {
 
 class Database;
-struct Progress;
 
 // The tables of the readable backup, in the order they are written.
 const QStringList& jsonExportTables();

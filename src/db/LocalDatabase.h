@@ -2,7 +2,7 @@
 
 #include "db/Database.h"
 
-#include "db/Progress.h"
+#include "records/Progress.h"
 #include <QDateTime>
 
 #include <QFuture>

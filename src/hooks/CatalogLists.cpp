@@ -1,10 +1,10 @@
 #include "hooks/CatalogLists.h"
 
-#include "db/repositories/Defect.h"
-#include "db/repositories/DeviceBrand.h"
-#include "db/repositories/DeviceModel.h"
-#include "db/repositories/DeviceType.h"
-#include "db/repositories/Product.h"
+#include "records/Defect.h"
+#include "records/DeviceBrand.h"
+#include "records/DeviceModel.h"
+#include "records/DeviceType.h"
+#include "records/Product.h"
 
 #include <QCollator>
 #include <QSet>

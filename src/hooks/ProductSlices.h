@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/Product.h"
+#include "records/Product.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/Repair.h"
+#include "records/Repair.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

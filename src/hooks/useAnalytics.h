@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/repositories/Insights.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/QueryOptions.h"
+#include "records/Insights.h"
 
 #include <QFuture>
 #include <QJsonObject>

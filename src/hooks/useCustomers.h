@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/repositories/Customer.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/QueryOptions.h"
+#include "records/Customer.h"
 
 #include <QFuture>
 #include <QJsonArray>

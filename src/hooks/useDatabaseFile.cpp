@@ -12,7 +12,7 @@ QString backupFileName(const QString& extension) {
 }
 
 QFuture<void> useExportDatabase(const Services& services, const QString& path, bool asJson,
-                                db::ProgressPtr progress) {
+                                ProgressPtr progress) {
     db::LocalDatabase& database = *services.database;
     return asJson ? database.downloadDatabaseAsJSON(path, std::move(progress))
                   : database.downloadDatabase(path, std::move(progress));
@@ -23,7 +23,7 @@ QFuture<void> useCheckImport(const Services& services, const QString& path) {
 }
 
 QFuture<void> useImportDatabase(const Services& services, const QString& path,
-                                db::ProgressPtr progress) {
+                                ProgressPtr progress) {
     return services.database->importDatabase(path, std::move(progress));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Progress.h"
+#include "records/Progress.h"
 
 #include <QFuture>
 #include <QString>
@@ -19,13 +19,13 @@ namespace kelvaro::hooks {
 QString backupFileName(const QString& extension);
 // Writes a copy of the database to `path`: the database file, or its readable JSON form.
 QFuture<void> useExportDatabase(const Services& services, const QString& path, bool asJson,
-                                db::ProgressPtr progress);
+                                ProgressPtr progress);
 // Checks the file at `path` as an import would, changing nothing: asked before anyone is asked
 // to replace the shop's data with it.
 QFuture<void> useCheckImport(const Services& services, const QString& path);
 // Replaces the open database with the checked file at `path`; a failure changes nothing.
 QFuture<void> useImportDatabase(const Services& services, const QString& path,
-                                db::ProgressPtr progress);
+                                ProgressPtr progress);
 // Empties the database back to a fresh one.
 QFuture<void> useResetDatabase(const Services& services);
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/repositories/DeviceBrand.h"
-#include "db/repositories/DeviceModel.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/QueryOptions.h"
+#include "records/DeviceBrand.h"
+#include "records/DeviceModel.h"
 
 #include <QFuture>
 #include <QJsonArray>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "db/repositories/Defect.h"
-#include "db/repositories/DefectCategory.h"
-#include "db/repositories/DeviceBrand.h"
-#include "db/repositories/DeviceModel.h"
-#include "db/repositories/Product.h"
-#include "db/repositories/ProductCategory.h"
 #include "hooks/QueryOptions.h"
+#include "records/Defect.h"
+#include "records/DefectCategory.h"
+#include "records/DeviceBrand.h"
+#include "records/DeviceModel.h"
+#include "records/Product.h"
+#include "records/ProductCategory.h"
 
 #include <QFuture>
 #include <QList>

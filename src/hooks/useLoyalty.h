@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/LoyaltyPlan.h"
+#include "records/LoyaltyPlan.h"
 
 #include <QFuture>
 #include <QList>

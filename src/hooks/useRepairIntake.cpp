@@ -75,88 +75,61 @@ bool RepairTicketData::hasPendingParts() const {
                        [](const ProductLine& line) { return line.is_marketplace; });
 }
 
-QJsonObject intakeRepairOrder(const NewRepairState& state, const QString& customerId) {
+CreateRepairData intakeRepairData(const NewRepairState& state, const QString& customerId) {
     const QList<DeviceEntry> complete = completeDevicesOf(state);
     const DeviceEntry primary = complete.value(0);
     const QJsonObject& chosen = state.customer ? *state.customer : QJsonObject();
-    QJsonObject order{
-        {QStringLiteral("customer"), customerId},
-        {QStringLiteral("customer_name"),
-         state.customer ? text(chosen, "customer_name") : state.customerName.trimmed()},
-        {QStringLiteral("contact_number"),
-         state.customer ? text(chosen, "mobile_no") : state.customerPhone.trimmed()},
-        {QStringLiteral("email"),
-         state.customer ? text(chosen, "email_id") : state.customerEmail.trimmed()},
-        {QStringLiteral("brand"), primary.brand},
-        {QStringLiteral("device"), primary.device ? deviceModelValue(*primary.device) : QString()},
-        {QStringLiteral("device_type"), primary.deviceType},
-        {QStringLiteral("serial_number"), primary.serialNumber},
-        {QStringLiteral("device_password"), primary.devicePassword},
-        {QStringLiteral("status"), QStringLiteral("Pending Review")},
-        {QStringLiteral("priority"), state.selectedPriority},
-        {QStringLiteral("priority_charge"), state.priorityCharge},
-        {QStringLiteral("additional_notes"), notesWithDevices(state.additionalNotes, complete)},
-        {QStringLiteral("advance_payment"), state.advancePayment},
-        {QStringLiteral("payment_method"), state.paymentMethod},
-    };
-    QJsonArray inspection;
+    CreateRepairData data;
+    data.customer_id = customerId;
+    data.customer_name =
+        state.customer ? text(chosen, "customer_name") : state.customerName.trimmed();
+    data.contact_number =
+        state.customer ? text(chosen, "mobile_no") : state.customerPhone.trimmed();
+    data.email = state.customer ? text(chosen, "email_id") : state.customerEmail.trimmed();
+    data.brand = primary.brand;
+    data.device = primary.device ? deviceModelValue(*primary.device) : QString();
+    data.device_type = primary.deviceType;
+    data.serial_number = primary.serialNumber;
+    data.device_password = primary.devicePassword;
+    data.priority = state.selectedPriority;
+    data.priority_charge = state.priorityCharge;
+    data.additional_notes = notesWithDevices(state.additionalNotes, complete);
+    data.advance_payment = state.advancePayment;
+    data.payment_method = state.paymentMethod;
     for (const DeviceEntry& entry : complete) {
         for (const InspectionItem& item : entry.inspectionItems) {
-            inspection.append(
-                QJsonObject{{QStringLiteral("item_name"), item.item_name},
-                            {QStringLiteral("category"), item.category},
-                            {QStringLiteral("status"),
-                             item.status.isEmpty() ? QStringLiteral("Not Tested") : item.status},
-                            {QStringLiteral("is_defective"), item.is_defective ? 1 : 0},
-                            {QStringLiteral("is_mandatory"), item.is_mandatory ? 1 : 0},
-                            {QStringLiteral("notes"), item.notes}});
+            data.device_inspection.append(
+                {item.item_name, item.category,
+                 item.status.isEmpty() ? QStringLiteral("Not Tested") : item.status,
+                 item.is_defective, item.is_mandatory, item.notes});
         }
     }
-    if (!inspection.isEmpty()) {
-        order.insert(QStringLiteral("device_inspection"), inspection);
-    }
-    QJsonArray defects;
     for (const ServiceLine& line : allDefectsOf(state)) {
-        defects.append(QJsonObject{{QStringLiteral("defect"), line.defect},
-                                   {QStringLiteral("defect_title"), line.defect_title},
-                                   {QStringLiteral("selling_price"), line.selling_price}});
+        CreateRepairDefect defect;
+        defect.defect_title = line.defect_title.isEmpty() ? line.defect : line.defect_title;
+        defect.defect = line.defect;
+        defect.selling_price = line.selling_price;
+        data.defects.append(defect);
     }
-    if (!defects.isEmpty()) {
-        order.insert(QStringLiteral("defects"), defects);
-    }
-    QJsonArray products;
-    QJsonArray parts;
     for (const ProductLine& line : state.selectedProducts) {
         if (line.is_marketplace) {
-            parts.append(QJsonObject{{QStringLiteral("item_id"), line.item_code},
-                                     {QStringLiteral("item_name"), line.item_name},
-                                     {QStringLiteral("supplier_price"), line.rate},
-                                     {QStringLiteral("selling_price"), line.rate}});
+            data.marketplace_orders.append({line.item_code, line.item_name, line.rate, line.rate});
         } else {
-            products.append(QJsonObject{{QStringLiteral("item_code"), line.item_code},
-                                        {QStringLiteral("item_name"), line.item_name},
-                                        {QStringLiteral("quantity"), line.quantity},
-                                        {QStringLiteral("rate"), line.rate},
-                                        {QStringLiteral("amount"), line.amount}});
+            data.products.append(
+                {line.item_code, line.item_name, qint64(line.quantity), line.rate, line.amount});
         }
     }
-    if (!products.isEmpty()) {
-        order.insert(QStringLiteral("products"), products);
-    }
-    if (!parts.isEmpty()) {
-        order.insert(QStringLiteral("marketplace_orders"), parts);
-    }
-    return order;
+    return data;
 }
 
-RepairTicketData intakeTicketData(const NewRepairState& state, const QJsonObject& created,
+RepairTicketData intakeTicketData(const NewRepairState& state, const Repair& created,
                                   qint64 loyaltyPoints, const QDateTime& date) {
     const QList<DeviceEntry> complete = completeDevicesOf(state);
     RepairTicketData ticket;
-    ticket.name = text(created, "name");
-    ticket.tracking_id = text(created, "tracking_id");
-    ticket.customer_name = text(created, "customer_name");
-    ticket.contact_number = text(created, "contact_number");
+    ticket.name = created.id;
+    ticket.tracking_id = created.tracking_id;
+    ticket.customer_name = created.customer_name;
+    ticket.contact_number = created.contact_number.value_or(QString());
     QStringList devices;
     for (const DeviceEntry& entry : complete) {
         DeviceTicketData device{
@@ -205,10 +178,10 @@ QFuture<RepairTicketData> useCreateIntakeRepair(const Services& services) {
         // Created already, and the screen went away before its ticket showed: the ticket of
         // that repair, never a second repair.
         whenFinished(
-            store, readRepairOrder(s, *state.createdRepairId),
-            [s, state, promise](const QJsonObject& created) {
+            store, readRepair(s, *state.createdRepairId),
+            [s, state, promise](const Repair& created) {
                 qint64 points = 0;
-                const QString customerId = created.value(QStringLiteral("customer")).toString();
+                const QString customerId = created.customer_id.value_or(QString());
                 try {
                     if (state.customer && !customerId.isEmpty()) {
                         if (const auto customer =
@@ -245,18 +218,11 @@ QFuture<RepairTicketData> useCreateIntakeRepair(const Services& services) {
             fail(QStringLiteral("Please select at least one device"));
             return;
         }
-        QFuture<QJsonObject> creation;
-        try {
-            creation = useCreateRepairOrder(s, intakeRepairOrder(state, customerId));
-        } catch (const std::exception& e) {
-            fail(QString::fromUtf8(e.what()));
-            return;
-        }
         whenFinished(
-            store, creation,
-            [s, store, state, promise, customerId](const QJsonObject& created) {
+            store, useCreateRepair(s, intakeRepairData(state, customerId)),
+            [s, store, state, promise, customerId](const Repair& created) {
                 const QDateTime now = QDateTime::currentDateTime();
-                store->setCreatedRepair(created.value(QStringLiteral("name")).toString(), now);
+                store->setCreatedRepair(created.id, now);
                 qint64 points = 0;
                 if (state.customer) {
                     try {

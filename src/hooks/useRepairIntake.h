@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/Repair.h"
 #include "store/RepairStore.h"
 
 #include <QDateTime>
@@ -13,7 +14,7 @@ struct Services;
 }
 
 // Taking a repair in: the intake's entries turned into a repair order, created through
-// useCreateRepairOrder, and the ticket frozen at creation.
+// useCreateRepair, and the ticket frozen at creation.
 namespace kelvaro::hooks {
 
 struct TicketService {
@@ -54,14 +55,13 @@ struct RepairTicketData {
     bool hasPendingParts() const;
 };
 
-// The repair order of the intake's entries for `customerId`, in the form useCreateRepairOrder
-// takes: the primary (first complete) device, further devices described in the notes, the
-// inspection results of every complete device, every service, catalogue products as products
-// and marketplace parts as marketplace orders.
-QJsonObject intakeRepairOrder(const NewRepairState& state, const QString& customerId);
+// The repair the intake's entries make for `customerId`: the primary (first complete) device,
+// further devices described in the notes, the inspection results of every complete device,
+// every service, catalogue products as products and marketplace parts as marketplace orders.
+CreateRepairData intakeRepairData(const NewRepairState& state, const QString& customerId);
 
-// The ticket of the repair `created` (a repair order) made from `state`.
-RepairTicketData intakeTicketData(const NewRepairState& state, const QJsonObject& created,
+// The ticket of the repair `created` made from `state`.
+RepairTicketData intakeTicketData(const NewRepairState& state, const Repair& created,
                                   qint64 loyaltyPoints, const QDateTime& date);
 
 // Creates the repair from services.repairStore's entries: the customer (the chosen one, or a

@@ -157,6 +157,17 @@ QueryObserver* useRepairSummaries(const Services& services, QObject* owner, int 
         owner);
 }
 
+QFuture<Repair> readRepair(const Services& services, const QString& id) {
+    db::LocalDatabase* database = services.database;
+    return readNow([database, id] {
+        const std::optional<Repair> repair = Repositories(*database).repairs.findById(id);
+        if (!repair) {
+            throw db::DbError(QStringLiteral("Repair not found"));
+        }
+        return *repair;
+    });
+}
+
 QFuture<QJsonObject> readRepairOrder(const Services& services, const QString& name) {
     db::LocalDatabase* database = services.database;
     return readNow([database, name] { return repairOrderNow(*database, name); });
@@ -347,14 +358,18 @@ QueryObserver* useDashboardStats(const Services& services, QObject* owner) {
     return observer;
 }
 
-QFuture<QJsonObject> useCreateRepairOrder(const Services& services, const QJsonObject& order) {
-    QFuture<QJsonObject> write =
-        repo::guarded([&] {
-            return Repositories(*services.database).repairs.create(toCreateRepairData(order));
-        }).then([](const Repair& repair) { return toRepairOrder(repair); });
+QFuture<Repair> useCreateRepair(const Services& services, const CreateRepairData& data) {
+    const QFuture<Repair> write =
+        repo::guarded([&] { return Repositories(*services.database).repairs.create(data); });
     return withNotices(services.queryCache->mutation(write, withFigures({repairsKey()})),
                        QStringLiteral("Repair order created successfully"),
                        QStringLiteral("Failed to create repair order"));
+}
+
+QFuture<QJsonObject> useCreateRepairOrder(const Services& services, const QJsonObject& order) {
+    return useCreateRepair(services, toCreateRepairData(order)).then([](const Repair& repair) {
+        return toRepairOrder(repair);
+    });
 }
 
 QFuture<QJsonObject> useUpdateRepairOrder(const Services& services, const QString& name,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/repositories/Repair.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/QueryOptions.h"
+#include "records/Repair.h"
 
 #include <QFuture>
 #include <QJsonArray>
@@ -44,6 +44,8 @@ QueryObserver* useRepairSummaries(const Services& services, QObject* owner,
                                   int limit = 50); // QJsonArray
 // One full repair read now, as useRepairOrder reads it, without caching it (a reprint).
 QFuture<QJsonObject> readRepairOrder(const Services& services, const QString& name);
+// One repair by id, typed; fails with "Repair not found".
+QFuture<Repair> readRepair(const Services& services, const QString& id);
 // By id, else by tracking id; fails with "Repair not found". Not run (nullptr) while `name`
 // is empty.
 QueryObserver* useRepairOrder(const Services& services, QObject* owner,
@@ -70,6 +72,9 @@ QueryObserver* useDashboardStats(const Services& services, QObject* owner); // Q
 
 // Writes; each resolves with the repair order after the change, or fails with the
 // repository's message ("Repair not found" for an unknown repair).
+// Creates a repair from typed data (the intake's path) and resolves with it once committed.
+QFuture<Repair> useCreateRepair(const Services& services, const CreateRepairData& data);
+// The same for a repair order in the form the remote backends speak.
 QFuture<QJsonObject> useCreateRepairOrder(const Services& services, const QJsonObject& order);
 QFuture<QJsonObject> useUpdateRepairOrder(const Services& services, const QString& name,
                                           const QJsonObject& data);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/repositories/LoyaltyPlan.h"
-#include "db/repositories/Sale.h"
+#include "records/LoyaltyPlan.h"
+#include "records/Sale.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/repositories/DeviceBrand.h"
-#include "db/repositories/DeviceModel.h"
 #include "hooks/Services.h"
+#include "records/DeviceBrand.h"
+#include "records/DeviceModel.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

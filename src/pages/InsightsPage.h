@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/repositories/Insights.h"
 #include "hooks/Services.h"
+#include "records/Insights.h"
 
 #include <QDate>
 #include <QJsonObject>

@@ -11,7 +11,6 @@
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
-#include "db/repositories/RepositorySupport.h"
 #include "hooks/ProductSlices.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useCustomers.h"
@@ -28,6 +27,7 @@
 #include "pages/pos/HoldCartModal.h"
 #include "pages/pos/PagedListModel.h"
 #include "pages/pos/ReceiptModal.h"
+#include "records/Amounts.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "db/repositories/Customer.h"
-#include "db/repositories/LoyaltyPlan.h"
-#include "db/repositories/Sale.h"
 #include "hooks/Services.h"
 #include "pages/pos/PaymentModal.h"
 #include "pages/pos/PosLogic.h"
+#include "records/Customer.h"
+#include "records/LoyaltyPlan.h"
+#include "records/Sale.h"
 
 #include <QHash>
 #include <QJsonObject>

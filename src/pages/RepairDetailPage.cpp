@@ -16,7 +16,6 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "db/repositories/Repair.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairNotices.h"
 #include "hooks/useRepairs.h"
@@ -25,6 +24,7 @@
 #include "notices/NoticeSettings.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/repairs/RepairsLogic.h"
+#include "records/Repair.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/repositories/Sale.h"
 #include "hooks/Services.h"
 #include "pages/sales/SaleReceipt.h"
 #include "pages/sales/SalesHistoryLogic.h"
+#include "records/Sale.h"
 
 #include <QHash>
 #include <QPoint>

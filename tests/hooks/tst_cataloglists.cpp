@@ -1,8 +1,8 @@
-#include "db/repositories/Defect.h"
-#include "db/repositories/DeviceBrand.h"
-#include "db/repositories/DeviceModel.h"
-#include "db/repositories/Product.h"
 #include "hooks/CatalogLists.h"
+#include "records/Defect.h"
+#include "records/DeviceBrand.h"
+#include "records/DeviceModel.h"
+#include "records/Product.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -4,7 +4,6 @@
 #include "components/ui/ScriptedDialogs.h"
 #include "db/repositories/DeviceBrandRepository.h"
 #include "db/repositories/DeviceModelRepository.h"
-#include "db/repositories/ProductImage.h"
 #include "db/repositories/ProductRepository.h"
 #include "pages/admin/catalog/BrandFormModal.h"
 #include "pages/admin/catalog/CatalogPage.h"
@@ -12,6 +11,7 @@
 #include "pages/admin/catalog/DevicesTab.h"
 #include "pages/admin/catalog/ProductFormModal.h"
 #include "pages/admin/catalog/ProductsTab.h"
+#include "records/ProductImage.h"
 #include "store/Reload.h"
 
 #include <QAbstractItemModelTester>

@@ -1,10 +1,10 @@
 // The counter's and the history's rules without widgets: cart figures, loyalty points, the
 // split preset, typed numbers, the calculator, the grid's entries, periods and the CSV lines.
-#include "db/repositories/Defect.h"
-#include "db/repositories/Product.h"
 #include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 #include "pages/sales/SalesHistoryLogic.h"
+#include "records/Defect.h"
+#include "records/Product.h"
 
 #include <QTest>
 #include <QTimeZone>

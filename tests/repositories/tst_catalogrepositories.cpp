@@ -5,9 +5,9 @@
 #include "db/repositories/DefectRepository.h"
 #include "db/repositories/DeviceBrandRepository.h"
 #include "db/repositories/DeviceModelRepository.h"
-#include "db/repositories/DeviceType.h"
-#include "db/repositories/ProductImage.h"
 #include "db/repositories/ProductRepository.h"
+#include "records/DeviceType.h"
+#include "records/ProductImage.h"
 
 #include <QStandardPaths>
 

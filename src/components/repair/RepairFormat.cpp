@@ -1,6 +1,6 @@
 #include "components/repair/RepairFormat.h"
 
-#include "db/repositories/RepositorySupport.h"
+#include "records/Amounts.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "db/DbError.h"
 #include "db/LineTimes.h"
 #include "db/LocalDatabase.h"
-#include "db/repositories/Sale.h"
+#include "records/Sale.h"
 #include "utils/Identifiers.h"
 
 #include <QDateTime>

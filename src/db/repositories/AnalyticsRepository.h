@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/Insights.h"
+#include "records/Insights.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

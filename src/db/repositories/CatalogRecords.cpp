@@ -1,7 +1,7 @@
-#include "db/repositories/Defect.h"
-#include "db/repositories/DefectCategory.h"
-#include "db/repositories/Product.h"
-#include "db/repositories/ProductCategory.h"
+#include "records/Defect.h"
+#include "records/DefectCategory.h"
+#include "records/Product.h"
+#include "records/ProductCategory.h"
 
 #include "db/repositories/RepositoryHelpers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/ProductCategory.h"
+#include "records/ProductCategory.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/Customer.h"
+#include "records/Customer.h"
 
 #include <QFuture>
 #include <QList>

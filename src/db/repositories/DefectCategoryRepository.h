@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/DefectCategory.h"
+#include "records/DefectCategory.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/Defect.h"
+#include "records/Defect.h"
 
 #include <QFuture>
 #include <QList>

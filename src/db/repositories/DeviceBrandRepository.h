@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/DeviceBrand.h"
+#include "records/DeviceBrand.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/DeviceModel.h"
+#include "records/DeviceModel.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,5 +1,5 @@
-#include "db/repositories/DeviceBrand.h"
-#include "db/repositories/DeviceModel.h"
+#include "records/DeviceBrand.h"
+#include "records/DeviceModel.h"
 
 #include "db/repositories/RepositoryHelpers.h"
 

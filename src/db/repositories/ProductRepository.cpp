@@ -1,8 +1,8 @@
 #include "db/repositories/ProductRepository.h"
 
-#include "db/repositories/ProductImage.h"
 #include "db/repositories/RepositoryHelpers.h"
 #include "db/Transaction.h"
+#include "records/ProductImage.h"
 #include "utils/Identifiers.h"
 
 namespace kelvaro {

@@ -6,9 +6,9 @@
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/RepositoryHelpers.h"
 #include "db/repositories/RepositorySupport.h"
-#include "db/repositories/Sale.h"
 #include "db/SqlValue.h"
 #include "db/Transaction.h"
+#include "records/Sale.h"
 #include "utils/Identifiers.h"
 
 #include <QDateTime>

@@ -36,19 +36,6 @@ double requirePositiveAmount(double value, const QString& what) {
     return value;
 }
 
-bool amountReaches(double amount, double target) {
-    return amount >= target - 0.0005;
-}
-
-qint64 pointsFor(double amount, double earnRate) {
-    const double points = amount * earnRate;
-    if (!std::isfinite(points) || points <= 0) {
-        return 0;
-    }
-    // A product such as 29.0 may come out as 28.999999999999996; that is still 29 points.
-    return static_cast<qint64>(std::floor(points + 1e-9));
-}
-
 QString drawUnique(const std::function<QString(int attempt)>& draw,
                    const std::function<bool(const QString&)>& isFree,
                    const QString& exhaustedMessage, int attempts) {

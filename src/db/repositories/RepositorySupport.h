@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Database.h"
+#include "records/Amounts.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -27,13 +28,6 @@ std::optional<QString> optionalText(const QVariant& value);
 double requireAmount(double value, const QString& what);
 // As requireAmount, but 0 is refused too ("<what> must be a number above 0").
 double requirePositiveAmount(double value, const QString& what);
-
-// Money is compared at the currency's precision (three decimals): amounts within half a
-// millime are equal, so 40.30 + 9.80 pays a total of 50.10.
-bool amountReaches(double amount, double target);
-
-// Points for an amount at an earn rate, always rounded down to a whole number.
-qint64 pointsFor(double amount, double earnRate);
 
 // Draws candidates until `isFree` accepts one, at most `attempts` times; returns the free
 // candidate or throws DbError(`exhaustedMessage`).

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "components/ui/Modal.h"
-#include "db/repositories/DeviceBrand.h"
 #include "hooks/Services.h"
+#include "records/DeviceBrand.h"
 
 #include <optional>
 

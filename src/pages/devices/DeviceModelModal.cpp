@@ -1,10 +1,10 @@
 #include "pages/devices/DeviceModelModal.h"
 
 #include "components/ui/Style.h"
-#include "db/repositories/DeviceType.h"
 #include "hooks/QueryCache.h"
 #include "hooks/useDevices.h"
 #include "i18n/I18n.h"
+#include "records/DeviceType.h"
 #include "utils/Futures.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "components/ui/Modal.h"
-#include "db/repositories/DeviceBrand.h"
-#include "db/repositories/DeviceModel.h"
 #include "hooks/Services.h"
+#include "records/DeviceBrand.h"
+#include "records/DeviceModel.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "components/ui/Modal.h"
-#include "db/repositories/Customer.h"
 #include "hooks/Services.h"
+#include "records/Customer.h"
 
 #include <QList>
 

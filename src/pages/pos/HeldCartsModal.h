@@ -1,7 +1,7 @@
 #pragma once
 
 #include "components/ui/Modal.h"
-#include "db/repositories/Sale.h"
+#include "records/Sale.h"
 
 #include <QList>
 

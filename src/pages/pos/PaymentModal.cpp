@@ -1,8 +1,8 @@
 #include "pages/pos/PaymentModal.h"
 
 #include "components/ui/Style.h"
-#include "db/repositories/RepositorySupport.h"
 #include "i18n/Money.h"
+#include "records/Amounts.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
 #include "pages/pos/PosLogic.h"
 
-#include "db/repositories/Defect.h"
-#include "db/repositories/Product.h"
-#include "db/repositories/RepositorySupport.h"
 #include "hooks/useSales.h"
 #include "i18n/Money.h"
+#include "records/Amounts.h"
+#include "records/Defect.h"
+#include "records/Product.h"
 
 #include <QJsonDocument>
 #include <QMap>

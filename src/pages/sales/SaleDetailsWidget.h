@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/repositories/Sale.h"
+#include "records/Sale.h"
 
 #include <QFrame>
 

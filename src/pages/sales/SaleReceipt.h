@@ -1,8 +1,8 @@
 #pragma once
 
 #include "components/print/Receipt.h"
-#include "db/repositories/Customer.h"
-#include "db/repositories/Sale.h"
+#include "records/Customer.h"
+#include "records/Sale.h"
 
 #include <QDateTime>
 #include <QList>

@@ -274,7 +274,7 @@ void BackupTab::refreshAutoBackup() {
     m_disableAuto->setVisible(on);
 }
 
-void BackupTab::followProgress(QProgressBar* bar, db::ProgressPtr progress) {
+void BackupTab::followProgress(QProgressBar* bar, ProgressPtr progress) {
     m_progress = std::move(progress);
     m_progressBar = bar;
     if (bar == nullptr) {
@@ -326,7 +326,7 @@ void BackupTab::exportDatabase(bool asJson) {
                 return;
             }
             setExporting(true);
-            auto progress = std::make_shared<db::Progress>();
+            auto progress = std::make_shared<Progress>();
             followProgress(m_exportProgress, progress);
             whenFinished(
                 this, hooks::useExportDatabase(m_services, path, asJson, progress),
@@ -394,7 +394,7 @@ void BackupTab::confirmImport(const QString& path) {
                 return;
             }
             setImporting(true);
-            auto progress = std::make_shared<db::Progress>();
+            auto progress = std::make_shared<Progress>();
             followProgress(m_importProgress, progress);
             whenFinished(
                 this, hooks::useImportDatabase(m_services, path, progress),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/Progress.h"
 #include "hooks/Services.h"
+#include "records/Progress.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -38,7 +38,7 @@ private:
     void setExporting(bool running);
     void setImporting(bool running);
     void setResetting(bool running);
-    void followProgress(QProgressBar* bar, db::ProgressPtr progress);
+    void followProgress(QProgressBar* bar, ProgressPtr progress);
     void retranslateUi();
     void refreshAutoBackup();
 
@@ -46,7 +46,7 @@ private:
     bool m_exporting = false;
     bool m_importing = false;
     bool m_resetting = false;
-    db::ProgressPtr m_progress;
+    ProgressPtr m_progress;
     QProgressBar* m_progressBar = nullptr;
     QTimer m_progressTimer;
 

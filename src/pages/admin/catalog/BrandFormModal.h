@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/repositories/DeviceBrand.h"
 #include "hooks/Services.h"
 #include "pages/admin/catalog/FormModal.h"
+#include "records/DeviceBrand.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/repositories/Defect.h"
-#include "db/repositories/DefectCategory.h"
 #include "hooks/Services.h"
 #include "pages/admin/catalog/FormModal.h"
+#include "records/Defect.h"
+#include "records/DefectCategory.h"
 
 #include <optional>
 

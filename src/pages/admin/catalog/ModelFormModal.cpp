@@ -1,9 +1,9 @@
 #include "pages/admin/catalog/ModelFormModal.h"
 
-#include "db/repositories/DeviceType.h"
 #include "hooks/useLocalCatalogue.h"
 #include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogForms.h"
+#include "records/DeviceType.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 

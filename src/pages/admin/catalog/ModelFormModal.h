@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/repositories/DeviceBrand.h"
-#include "db/repositories/DeviceModel.h"
 #include "hooks/Services.h"
 #include "pages/admin/catalog/FormModal.h"
+#include "records/DeviceBrand.h"
+#include "records/DeviceModel.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "pages/admin/catalog/ProductPicture.h"
 
-#include "db/repositories/ProductImage.h"
+#include "records/ProductImage.h"
 
 #include <QBuffer>
 #include <QFile>

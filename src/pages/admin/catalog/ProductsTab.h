@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/repositories/Product.h"
-#include "db/repositories/ProductCategory.h"
 #include "hooks/Services.h"
 #include "pages/admin/catalog/RecordTableModel.h"
+#include "records/Product.h"
+#include "records/ProductCategory.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-namespace kelvaro::db {
+namespace kelvaro {
 
 // How far a long backup operation has come, in thousandths, written by the worker thread that
 // does the work and read by the screen (which polls it): an export or import of a large shop
@@ -20,4 +20,4 @@ struct Progress {
 
 using ProgressPtr = std::shared_ptr<Progress>;
 
-} // namespace kelvaro::db
+} // namespace kelvaro

@@ -1,4 +1,4 @@
-#include "db/repositories/DeviceType.h"
+#include "records/DeviceType.h"
 
 namespace kelvaro {
 

@@ -1,4 +1,4 @@
-#include "db/repositories/Insights.h"
+#include "records/Insights.h"
 
 #include <QJsonArray>
 

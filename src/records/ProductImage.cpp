@@ -1,4 +1,4 @@
-#include "db/repositories/ProductImage.h"
+#include "records/ProductImage.h"
 
 #include <QRegularExpression>
 
