@@ -12,7 +12,7 @@
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "pages/TextAlignment.h"
-#include "pages/vendor/PortalLogic.h"
+#include "pages/vendorportal/PortalLogic.h"
 #include "store/AuthStore.h"
 
 #include <QApplication>

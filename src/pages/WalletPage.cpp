@@ -9,7 +9,7 @@
 #include "components/ui/PageHeader.h"
 #include "components/ui/Style.h"
 #include "pages/TextAlignment.h"
-#include "pages/vendor/PortalLogic.h"
+#include "pages/vendorportal/PortalLogic.h"
 #include "pages/wallet/RechargeModal.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"

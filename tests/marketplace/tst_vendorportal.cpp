@@ -1,10 +1,10 @@
 #include "MarketplaceFixture.h"
 
 #include "pages/ReferralPage.h"
-#include "pages/vendor/VendorDashboard.h"
-#include "pages/vendor/VendorProductModal.h"
-#include "pages/vendor/VendorProductsPage.h"
-#include "pages/vendor/VendorSettingsPage.h"
+#include "pages/vendorportal/VendorDashboard.h"
+#include "pages/vendorportal/VendorProductModal.h"
+#include "pages/vendorportal/VendorProductsPage.h"
+#include "pages/vendorportal/VendorSettingsPage.h"
 #include "pages/wallet/RechargeModal.h"
 #include "pages/WalletPage.h"
 

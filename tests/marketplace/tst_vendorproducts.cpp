@@ -3,10 +3,10 @@
 #include "components/ui/RecordListModel.h"
 #include "components/ui/ScriptedDialogs.h"
 #include "components/ui/SearchInput.h"
-#include "pages/vendor/OfferRowDelegate.h"
-#include "pages/vendor/PortalLogic.h"
-#include "pages/vendor/VendorProductModal.h"
-#include "pages/vendor/VendorProductsPage.h"
+#include "pages/vendorportal/OfferRowDelegate.h"
+#include "pages/vendorportal/PortalLogic.h"
+#include "pages/vendorportal/VendorProductModal.h"
+#include "pages/vendorportal/VendorProductsPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

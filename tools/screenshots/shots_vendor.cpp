@@ -5,10 +5,10 @@
 
 #include "components/ui/RecordListModel.h"
 #include "pages/ReferralPage.h"
-#include "pages/vendor/VendorDashboard.h"
-#include "pages/vendor/VendorProductModal.h"
-#include "pages/vendor/VendorProductsPage.h"
-#include "pages/vendor/VendorSettingsPage.h"
+#include "pages/vendorportal/VendorDashboard.h"
+#include "pages/vendorportal/VendorProductModal.h"
+#include "pages/vendorportal/VendorProductsPage.h"
+#include "pages/vendorportal/VendorSettingsPage.h"
 #include "pages/wallet/RechargeModal.h"
 #include "pages/WalletPage.h"
 

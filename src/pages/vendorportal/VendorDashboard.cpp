@@ -1,4 +1,4 @@
-#include "pages/vendor/VendorDashboard.h"
+#include "pages/vendorportal/VendorDashboard.h"
 
 #include "api/MarketplaceApi.h"
 #include "components/marketplace/ApiAnswer.h"

@@ -1,4 +1,4 @@
-#include "pages/vendor/VendorSettingsPage.h"
+#include "pages/vendorportal/VendorSettingsPage.h"
 
 #include "api/MarketplaceApi.h"
 #include "components/marketplace/ApiAnswer.h"

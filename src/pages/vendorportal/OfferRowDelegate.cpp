@@ -1,10 +1,10 @@
-#include "pages/vendor/OfferRowDelegate.h"
+#include "pages/vendorportal/OfferRowDelegate.h"
 
 #include "components/marketplace/RemotePicture.h"
 #include "components/ui/RecordListModel.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "pages/vendor/PortalLogic.h"
+#include "pages/vendorportal/PortalLogic.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

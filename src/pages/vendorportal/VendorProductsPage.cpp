@@ -1,4 +1,4 @@
-#include "pages/vendor/VendorProductsPage.h"
+#include "pages/vendorportal/VendorProductsPage.h"
 
 #include "api/MarketplaceApi.h"
 #include "components/marketplace/ApiAnswer.h"
@@ -14,8 +14,8 @@
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "pages/TextAlignment.h"
-#include "pages/vendor/OfferRowDelegate.h"
-#include "pages/vendor/VendorProductModal.h"
+#include "pages/vendorportal/OfferRowDelegate.h"
+#include "pages/vendorportal/VendorProductModal.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
 

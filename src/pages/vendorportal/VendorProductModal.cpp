@@ -1,10 +1,10 @@
-#include "pages/vendor/VendorProductModal.h"
+#include "pages/vendorportal/VendorProductModal.h"
 
 #include "api/MarketplaceApi.h"
 #include "components/marketplace/ApiAnswer.h"
 #include "components/ui/Style.h"
 #include "pages/TextAlignment.h"
-#include "pages/vendor/PortalLogic.h"
+#include "pages/vendorportal/PortalLogic.h"
 #include "store/Notices.h"
 
 #include <QComboBox>

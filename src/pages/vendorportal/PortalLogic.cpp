@@ -1,4 +1,4 @@
-#include "pages/vendor/PortalLogic.h"
+#include "pages/vendorportal/PortalLogic.h"
 
 #include "components/marketplace/MarketplaceFormat.h"
 #include "i18n/I18n.h"
