@@ -99,11 +99,22 @@ QJsonObject intakeRepairOrder(const NewRepairState& state, const QString& custom
         {QStringLiteral("advance_payment"), state.advancePayment},
         {QStringLiteral("payment_method"), state.paymentMethod},
     };
+    // Every device left becomes a device of the repair, and each checklist item names the
+    // device it was checked on.
+    QJsonArray devices;
     QJsonArray inspection;
-    for (const DeviceEntry& entry : complete) {
+    for (qsizetype index = 0; index < complete.size(); ++index) {
+        const DeviceEntry& entry = complete.at(index);
+        devices.append(QJsonObject{{QStringLiteral("brand"), entry.brand},
+                                   {QStringLiteral("device_name"),
+                                    entry.device ? deviceModelValue(*entry.device) : QString()},
+                                   {QStringLiteral("device_type"), entry.deviceType},
+                                   {QStringLiteral("serial_number"), entry.serialNumber},
+                                   {QStringLiteral("device_password"), entry.devicePassword}});
         for (const InspectionItem& item : entry.inspectionItems) {
             inspection.append(
-                QJsonObject{{QStringLiteral("item_name"), item.item_name},
+                QJsonObject{{QStringLiteral("device_index"), double(index)},
+                            {QStringLiteral("item_name"), item.item_name},
                             {QStringLiteral("category"), item.category},
                             {QStringLiteral("status"),
                              item.status.isEmpty() ? QStringLiteral("Not Tested") : item.status},
@@ -111,6 +122,9 @@ QJsonObject intakeRepairOrder(const NewRepairState& state, const QString& custom
                             {QStringLiteral("is_mandatory"), item.is_mandatory ? 1 : 0},
                             {QStringLiteral("notes"), item.notes}});
         }
+    }
+    if (!devices.isEmpty()) {
+        order.insert(QStringLiteral("devices"), devices);
     }
     if (!inspection.isEmpty()) {
         order.insert(QStringLiteral("device_inspection"), inspection);

@@ -132,6 +132,8 @@ struct CreateRepairProduct {
 };
 
 struct CreateInspectionItem {
+    // The entry of `devices` this item was checked on; none for a repair without that list.
+    std::optional<qsizetype> device_index;
     QString item_name;
     std::optional<QString> category;
     std::optional<QString> status;
