@@ -21,6 +21,7 @@
 #include "i18n/Money.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/repairs/RepairsLogic.h"
+#include "pages/TextAlignment.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
 
@@ -622,6 +623,10 @@ void RepairDetailPage::renderLists() {
         m_orderRows->addWidget(row);
     }
     m_ordersBlock->setVisible(!orders.isEmpty());
+    // Rows fill their column so long titles wrap: their text must start at the column's start
+    // even when it reads left to right inside a right-to-left screen.
+    alignLabelsToStart(m_inspectionCard);
+    alignLabelsToStart(m_servicesCard);
 }
 
 void RepairDetailPage::renderTimeline() {
@@ -687,6 +692,9 @@ void RepairDetailPage::changeEvent(QEvent* event) {
     } else if (event->type() == QEvent::LayoutDirectionChange) {
         m_back->setIcon(ui::symbols::icon(ui::symbols::Symbol::ChevronStart, ui::theme::Text, 20,
                                           layoutDirection()));
+        if (!m_repair.isEmpty()) {
+            renderLists();
+        }
     }
     QWidget::changeEvent(event);
 }

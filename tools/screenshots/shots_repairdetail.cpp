@@ -32,6 +32,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -159,6 +161,21 @@ const Registration detailWide{"repair-detail-1280", [](ShotContext& c) -> QWidge
                                   const Services services = repairServices(c);
                                   return detailPage(services, fullRepair(c));
                               }};
+// The lower cards: the inspection grouped by device.
+const Registration detailInspection{
+    "repair-detail-inspection", [](ShotContext& c) -> QWidget* {
+        const Services services = repairServices(c);
+        pages::RepairDetailPage* page = detailPage(services, fullRepair(c));
+        QTimer::singleShot(0, page, [page] {
+            QTimer::singleShot(0, page, [page] {
+                for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                }
+            });
+        });
+        return page;
+    }};
+
 const Registration detailNarrow{"repair-detail-narrow", [](ShotContext& c) -> QWidget* {
                                     c.window.resize(760, 800);
                                     const Services services = repairServices(c);
