@@ -132,14 +132,14 @@ struct CreateRepairProduct {
 };
 
 struct CreateInspectionItem {
-    // The entry of `devices` this item was checked on; none for a repair without that list.
-    std::optional<qsizetype> device_index;
     QString item_name;
     std::optional<QString> category;
     std::optional<QString> status;
     bool is_defective = false;
     bool is_mandatory = false;
     std::optional<QString> notes;
+    // The entry of `devices` this item was checked on; none for a repair without that list.
+    std::optional<qsizetype> device_index;
 };
 
 struct CreateMarketplaceOrder {
