@@ -42,6 +42,8 @@ private slots:
         m_i18n = std::make_unique<I18n>(m_settings.get());
         m_i18n->init({QStringLiteral("en")});
         m_auth = std::make_unique<AuthStore>(*m_settings, m_vault);
+        // The settings file outlives each test: start every one from an ERPNext set-up.
+        m_auth->setBackendMode(QStringLiteral("erpnext"));
         QVERIFY(m_auth->setSiteUrl(QStringLiteral("http://127.0.0.1:9")));
         m_offline = std::make_unique<OfflineStore>(*m_settings);
         m_offline->clearSyncedItems();
