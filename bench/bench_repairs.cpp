@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
         data.device_type = QStringLiteral("Smartphone");
         data.defects = {CreateRepairDefect{{}, QStringLiteral("Screen"), {}, {}, 80.0, 30.0}};
         for (int k = 0; k < 20; ++k) {
-            data.device_inspection.append(
-                CreateInspectionItem{QStringLiteral("Check %1").arg(k), {}, {}, false, false, {}});
+            data.device_inspection.append(CreateInspectionItem{
+                QStringLiteral("Check %1").arg(k), {}, {}, false, false, {}, {}});
         }
         data.advance_payment = 20;
         lastRepair = settle(repairs.create(data)).id;

@@ -115,11 +115,12 @@ void OfflineBanner::refresh() {
         m_offline.clearSyncedItems(); // runs refresh again through changed()
         return;
     }
-    const int count = m_offline.pendingCount();
+    // "Will sync" is only true with a site to sync to; a purely local shop sees no queue.
+    const int count = m_auth.syncsWithErp() ? m_offline.pendingCount() : 0;
     const qreal dpr = devicePixelRatioF();
     const QString pending = i18n().t(QStringLiteral("offline.pendingSync"));
     if (m_online) {
-        setVisible(erpnext && count > 0);
+        setVisible(count > 0);
         ui::setTone(this, ui::Tone::Info);
         m_symbol->setPixmap(cloudSymbol(ui::theme::InfoText, false, dpr));
         m_text->setText(pending + QStringLiteral(" (%1)").arg(count));

@@ -17,7 +17,8 @@ class Badge;
 
 // The bar at the top of the main layout: a warning while the machine is offline (with the
 // number of records waiting and a retry button), an information line while queued records
-// wait in ERPNext mode, nothing otherwise. Outside ERPNext mode queued records are discarded.
+// wait in ERPNext mode, nothing otherwise. Outside ERPNext mode queued records are discarded;
+// in ERPNext mode without a site address nothing can sync, so no queue is shown.
 class OfflineBanner : public QWidget {
     Q_OBJECT
 public:

@@ -110,10 +110,20 @@ QJsonObject toRepairOrder(const Repair& repair) {
                                    {QStringLiteral("cost_price"), defect.cost_price},
                                    {QStringLiteral("status"), defect.status}});
     }
+    QJsonArray devices;
+    for (const RepairDevice& each : repair.devices) {
+        devices.append(QJsonObject{{QStringLiteral("name"), each.id},
+                                   {QStringLiteral("brand"), each.brand},
+                                   {QStringLiteral("device_name"), orNull(each.device_name)},
+                                   {QStringLiteral("device_type"), each.device_type},
+                                   {QStringLiteral("serial_number"), orNull(each.serial_number)}});
+    }
+    order.insert(QStringLiteral("devices"), devices);
     QJsonArray inspection;
     for (const RepairInspectionItem& item : repair.inspection_items) {
         inspection.append(
-            QJsonObject{{QStringLiteral("item_name"), item.item_name},
+            QJsonObject{{QStringLiteral("repair_device_id"), orNull(item.repair_device_id)},
+                        {QStringLiteral("item_name"), item.item_name},
                         {QStringLiteral("category"), item.category.value_or(QString())},
                         {QStringLiteral("status"), item.status},
                         {QStringLiteral("is_defective"), item.is_defective ? 1 : 0},
@@ -212,9 +222,23 @@ CreateRepairData toCreateRepairData(const QJsonObject& order) {
         product.amount = optionalNumber(entry, "amount");
         data.products.append(product);
     }
+    for (const QJsonValue& value : objects(order, "devices")) {
+        const QJsonObject entry = value.toObject();
+        CreateRepairDevice device;
+        device.brand = optionalText(entry, "brand").value_or(QString());
+        device.device_name = optionalText(entry, "device_name");
+        device.device_type = optionalText(entry, "device_type").value_or(QString());
+        device.serial_number = optionalText(entry, "serial_number");
+        device.device_password = optionalText(entry, "device_password");
+        device.device_model_id = optionalText(entry, "device_model_id");
+        data.devices.append(device);
+    }
     for (const QJsonValue& value : objects(order, "device_inspection")) {
         const QJsonObject entry = value.toObject();
         CreateInspectionItem item;
+        if (const std::optional<double> index = optionalNumber(entry, "device_index")) {
+            item.device_index = qsizetype(*index);
+        }
         item.item_name = optionalText(entry, "item_name").value_or(QString());
         item.category = optionalText(entry, "category");
         item.status = optionalText(entry, "status");

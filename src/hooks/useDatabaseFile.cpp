@@ -5,6 +5,8 @@
 #include "hooks/ScreenReads.h"
 #include "hooks/Services.h"
 
+#include <atomic>
+
 namespace kelvaro::hooks {
 
 QString backupFileName(const QString& extension) {
@@ -22,9 +24,22 @@ QFuture<void> useCheckImport(const Services& services, const QString& path) {
     return services.database->checkImport(path);
 }
 
+namespace {
+// Set wherever the import finishes, read on the interface thread.
+std::atomic<bool> restoredMark = false;
+} // namespace
+
 QFuture<void> useImportDatabase(const Services& services, const QString& path,
                                 ProgressPtr progress) {
-    return services.database->importDatabase(path, std::move(progress));
+    return services.database->importDatabase(path, std::move(progress)).then(markRestored);
+}
+
+void markRestored() {
+    restoredMark = true;
+}
+
+bool takeRestoredMark() {
+    return restoredMark.exchange(false);
 }
 
 QFuture<void> useResetDatabase(const Services& services) {

@@ -24,8 +24,13 @@ QFuture<void> useExportDatabase(const Services& services, const QString& path, b
 // to replace the shop's data with it.
 QFuture<void> useCheckImport(const Services& services, const QString& path);
 // Replaces the open database with the checked file at `path`; a failure changes nothing.
+// A success is remembered (markRestored).
 QFuture<void> useImportDatabase(const Services& services, const QString& path,
                                 ProgressPtr progress);
+// Set once a backup replaced the database, taken (true once) by the next login screen, which
+// says so: the accounts that sign in are now the restored data's.
+void markRestored();
+bool takeRestoredMark();
 // Empties the database back to a fresh one.
 QFuture<void> useResetDatabase(const Services& services);
 

@@ -338,6 +338,26 @@ QFuture<QJsonObject> useCreateDevice(const Services& services, const QJsonObject
     const bool online = s.network ? s.network->isOnline() : api::getNetworkStatus();
     const bool marketplace = marketplaceMode(services);
     api::DevicesApi remote(*s.backends);
+    if (!marketplace && s.remoteAuth != nullptr && !s.remoteAuth->syncsWithErp()) {
+        // No site to send to: the model belongs in the shop's own catalogue. Queued, it would
+        // wait for a server that does not exist and never reach the catalogue.
+        auto local = DeviceModelRepository(*s.database)
+                         .createUnderBrand(brand, name, normalizeDeviceType(type))
+                         .then([](const DeviceModel& model) {
+                             return QJsonObject{
+                                 {QStringLiteral("name"), model.name},
+                                 {QStringLiteral("device_name"), model.name},
+                                 {QStringLiteral("brand"), model.brandName.value_or(QString())},
+                                 {QStringLiteral("device_type"), model.deviceType},
+                                 {QStringLiteral("is_active"), 1}};
+                         });
+        local = services.queryCache->mutation(local, {devicesKey(),
+                                                      brandsKey(),
+                                                      {QStringLiteral("localBrands")},
+                                                      {QStringLiteral("localDeviceModels")}});
+        return withNotices(local, QStringLiteral("Device created successfully"),
+                           QStringLiteral("Failed to create device"));
+    }
     if (marketplace) {
         // Nothing to queue: the marketplace keeps no devices, and queued records are dropped
         // outside the ERPNext mode anyway.

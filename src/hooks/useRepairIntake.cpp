@@ -96,12 +96,27 @@ CreateRepairData intakeRepairData(const NewRepairState& state, const QString& cu
     data.additional_notes = notesWithDevices(state.additionalNotes, complete);
     data.advance_payment = state.advancePayment;
     data.payment_method = state.paymentMethod;
-    for (const DeviceEntry& entry : complete) {
+    // Every device left becomes a device of the repair, and each checklist item names the
+    // device it was checked on.
+    for (qsizetype index = 0; index < complete.size(); ++index) {
+        const DeviceEntry& entry = complete.at(index);
+        CreateRepairDevice device;
+        device.brand = entry.brand;
+        device.device_name = entry.device ? deviceModelValue(*entry.device) : QString();
+        device.device_type = entry.deviceType;
+        device.serial_number = entry.serialNumber;
+        device.device_password = entry.devicePassword;
+        data.devices.append(device);
         for (const InspectionItem& item : entry.inspectionItems) {
-            data.device_inspection.append(
-                {item.item_name, item.category,
-                 item.status.isEmpty() ? QStringLiteral("Not Tested") : item.status,
-                 item.is_defective, item.is_mandatory, item.notes});
+            CreateInspectionItem check{item.item_name,
+                                       item.category,
+                                       item.status.isEmpty() ? QStringLiteral("Not Tested")
+                                                             : item.status,
+                                       item.is_defective,
+                                       item.is_mandatory,
+                                       item.notes};
+            check.device_index = index;
+            data.device_inspection.append(check);
         }
     }
     for (const ServiceLine& line : allDefectsOf(state)) {

@@ -1,6 +1,7 @@
 #include "pages/LocalLoginPage.h"
 
 #include "components/ui/Style.h"
+#include "hooks/useDatabaseFile.h"
 #include "hooks/useLocalAuth.h"
 #include "i18n/I18n.h"
 #include "pages/AuthForms.h"
@@ -61,6 +62,17 @@ LocalLoginPage::LocalLoginPage(const Services& services, QWidget* parent)
     m_titleLine = plainLabel(QStringLiteral("loginTitleLine"), card);
     cardLayout->addWidget(m_title);
     cardLayout->addWidget(m_titleLine);
+    if (hooks::takeRestoredMark()) {
+        // After a restore the accounts are the backup's: say why this screen appeared.
+        m_restored = new QLabel(card);
+        m_restored->setObjectName(QStringLiteral("restoredNotice"));
+        m_restored->setTextFormat(Qt::PlainText);
+        m_restored->setWordWrap(true);
+        ui::setSurface(m_restored, ui::Surface::Banner);
+        ui::setTone(m_restored, ui::Tone::Success);
+        m_restored->setContentsMargins(12, 8, 12, 8);
+        cardLayout->addWidget(m_restored);
+    }
 
     auto* form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -114,6 +126,10 @@ void LocalLoginPage::retranslateUi() {
     m_subtitle->setText(
         t.t(QStringLiteral("localAuth.subtitle"), QStringLiteral("Gestion des réparations")));
     m_title->setText(t.t(QStringLiteral("localAuth.signIn"), QStringLiteral("Connexion")));
+    if (m_restored != nullptr) {
+        m_restored->setText(t.t(QStringLiteral("localAuth.restored")));
+        m_restored->setAccessibleName(m_restored->text());
+    }
     m_titleLine->setText(t.t(QStringLiteral("localAuth.signInSubtitle"),
                              QStringLiteral("Accédez à votre espace de travail")));
     nameField(m_emailLabel, m_email, t.t(QStringLiteral("auth.email"), QStringLiteral("Email")));

@@ -31,6 +31,7 @@ private:
     QLabel* m_subtitle;
     QLabel* m_title;
     QLabel* m_titleLine;
+    QLabel* m_restored = nullptr;
     QLabel* m_emailLabel;
     QLineEdit* m_email;
     QLabel* m_passwordLabel;

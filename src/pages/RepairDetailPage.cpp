@@ -24,6 +24,7 @@
 #include "notices/NoticeSettings.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/repairs/RepairsLogic.h"
+#include "pages/TextAlignment.h"
 #include "records/Repair.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
@@ -36,9 +37,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSizePolicy>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvaro::pages {
 
@@ -99,8 +103,13 @@ QWidget* amountRow(QWidget* parent, const QString& title, const QString& caption
     texts->setSpacing(2);
     auto* t = label(row, "rowTitle", ui::TextRole::Strong);
     t->setText(title);
+    // A long service title wraps within the room the amount leaves: added without an
+    // alignment, the label takes the column's whole width and its height follows its lines
+    // (an aligned label keeps its one-line width and spills over the amount).
     t->setWordWrap(true);
-    texts->addWidget(t, 0, Qt::AlignLeading);
+    t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    t->setMinimumWidth(80);
+    texts->addWidget(t);
     if (!caption.isEmpty()) {
         auto* c = label(row, "rowCaption", ui::TextRole::Muted);
         c->setText(caption);
@@ -109,7 +118,8 @@ QWidget* amountRow(QWidget* parent, const QString& title, const QString& caption
     layout->addLayout(texts, 1);
     auto* a = label(row, "rowAmount", ui::TextRole::Amount);
     a->setText(amount);
-    layout->addWidget(a, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+    a->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    layout->addWidget(a, 0, Qt::AlignTrailing | Qt::AlignTop);
     return row;
 }
 
@@ -118,6 +128,38 @@ void addField(QGridLayout* grid, int row, QLabel* caption, QLabel* value) {
     ui::setTextRole(caption, ui::TextRole::Muted);
     grid->addWidget(caption, row, 0, Qt::AlignLeading | Qt::AlignTop);
     grid->addWidget(value, row, 1, Qt::AlignLeading | Qt::AlignTop);
+}
+
+// One checklist line: its result mark, the item and its category, a badge when it failed.
+QWidget* inspectionRow(QWidget* parent, const QJsonObject& item) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("inspectionRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    const QString status = text(item, "status");
+    auto* mark = new repair::StatusMark(repair::StatusMark::forInspection(status), row);
+    mark->setAccessibleName(status.isEmpty() ? QStringLiteral("Not Tested") : status);
+    mark->setToolTip(mark->accessibleName());
+    layout->addWidget(mark);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* name = label(row, "inspectionName", ui::TextRole::Body);
+    name->setText(intake::inspectionItemLabel(text(item, "item_name")));
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    if (const QString category = text(item, "category"); !category.isEmpty()) {
+        auto* c = label(row, "inspectionCategory", ui::TextRole::Muted);
+        c->setText(intake::inspectionCategoryLabel(category));
+        texts->addWidget(c, 0, Qt::AlignLeading);
+    }
+    layout->addLayout(texts, 1);
+    if (number(item, "is_defective") == 1 || item.value(QStringLiteral("is_defective")) == true) {
+        auto* defect =
+            new ui::Badge(i18n().t(QStringLiteral("repairDetail.defect")), ui::Tone::Danger, row);
+        defect->setObjectName(QStringLiteral("inspectionDefect"));
+        layout->addWidget(defect, 0, Qt::AlignVCenter);
+    }
+    return row;
 }
 
 } // namespace
@@ -177,9 +219,7 @@ void RepairDetailPage::build() {
     titles->setSpacing(2);
     m_title = label(m_content, "repairTitle", ui::TextRole::PageTitle);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_tracking = label(m_content, "repairTracking", ui::TextRole::Muted);
     titles->addWidget(m_title, 0, Qt::AlignLeading);
-    titles->addWidget(m_tracking, 0, Qt::AlignLeading);
     header->addLayout(titles, 1);
     m_pay = button(m_content, "repairPay", ui::ButtonKind::Primary);
     setButtonText(m_pay, QStringLiteral("Payer"));
@@ -355,9 +395,14 @@ void RepairDetailPage::build() {
     m_expected = label(m_timelineCard, "expectedCompletion");
     m_actualLabel = label(m_timelineCard, "actualCompletionLabel");
     m_actual = label(m_timelineCard, "actualCompletion");
+    m_repairIdLabel = label(m_timelineCard);
+    m_repairId = label(m_timelineCard, "repairId");
+    m_repairId->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_repairId->setWordWrap(true);
     addField(timeline, 0, m_bookingLabel, m_booking);
     addField(timeline, 1, m_expectedLabel, m_expected);
     addField(timeline, 2, m_actualLabel, m_actual);
+    addField(timeline, 3, m_repairIdLabel, m_repairId);
     timeline->setColumnStretch(1, 1);
     m_timelineCard->body()->addLayout(timeline);
     // The notices sent to the customer, newest first.
@@ -445,9 +490,10 @@ void RepairDetailPage::onChanged() {
 
 void RepairDetailPage::render() {
     const QJsonObject& r = m_repair;
-    m_title->setText(text(r, "name"));
-    m_tracking->setText(i18n().t(QStringLiteral("repairDetail.tracking"),
-                                 {{QStringLiteral("id"), text(r, "tracking_id")}}));
+    // The shop knows a repair by its tracking id; the record's id stays among the details.
+    const QString tracking = text(r, "tracking_id");
+    m_title->setText(tracking.isEmpty() ? text(r, "name") : tracking);
+    m_repairId->setText(text(r, "name"));
     m_pay->setVisible(repair::owesMoney(r));
     const QString status = text(r, "status");
     m_statusBadge->setText(status);
@@ -505,36 +551,44 @@ void RepairDetailPage::renderLists() {
     const QJsonObject& r = m_repair;
     const QJsonArray inspection = r.value(QStringLiteral("device_inspection")).toArray();
     clear(m_inspectionRows);
+    // The items grouped by the device they were checked on, in the repair's device order and,
+    // within a device, in the checklist's order; items of no known device come last.
+    QList<std::pair<QString, QList<QJsonObject>>> groups;
+    for (const QJsonValue& value : r.value(QStringLiteral("devices")).toArray()) {
+        const QJsonObject device = value.toObject();
+        groups.append({text(device, "name"), {}});
+    }
+    QList<QJsonObject> unplaced;
     for (const QJsonValue& value : inspection) {
         const QJsonObject item = value.toObject();
-        auto* row = new QWidget(m_inspectionCard);
-        row->setObjectName(QStringLiteral("inspectionRow"));
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 2, 0, 2);
-        const QString status = text(item, "status");
-        auto* mark = new repair::StatusMark(repair::StatusMark::forInspection(status), row);
-        mark->setAccessibleName(status.isEmpty() ? QStringLiteral("Not Tested") : status);
-        mark->setToolTip(mark->accessibleName());
-        layout->addWidget(mark);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto* name = label(row, "inspectionName", ui::TextRole::Body);
-        name->setText(intake::inspectionItemLabel(text(item, "item_name")));
-        texts->addWidget(name, 0, Qt::AlignLeading);
-        if (const QString category = text(item, "category"); !category.isEmpty()) {
-            auto* c = label(row, "inspectionCategory", ui::TextRole::Muted);
-            c->setText(intake::inspectionCategoryLabel(category));
-            texts->addWidget(c, 0, Qt::AlignLeading);
+        const QString device = text(item, "repair_device_id");
+        const auto group = std::find_if(groups.begin(), groups.end(),
+                                        [&device](const auto& g) { return g.first == device; });
+        (device.isEmpty() || group == groups.end() ? unplaced : group->second).append(item);
+    }
+    groups.append({QString(), unplaced});
+    const qsizetype shownGroups = std::count_if(groups.cbegin(), groups.cend(),
+                                                [](const auto& g) { return !g.second.isEmpty(); });
+    const QJsonArray devices = r.value(QStringLiteral("devices")).toArray();
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QList<QJsonObject>& items = groups.at(g).second;
+        if (items.isEmpty()) {
+            continue;
         }
-        layout->addLayout(texts, 1);
-        if (number(item, "is_defective") == 1 ||
-            item.value(QStringLiteral("is_defective")) == true) {
-            auto* defect = new ui::Badge(i18n().t(QStringLiteral("repairDetail.defect")),
-                                         ui::Tone::Danger, row);
-            defect->setObjectName(QStringLiteral("inspectionDefect"));
-            layout->addWidget(defect, 0, Qt::AlignVCenter);
+        if (shownGroups > 1 && g < devices.size()) {
+            const QJsonObject device = devices.at(g).toObject();
+            auto* heading = label(m_inspectionCard, "inspectionDevice", ui::TextRole::Strong);
+            heading->setText(QStringList{text(device, "brand"), text(device, "device_name")}
+                                 .join(QLatin1Char(' '))
+                                 .trimmed());
+            if (g > 0) {
+                m_inspectionRows->addSpacing(8);
+            }
+            m_inspectionRows->addWidget(heading, 0, Qt::AlignLeading);
         }
-        m_inspectionRows->addWidget(row);
+        for (const QJsonObject& item : items) {
+            m_inspectionRows->addWidget(inspectionRow(m_inspectionCard, item));
+        }
     }
     m_inspectionCard->setVisible(!inspection.isEmpty());
 
@@ -591,6 +645,10 @@ void RepairDetailPage::renderLists() {
         m_orderRows->addWidget(row);
     }
     m_ordersBlock->setVisible(!orders.isEmpty());
+    // Rows fill their column so long titles wrap: their text must start at the column's start
+    // even when it reads left to right inside a right-to-left screen.
+    alignLabelsToStart(m_inspectionCard);
+    alignLabelsToStart(m_servicesCard);
 }
 
 void RepairDetailPage::renderTimeline() {
@@ -719,6 +777,9 @@ void RepairDetailPage::changeEvent(QEvent* event) {
     } else if (event->type() == QEvent::LayoutDirectionChange) {
         m_back->setIcon(ui::symbols::icon(ui::symbols::Symbol::ChevronStart, ui::theme::Text, 20,
                                           layoutDirection()));
+        if (!m_repair.isEmpty()) {
+            renderLists();
+        }
     }
     QWidget::changeEvent(event);
 }
@@ -749,6 +810,7 @@ void RepairDetailPage::retranslateUi() {
     m_bookingLabel->setText(tr.t(QStringLiteral("repairs.bookingDate")));
     m_expectedLabel->setText(tr.t(QStringLiteral("repairs.expectedCompletion")));
     m_actualLabel->setText(tr.t(QStringLiteral("repairs.actualCompletion")));
+    m_repairIdLabel->setText(tr.t(QStringLiteral("repairDetail.repairId")));
     m_notesCard->setTitle(tr.t(QStringLiteral("repairDetail.notes")));
     m_notesLabel->setText(tr.t(QStringLiteral("repairDetail.customerNotes")));
     if (!m_repair.isEmpty()) {

@@ -95,7 +95,6 @@ private:
 
     QToolButton* m_back;
     QLabel* m_title;
-    QLabel* m_tracking;
     QPushButton* m_pay;
     ui::Badge* m_statusBadge;
     QToolButton* m_print;
@@ -143,6 +142,8 @@ private:
     QLabel* m_actualLabel;
     QLabel* m_actual;
     QVBoxLayout* m_noticeRows;
+    QLabel* m_repairIdLabel;
+    QLabel* m_repairId;
     ui::Card* m_notesCard;
     QLabel* m_notesLabel;
     QLabel* m_notes;

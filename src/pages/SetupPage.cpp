@@ -3,6 +3,7 @@
 #include "components/ui/Avatar.h"
 #include "components/ui/Style.h"
 #include "hooks/useLocalAuth.h"
+#include "hooks/useLocalCatalogue.h"
 #include "hooks/useUsers.h"
 #include "i18n/I18n.h"
 #include "pages/AuthForms.h"
@@ -11,6 +12,7 @@
 #include "utils/Crypto.h"
 #include "utils/Futures.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -156,8 +158,26 @@ SetupPage::SetupPage(const Services& services, QWidget* parent)
     m_goToApp->setObjectName(QStringLiteral("goToAppButton"));
     m_goToApp->setDefault(true);
     ui::setButtonKind(m_goToApp, ui::ButtonKind::Primary);
+    // A new shop starts with an empty catalogue and could not pick a single device: the
+    // starter catalogue is offered here, ticked, rather than hidden in the settings.
+    m_starter = new QCheckBox(complete);
+    m_starter->setObjectName(QStringLiteral("starterCatalogueCheck"));
+    m_starter->setChecked(true);
+    m_starterText = new QLabel(complete);
+    m_starterText->setObjectName(QStringLiteral("starterCatalogueText"));
+    m_starterText->setTextFormat(Qt::PlainText);
+    m_starterText->setWordWrap(true);
+    ui::setTextRole(m_starterText, ui::TextRole::Muted);
+    auto* starter = new QFrame(complete);
+    ui::setSurface(starter, ui::Surface::Subtle);
+    auto* starterLayout = new QVBoxLayout(starter);
+    starterLayout->setContentsMargins(12, 10, 12, 10);
+    starterLayout->addWidget(m_starter);
+    starterLayout->addWidget(m_starterText);
     completeLayout->addWidget(m_completeTitle);
     completeLayout->addWidget(m_completeText);
+    completeLayout->addSpacing(8);
+    completeLayout->addWidget(starter);
     completeLayout->addSpacing(8);
     completeLayout->addWidget(m_goToApp);
     completeLayout->addStretch(1);
@@ -169,7 +189,7 @@ SetupPage::SetupPage(const Services& services, QWidget* parent)
     for (QLineEdit* edit : {m_fullName, m_email, m_password, m_confirm}) {
         connect(edit, &QLineEdit::returnPressed, this, &SetupPage::submit);
     }
-    connect(m_goToApp, &QPushButton::clicked, this, &SetupPage::setupComplete);
+    connect(m_goToApp, &QPushButton::clicked, this, &SetupPage::finish);
 
     retranslateUi();
     showStep(Step::Welcome);
@@ -229,8 +249,48 @@ void SetupPage::retranslateUi() {
         t.t(QStringLiteral("localAuth.setup.completeDescription"),
             QStringLiteral("Votre compte administrateur a été créé. Vous pouvez maintenant "
                            "accéder à l'application.")));
-    m_goToApp->setText(
+    if (!m_loadingStarter) {
+        m_goToApp->setText(t.t(QStringLiteral("localAuth.setup.goToApp"),
+                               QStringLiteral("Accéder à l'application")));
+    }
+    m_goToApp->setAccessibleName(
         t.t(QStringLiteral("localAuth.setup.goToApp"), QStringLiteral("Accéder à l'application")));
+    m_starter->setText(t.t(QStringLiteral("localAuth.setup.starterCatalogue")));
+    m_starter->setAccessibleName(m_starter->text());
+    m_starterText->setText(t.t(QStringLiteral("localAuth.setup.starterCatalogueDescription")));
+    m_starter->setAccessibleDescription(m_starterText->text());
+}
+
+void SetupPage::finish() {
+    if (m_loadingStarter) {
+        return;
+    }
+    if (!m_starter->isChecked()) {
+        emit setupComplete();
+        return;
+    }
+    m_loadingStarter = true;
+    m_starter->setEnabled(false);
+    setButtonBusy(m_goToApp, true);
+    whenFinished(
+        this, hooks::useSeedCatalogue(m_services),
+        [this](int) {
+            m_loadingStarter = false;
+            setButtonBusy(m_goToApp, false);
+            retranslateUi();
+            notify::success(i18n().t(QStringLiteral("localAuth.setup.starterLoaded")));
+            emit setupComplete();
+        },
+        [this](const QString& message) {
+            // What was stored stays (a second run adds only what is missing); the shop may
+            // try again or go on without it.
+            qWarning("Starter catalogue error: %s", qPrintable(message));
+            m_loadingStarter = false;
+            m_starter->setEnabled(true);
+            setButtonBusy(m_goToApp, false);
+            retranslateUi();
+            notify::error(i18n().t(QStringLiteral("localAuth.setup.starterFailed")));
+        });
 }
 
 void SetupPage::showStep(Step step) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,8 +18,9 @@ class Avatar;
 namespace kelvaro::pages {
 
 // First-run setup: welcome, the first administrator's form, completion. The administrator is
-// created and logged in at the end of the second step; the gate leaves this screen only when
-// the completion step's button emits setupComplete().
+// created and logged in at the end of the second step; the completion step offers the starter
+// catalogue (brands, models, services, products), loaded when its button is pressed with the
+// offer ticked, and the gate leaves this screen only when setupComplete() is emitted.
 class SetupPage : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +44,7 @@ private:
     void submit();
     void setSaving(bool saving);
     void fail(const QString& message);
+    void finish();
 
     Services m_services;
     QLabel* m_subtitle;
@@ -65,8 +68,11 @@ private:
     QPushButton* m_create;
     QLabel* m_completeTitle;
     QLabel* m_completeText;
+    QCheckBox* m_starter;
+    QLabel* m_starterText;
     QPushButton* m_goToApp;
     bool m_saving = false;
+    bool m_loadingStarter = false;
 };
 
 } // namespace kelvaro::pages

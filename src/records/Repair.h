@@ -138,6 +138,8 @@ struct CreateInspectionItem {
     bool is_defective = false;
     bool is_mandatory = false;
     std::optional<QString> notes;
+    // The entry of `devices` this item was checked on; none for a repair without that list.
+    std::optional<qsizetype> device_index;
 };
 
 struct CreateMarketplaceOrder {

@@ -237,6 +237,12 @@ QString AuthStore::effectiveSiteUrl() const {
     return state().siteUrl.isEmpty() ? m_defaultSiteUrl : state().siteUrl;
 }
 
+bool AuthStore::syncsWithErp() const {
+    const QString site = effectiveSiteUrl().trimmed();
+    return state().backendMode == QLatin1String("erpnext") && !site.isEmpty() &&
+           acceptableAddress(site);
+}
+
 QString AuthStore::erpCredential() const {
     const RemoteAuth& a = state();
     if (!a.apiKey || !a.apiSecret || a.apiKey->isEmpty() || a.apiSecret->isEmpty()) {

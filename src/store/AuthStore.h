@@ -68,6 +68,10 @@ public:
     // The address ERP requests go to: siteUrl, else the build-time default.
     QString effectiveSiteUrl() const;
 
+    // ERPNext mode with a site to send to: the only set-up whose queued records can ever
+    // reach a server. Without one the shop works purely locally.
+    bool syncsWithErp() const;
+
     // The ERP key pair as sent ("key:secret"), or empty when either half is missing.
     QString erpCredential() const;
 

@@ -4,13 +4,16 @@
 #include "App/RouteView.h"
 #include "components/auth/AccessDeniedPanel.h"
 #include "components/auth/RequireLocalAuth.h"
+#include "hooks/useDatabaseFile.h"
 #include "hooks/useLogout.h"
 #include "pages/admin/UsersPage.h"
 #include "pages/SetupPage.h"
 #include "utils/Identifiers.h"
 
+#include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -74,14 +77,42 @@ private slots:
         QCOMPARE(stored->email, QStringLiteral("amira@atelier.tn"));
         QCOMPARE(stored->role, UserRole::Admin);
 
-        // Logged in, yet the completion step stays until its button.
+        // Logged in, yet the completion step stays until its button, which loads the starter
+        // catalogue it offers (ticked) before the application opens.
         QCoreApplication::processEvents();
         QCOMPARE(gate->screen(), Screen::Setup);
+        QVERIFY(setup->findChild<QCheckBox*>(QStringLiteral("starterCatalogueCheck"))->isChecked());
+        QCOMPARE(f.count(QStringLiteral("device_brands")), 0);
         click(setup, QStringLiteral("goToAppButton"));
-        QCOMPARE(gate->screen(), Screen::Content);
+        QTRY_COMPARE(gate->screen(), Screen::Content);
+        QCOMPARE(f.count(QStringLiteral("device_brands")), 26);
+        QCOMPARE(f.count(QStringLiteral("device_models")), 204);
+        QCOMPARE(f.count(QStringLiteral("defects")), 56);
+        QCOMPARE(f.count(QStringLiteral("products")), 88);
+        QVERIFY(f.noticed(QStringLiteral("Starter catalogue loaded")));
         auto* routes = gate->findChild<RouteView*>();
         QVERIFY(routes);
         QCOMPARE(routes->currentScreen(), QStringLiteral("DashboardPage"));
+    }
+
+    void theStarterCatalogueCanBeDeclined() {
+        AuthFixture f;
+        QVERIFY(f.scratch.open());
+        pages::SetupPage setup(f.services);
+        setup.show();
+        QSignalSpy completed(&setup, &pages::SetupPage::setupComplete);
+        click(&setup, QStringLiteral("startSetupButton"));
+        fill(&setup, QStringLiteral("fullNameInput"), QStringLiteral("Amira Ben Salah"));
+        fill(&setup, QStringLiteral("emailInput"), QStringLiteral("amira@atelier.tn"));
+        fill(&setup, QStringLiteral("passwordInput"), QStringLiteral("secret1"));
+        fill(&setup, QStringLiteral("confirmPasswordInput"), QStringLiteral("secret1"));
+        click(&setup, QStringLiteral("createButton"));
+        QTRY_COMPARE(setup.step(), pages::SetupPage::Step::Complete);
+        setup.findChild<QCheckBox*>(QStringLiteral("starterCatalogueCheck"))->setChecked(false);
+        click(&setup, QStringLiteral("goToAppButton"));
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(f.count(QStringLiteral("device_brands")), 0);
+        QCOMPARE(f.count(QStringLiteral("products")), 0);
     }
 
     void setupRefusesBadInput_data() {
@@ -162,6 +193,31 @@ private slots:
         QVERIFY(f.lastNotice().startsWith(QStringLiteral("Setup error: ")));
         QCOMPARE(f.count(QStringLiteral("users")), 1);
         QVERIFY(!f.auth.isLocallyAuthenticated());
+    }
+
+    // After a restore the login screen says why it is there, once; a login that survived the
+    // restore leaves nothing to say later.
+    void theLoginAfterARestoreSaysSo() {
+        AuthFixture f;
+        QVERIFY(f.scratch.open());
+        f.addUser(QStringLiteral("tech@shop.tn"), UserRole::Technicien);
+        hooks::markRestored();
+        std::unique_ptr<auth::RequireLocalAuth> gate(makeGate(f));
+        QTRY_COMPARE(gate->screen(), Screen::Login);
+        auto* notice = gate->currentScreen()->findChild<QLabel*>(QStringLiteral("restoredNotice"));
+        QVERIFY(notice);
+        QCOMPARE(notice->text(),
+                 QStringLiteral("The backup was restored. Sign in with an account of the "
+                                "restored data."));
+        std::unique_ptr<auth::RequireLocalAuth> again(makeGate(f));
+        QTRY_COMPARE(again->screen(), Screen::Login);
+        QVERIFY(!again->currentScreen()->findChild<QLabel*>(QStringLiteral("restoredNotice")));
+
+        hooks::markRestored();
+        f.logIn(f.addUser(QStringLiteral("owner@shop.tn"), UserRole::Admin));
+        std::unique_ptr<auth::RequireLocalAuth> kept(makeGate(f));
+        QTRY_COMPARE(kept->screen(), Screen::Content);
+        QVERIFY(!hooks::takeRestoredMark());
     }
 
     void login_data() {

@@ -42,6 +42,9 @@ private slots:
         m_i18n = std::make_unique<I18n>(m_settings.get());
         m_i18n->init({QStringLiteral("en")});
         m_auth = std::make_unique<AuthStore>(*m_settings, m_vault);
+        // The settings file outlives each test: start every one from an ERPNext set-up.
+        m_auth->setBackendMode(QStringLiteral("erpnext"));
+        QVERIFY(m_auth->setSiteUrl(QStringLiteral("http://127.0.0.1:9")));
         m_offline = std::make_unique<OfflineStore>(*m_settings);
         m_offline->clearSyncedItems();
         m_network = std::make_unique<api::NetworkStatusTracker>();
@@ -87,6 +90,25 @@ private slots:
         m_auth->setBackendMode(QStringLiteral("marketplace"));
         QCOMPARE(m_offline->pendingCount(), 0);
         QVERIFY(m_banner->isHidden());
+    }
+
+    // A shop with no site works purely locally: whatever sits in the queue cannot sync, so no
+    // "will sync" count is shown, online or offline.
+    void aPurelyLocalShopSeesNoQueue() {
+        QVERIFY(m_auth->setSiteUrl(QString()));
+        m_offline->addPendingDevice(QStringLiteral("A15"), QStringLiteral("Samsung"),
+                                    QStringLiteral("Smartphone"));
+        QVERIFY(m_banner->isHidden());
+        m_network->setOnline(false);
+        QVERIFY(m_banner->isVisible());
+        QCOMPARE(text(), QStringLiteral("You are offline. Some features may be limited."));
+        QVERIFY(badge()->isHidden());
+        m_network->setOnline(true);
+        QVERIFY(m_banner->isHidden());
+        // With a site the same record is shown waiting.
+        QVERIFY(m_auth->setSiteUrl(QStringLiteral("https://shop.example.tn")));
+        QVERIFY(m_banner->isVisible());
+        QCOMPARE(text(), QStringLiteral("Changes will sync when online (1)"));
     }
 
     void retryAsksForAReload() {

@@ -159,11 +159,27 @@ private slots:
         const auto [ticket, failure] = create();
         QVERIFY2(ticket, qPrintable(failure));
         const Repair repair = stored(ticket->name);
-        QCOMPARE(repair.devices.size(), 1);
+        // Every complete device is a device of the repair, and each checklist item belongs to
+        // the device it was checked on, in the checklist's order.
+        QCOMPARE(repair.devices.size(), 2);
+        QCOMPARE(repair.devices[1].brand, QStringLiteral("Dell"));
+        QCOMPARE(repair.devices[1].device_name.value_or(QString()), QStringLiteral("XPS 13"));
+        QCOMPARE(repair.devices[1].serial_number.value_or(QString()), QStringLiteral("SN-9"));
         QCOMPARE(repair.additional_notes.value_or(QString()),
                  QStringLiteral("--- Additional Devices ---\nDevice 2: Dell XPS 13 (Laptop) - "
                                 "S/N: SN-9"));
         QCOMPARE(repair.inspection_items.size(), 20 + 24);
+        const QList<InspectionItem> phone =
+            getDefaultInspectionChecklist(QStringLiteral("Smartphone"));
+        const QList<InspectionItem> laptop =
+            getDefaultInspectionChecklist(QStringLiteral("Laptop"));
+        for (qsizetype i = 0; i < repair.inspection_items.size(); ++i) {
+            const bool first = i < phone.size();
+            QCOMPARE(repair.inspection_items[i].repair_device_id,
+                     std::optional<QString>(repair.devices[first ? 0 : 1].id));
+            QCOMPARE(repair.inspection_items[i].item_name,
+                     first ? phone[i].item_name : laptop[i - phone.size()].item_name);
+        }
         QCOMPARE(repair.defects.size(), 3);
         QCOMPARE(repair.total_amount, 195.0);
         QCOMPARE(repair.customer_name, QStringLiteral("<b>Ali</b>"));

@@ -260,6 +260,36 @@ private slots:
         QCOMPARE(column(google, "name"), QStringList{created.result().value("name").toString()});
     }
 
+    // Without a site nothing can sync: the model goes to the shop's own catalogue (its brand
+    // made when new), never to a queue that would keep it from every list.
+    void withoutASiteTheDeviceJoinsTheLocalCatalogue() {
+        QVERIFY(m_fx->auth->setSiteUrl(QString()));
+        m_network->setOnline(false);
+        QSignalSpy notices(&Notices::instance(), &Notices::posted);
+        auto created = useCreateDevice(
+            m_services,
+            {{"device_name", "Galaxy A15"}, {"brand", "samsung"}, {"device_type", "Smartphone"}});
+        KVERIFY_OK(created);
+        QCOMPARE(created.result().value("brand").toString(), QStringLiteral("Samsung"));
+        auto fresh = useCreateDevice(
+            m_services,
+            {{"device_name", "Spark 20"}, {"brand", "Tecno"}, {"device_type", "Smartphone"}});
+        KVERIFY_OK(fresh);
+        QVERIFY(m_offline->state().pendingDevices.isEmpty());
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(notices.first().at(1).toString(), QStringLiteral("Device created successfully"));
+
+        QObject owner;
+        QCOMPARE(column(read(useDevices(m_services, QStringLiteral("Samsung"),
+                                        QStringLiteral("Smartphone"), &owner)),
+                        "device_name"),
+                 (QStringList{"Galaxy A15", "Galaxy S24"}));
+        QCOMPARE(column(read(useDevices(m_services, QStringLiteral("Tecno"), std::nullopt, &owner)),
+                        "device_name"),
+                 QStringList{"Spark 20"});
+        QVERIFY(DeviceBrandRepository(m_db->database).findByName(QStringLiteral("Tecno")));
+    }
+
     void aSiteRefusingTheDeviceIsReportedAndNothingIsQueued() {
         m_site->injectFault("POST", QStringLiteral("/api/resource/:doctype"),
                             Fault::withStatus(417, R"({"message":"Device name is mandatory"})"));

@@ -17,6 +17,7 @@
 #include "pages/intake/ServicesStep.h"
 #include "pages/NewRepairPage.h"
 #include "store/CredentialVault.h"
+#include "store/LocalAuthStore.h"
 #include "store/Notices.h"
 #include "store/RepairStore.h"
 #include "store/Router.h"
@@ -216,6 +217,49 @@ private slots:
         QCOMPARE(next->isEnabled(), enabled);
         QCOMPARE(next->text(),
                  step == 3 ? QStringLiteral("Create Repair") : QStringLiteral("Next"));
+    }
+
+    // A shop with no brand of the chosen type is told what to do, may load the starter
+    // catalogue, and can always type a device in, brand or not, and go on.
+    void anEmptyBrandListSaysWhatToDoAndADeviceCanBeTypedIn() {
+        LocalAuthStore auth(m_db->settings);
+        LocalUser admin;
+        admin.id = QStringLiteral("u-1");
+        admin.role = UserRole::Admin;
+        auth.setLocalUser(admin, QStringLiteral("s-1"));
+        m_services.localAuth = &auth;
+        m_store->setCustomer({{"name", "c-1"}});
+        m_store->setDeviceType(QStringLiteral("Laptop")); // the shop has no laptop brand
+        NewRepairPage page(m_services);
+        page.show();
+        auto* next = child<QPushButton>(&page, "nextButton");
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(page.step(), NewRepairPage::Device);
+        auto* hint = child<QWidget>(&page, "noBrandsHint");
+        QTRY_VERIFY(hint->isVisible());
+        QCOMPARE(child<QLabel>(&page, "noBrandsText")->text(),
+                 QStringLiteral("No brands yet: load the starter catalogue or add a brand."));
+        QVERIFY(!next->isEnabled());
+
+        // Typed in with no brand: this repair's device, nothing added to the catalogue.
+        QTest::mouseClick(child<QPushButton>(&page, "addBrandButton"), Qt::LeftButton);
+        auto* brand = child<QLineEdit>(&page, "newModelBrand");
+        brand->clear();
+        child<QLineEdit>(&page, "newModelName")->setText(QStringLiteral("ThinkPad E14"));
+        QTest::mouseClick(child<QPushButton>(&page, "createModelButton"), Qt::LeftButton);
+        QCOMPARE(m_store->getCurrentDevice().device->value("device_name").toString(),
+                 QStringLiteral("ThinkPad E14"));
+        QVERIFY(m_store->getCurrentDevice().brand.isEmpty());
+        QVERIFY(next->isEnabled());
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM device_models")).toInt(), 1);
+
+        // The starter catalogue fills the list in place.
+        QTest::mouseClick(child<QPushButton>(&page, "loadStarterCatalogueButton"), Qt::LeftButton);
+        auto* brands = child<RecordListView>(&page, "brandList");
+        QTRY_VERIFY(brands->records()->rowCount() >= 7); // Apple, Dell, HP, Lenovo ...
+        QVERIFY(!hint->isVisible());
+        QVERIFY(brands->isVisible());
+        m_services.localAuth = nullptr;
     }
 
     // A whole intake without the mouse: customer, device, inspection, a service, Create, the

@@ -1,7 +1,10 @@
 #include "components/print/PrintActions.h"
 #include "components/print/Printing.h"
 #include "components/print/ReceiptPainter.h"
+#include "components/ui/Dialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
@@ -294,11 +297,40 @@ private slots:
         QCOMPARE(decoded.trimmed(), barcode->text);
     }
 
+    void pdfNamesAreOneWordAndSaveDialogsStartInDocuments_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("repair") << "Ticket REP-261214-5798"
+                                << "Ticket_REP-261214-5798.pdf";
+        QTest::newRow("sale") << "Ticket - V-20261214-0001"
+                              << "Ticket_V-20261214-0001.pdf";
+        QTest::newRow("path-like") << "Ticket ../../etc/x"
+                                   << "Ticket_etc_x.pdf";
+        QTest::newRow("untitled") << ""
+                                  << "ticket.pdf";
+    }
+    void pdfNamesAreOneWordAndSaveDialogsStartInDocuments() {
+        QFETCH(QString, title);
+        QFETCH(QString, file);
+        Receipt receipt;
+        receipt.setDocumentTitle(title);
+        QCOMPARE(pdfFileName(receipt), file);
+
+        // No documents folder: the home folder.
+        QTemporaryDir home;
+        const QByteArray previous = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QCOMPARE(ui::dialogs::saveFolder(), home.path());
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        QCOMPARE(ui::dialogs::saveFolder(), home.filePath(QStringLiteral("Documents")));
+        qputenv("HOME", previous);
+    }
+
     // The job and the PDF file are named after the document's title, whatever the dialog
     // had; the repair id's fine print stays on one line.
     void jobIsNamedAfterTheTitle() {
         const Receipt ticket = longTicket();
-        QCOMPARE(pdfFileName(ticket), QStringLiteral("Ticket REP-261214-5798.pdf"));
+        QCOMPARE(pdfFileName(ticket), QStringLiteral("Ticket_REP-261214-5798.pdf"));
         const QString path = m_dir.filePath(QStringLiteral("job.pdf"));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -78,9 +78,9 @@ private slots:
         page.show();
         QTRY_VERIFY(!page.repair().isEmpty());
         QCOMPARE(page.repair().value(QStringLiteral("name")).toString(), created.id);
-        QCOMPARE(child<QLabel>(&page, "repairTitle")->text(), created.id);
-        QCOMPARE(child<QLabel>(&page, "repairTracking")->text(),
-                 QStringLiteral("Tracking: ") + created.tracking_id);
+        // Titled by the tracking id the shop knows; the record's id stays in the details.
+        QCOMPARE(child<QLabel>(&page, "repairTitle")->text(), created.tracking_id);
+        QCOMPARE(child<QLabel>(&page, "repairId")->text(), created.id);
         QVERIFY(!statusButton(page, QStringLiteral("Pending Review"))->isEnabled());
         QTest::mouseClick(statusButton(page, QStringLiteral("On Hold")), Qt::LeftButton);
         QTRY_VERIFY(shows(page, QStringLiteral("On Hold")));
@@ -117,6 +117,61 @@ private slots:
         QTest::mouseClick(child<QToolButton>(&first, "repairBack"), Qt::LeftButton);
         QCOMPARE(fresh.address(), QStringLiteral("/repairs"));
         f.services.router = &f.router;
+    }
+
+    // Two phones share most checks: each device's items are shown under it, in the
+    // checklist's order, whatever order they were stored in.
+    void inspectionIsGroupedByDevice() {
+        RepairFixture f;
+        CreateRepairData data;
+        data.customer_name = QStringLiteral("Amel Ben Salah");
+        data.devices = {{QStringLiteral("Apple"),
+                         QStringLiteral("iPhone 13"),
+                         QStringLiteral("smartphone"),
+                         {},
+                         {},
+                         {}},
+                        {QStringLiteral("Samsung"),
+                         QStringLiteral("Galaxy S21"),
+                         QStringLiteral("smartphone"),
+                         {},
+                         {},
+                         {}}};
+        const QString screen = QStringLiteral("Touch screen responds accurately across all areas");
+        const QString body = QStringLiteral("No physical damage to body");
+        const auto item = [](qsizetype device, const QString& name, const QString& status) {
+            CreateInspectionItem i;
+            i.device_index = device;
+            i.item_name = name;
+            i.status = status;
+            i.is_defective = status == QLatin1String("Fail");
+            return i;
+        };
+        data.device_inspection = {
+            item(1, screen, QStringLiteral("Pass")), item(0, screen, QStringLiteral("Fail")),
+            item(0, body, QStringLiteral("Pass")), item(1, body, QStringLiteral("Pass"))};
+        QFuture<Repair> created = f.repairs.create(data);
+        QVERIFY(!settle(created));
+
+        RepairDetailPage page(f.services, created.result().id);
+        page.show();
+        QTRY_VERIFY(!page.repair().isEmpty());
+        QStringList shown;
+        const auto* card = child<QWidget>(&page, "inspectionCard");
+        for (const QLabel* label : card->findChildren<QLabel*>()) {
+            if (label->objectName() == QLatin1String("inspectionDevice") ||
+                label->objectName() == QLatin1String("inspectionName")) {
+                shown.append(label->text());
+            }
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Apple iPhone 13"), screen, body,
+                                     QStringLiteral("Samsung Galaxy S21"), screen, body}));
+        QCOMPARE(card->findChildren<QWidget*>(QStringLiteral("inspectionDefect")).size(), 1);
+
+        // A repair with one device needs no device headings.
+        RepairDetailPage single(f.services, f.addRepair(80).id);
+        QTRY_VERIFY(!single.repair().isEmpty());
+        QVERIFY(single.findChildren<QLabel*>(QStringLiteral("inspectionDevice")).isEmpty());
     }
 
     void actualCompletionFollowsTheStatus() {

@@ -73,13 +73,15 @@ CreateRepairData intake(bool withOrder) {
                                                    {},
                                                    false,
                                                    true,
+                                                   {},
                                                    {}},
                               CreateInspectionItem{QStringLiteral("Charging port works"),
                                                    {},
                                                    QStringLiteral("Fail"),
                                                    true,
                                                    true,
-                                                   QStringLiteral("loose")}};
+                                                   QStringLiteral("loose"),
+                                                   {}}};
     if (withOrder) {
         data.marketplace_orders = {
             CreateMarketplaceOrder{QStringLiteral("mk-1"), QStringLiteral("LCD"), 60, 80}};

@@ -6,6 +6,7 @@
 #include "db/repositories/UserRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "hooks/useDatabaseFile.h"
 #include "pages/admin/UserFormModal.h"
 #include "pages/admin/UsersPage.h"
 #include "pages/LocalLoginPage.h"
@@ -84,6 +85,20 @@ QWidget* setupAt(ShotContext& context, int step) {
     return holder;
 }
 
+// The last step, after the administrator was created: the starter catalogue offered.
+const Registration setupComplete{
+    "accounts-setup-complete", [](ShotContext& c) {
+        QWidget* holder = setupAt(c, 1);
+        auto* setup = holder->findChild<pages::SetupPage*>();
+        setup->findChild<QLineEdit*>(QStringLiteral("confirmPasswordInput"))
+            ->setText(QStringLiteral("secret1"));
+        setup->findChild<QPushButton*>(QStringLiteral("createButton"))->click();
+        while (setup->step() != pages::SetupPage::Step::Complete) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return holder;
+    }};
+
 const Registration setupWelcome{"accounts-setup-welcome",
                                 [](ShotContext& c) { return setupAt(c, 0); }};
 const Registration setupAdmin{"accounts-setup-admin", [](ShotContext& c) { return setupAt(c, 1); }};
@@ -95,6 +110,17 @@ const Registration login{"accounts-login", [](ShotContext& c) {
                              holder->layout()->addWidget(page);
                              return holder;
                          }};
+
+// The login right after a backup was restored.
+const Registration loginRestored{"accounts-login-restored", [](ShotContext& c) {
+                                     hooks::markRestored();
+                                     auto* holder = new QWidget;
+                                     auto* page =
+                                         new pages::LocalLoginPage(servicesFor(c, holder), holder);
+                                     holder->setLayout(new QVBoxLayout);
+                                     holder->layout()->addWidget(page);
+                                     return holder;
+                                 }};
 
 const Registration startupError{"accounts-startup-error",
                                 [](ShotContext&) -> QWidget* {

@@ -16,6 +16,7 @@
 #include "pages/NewRepairPage.h"
 #include "store/CredentialVault.h"
 #include "store/InspectionChecklists.h"
+#include "store/LocalAuthStore.h"
 #include "store/RepairStore.h"
 #include "store/ShopSettings.h"
 
@@ -153,6 +154,36 @@ const Registration newCustomer{"intake-1-new-customer", [](ShotContext& c) -> QW
                                }};
 const Registration device{"intake-2-device",
                           [](ShotContext& c) -> QWidget* { return wizardAt(c, 1); }};
+// A new shop's first repair: no catalogue yet, an administrator at the counter.
+const Registration deviceEmpty{
+    "intake-2-device-empty", [](ShotContext& c) -> QWidget* {
+        auto* remote = new api::RemoteServices(
+            c.settings, std::make_unique<MemoryCredentialVault>(), &c.window);
+        auto* auth = new LocalAuthStore(c.settings);
+        auth->setParent(&c.window);
+        LocalUser admin;
+        admin.id = QStringLiteral("u-1");
+        admin.fullName = QStringLiteral("Amira Ben Salah");
+        admin.role = UserRole::Admin;
+        auth->setLocalUser(admin, QStringLiteral("session"));
+        Services services;
+        services.settings = &c.settings;
+        services.database = &c.database();
+        services.queryCache = new hooks::QueryCache(nullptr, {}, &c.window);
+        services.repairStore = new RepairStore(&c.window);
+        services.backends = &remote->backends();
+        services.offline = &remote->offline();
+        services.remoteAuth = &remote->auth();
+        services.localAuth = auth;
+        services.repairStore->setCustomer({{"name", "c-1"},
+                                           {"customer_name", "Amira Ben Salah"},
+                                           {"mobile_no", "+216 20 111 222"}});
+        services.repairStore->setDeviceType(QStringLiteral("Smartphone"));
+        auto* page = new pages::NewRepairPage(services);
+        page->findChild<QPushButton*>(QStringLiteral("nextButton"))->click();
+        return page;
+    }};
+
 const Registration inspection{"intake-3-inspection",
                               [](ShotContext& c) -> QWidget* { return wizardAt(c, 2); }};
 const Registration services{

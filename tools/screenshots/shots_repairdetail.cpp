@@ -38,6 +38,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -85,28 +87,45 @@ QString fullRepair(ShotContext& c) {
     data.customer_name = QStringLiteral("Amira Ben Salah");
     data.contact_number = QStringLiteral("+216 20 111 222");
     data.email = QStringLiteral("amira@mail.tn");
-    data.brand = QStringLiteral("Apple");
-    data.device = QStringLiteral("iPhone 13");
-    data.device_type = QStringLiteral("Smartphone");
-    data.serial_number = QStringLiteral("356789104455661");
-    data.device_password = QStringLiteral("1357");
+    data.devices = {CreateRepairDevice{QStringLiteral("Apple"),
+                                       QStringLiteral("iPhone 13"),
+                                       QStringLiteral("Smartphone"),
+                                       QStringLiteral("356789104455661"),
+                                       QStringLiteral("1357"),
+                                       {}},
+                    CreateRepairDevice{QStringLiteral("Samsung"),
+                                       QStringLiteral("Galaxy A54"),
+                                       QStringLiteral("Smartphone"),
+                                       {},
+                                       {},
+                                       {}}};
     data.priority = QStringLiteral("Urgent");
     data.priority_charge = 25;
     data.additional_notes =
         QStringLiteral("Écran fissuré après une chute. <b>Garder la coque</b> & le film.");
     data.defects = {
         CreateRepairDefect{{}, QStringLiteral("Remplacement écran"), {}, {}, 180.0, 90.0},
-        CreateRepairDefect{{}, QStringLiteral("Diagnostic"), {}, {}, 15.0, 0.0}};
+        CreateRepairDefect{{}, QStringLiteral("Diagnostic"), {}, {}, 15.0, 0.0},
+        CreateRepairDefect{{},
+                           QStringLiteral("Remplacement batterie Original avec calibration et "
+                                          "contrôle complet du circuit de charge"),
+                           {},
+                           {},
+                           120.0,
+                           60.0}};
     data.products = {CreateRepairProduct{{}, QStringLiteral("Verre trempé"), 2, 15, 30.0}};
     const QList<std::pair<const char*, const char*>> checks{
         {"Display", "Pass"}, {"Touch screen", "Fail"}, {"Face ID", "N/A"}, {"Speaker", ""}};
-    for (const auto& [name, status] : checks) {
-        CreateInspectionItem item;
-        item.item_name = QString::fromUtf8(name);
-        item.category = QStringLiteral("Display");
-        item.status = QString::fromUtf8(status);
-        item.is_defective = QLatin1String(status) == QLatin1String("Fail");
-        data.device_inspection.append(item);
+    for (qsizetype device = 0; device < 2; ++device) {
+        for (const auto& [name, status] : checks) {
+            CreateInspectionItem item;
+            item.device_index = device;
+            item.item_name = QString::fromUtf8(name);
+            item.category = QStringLiteral("Display");
+            item.status = QString::fromUtf8(status);
+            item.is_defective = QLatin1String(status) == QLatin1String("Fail");
+            data.device_inspection.append(item);
+        }
     }
     data.marketplace_orders = {CreateMarketplaceOrder{QStringLiteral("offer-1"),
                                                       QStringLiteral("Écran OLED (OEM)"), 80, 120},
@@ -141,6 +160,33 @@ const Registration detail{"repair-detail", [](ShotContext& c) -> QWidget* {
                               const Services services = repairServices(c);
                               return detailPage(services, fullRepair(c));
                           }};
+
+// The same repair at the size of a common laptop screen, and in a narrow window.
+const Registration detailWide{"repair-detail-1280", [](ShotContext& c) -> QWidget* {
+                                  c.window.resize(1280, 800);
+                                  const Services services = repairServices(c);
+                                  return detailPage(services, fullRepair(c));
+                              }};
+// The lower cards: the inspection grouped by device.
+const Registration detailInspection{
+    "repair-detail-inspection", [](ShotContext& c) -> QWidget* {
+        const Services services = repairServices(c);
+        pages::RepairDetailPage* page = detailPage(services, fullRepair(c));
+        QTimer::singleShot(0, page, [page] {
+            QTimer::singleShot(0, page, [page] {
+                for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                }
+            });
+        });
+        return page;
+    }};
+
+const Registration detailNarrow{"repair-detail-narrow", [](ShotContext& c) -> QWidget* {
+                                    c.window.resize(760, 800);
+                                    const Services services = repairServices(c);
+                                    return detailPage(services, fullRepair(c));
+                                }};
 
 const Registration notFound{"repair-detail-not-found", [](ShotContext& c) -> QWidget* {
                                 auto* page = new pages::RepairDetailPage(

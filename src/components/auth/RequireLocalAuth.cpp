@@ -2,6 +2,7 @@
 
 #include "components/auth/StartupErrorScreen.h"
 #include "components/ui/LoadingSpinner.h"
+#include "hooks/useDatabaseFile.h"
 #include "hooks/useLocalAuth.h"
 #include "store/LocalAuthStore.h"
 #include "store/Reload.h"
@@ -160,6 +161,8 @@ QWidget* RequireLocalAuth::build(Screen screen) {
     case Screen::Login:
         return scrolling(m_screens.login ? m_screens.login() : new QWidget);
     case Screen::Content:
+        // The login survived the restore: no one is left to tell.
+        hooks::takeRestoredMark();
         break;
     }
     QWidget* content = m_content ? m_content() : new QWidget;

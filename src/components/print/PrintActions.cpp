@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
@@ -53,15 +54,17 @@ QStringList PrintActions::installedPrinters() {
 }
 
 QString pdfFileName(const Receipt& document) {
-    QString name =
-        document.documentTitle().isEmpty() ? QStringLiteral("ticket") : document.documentTitle();
-    for (QChar& c : name) {
-        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_') &&
-            c != QLatin1Char(' ')) {
-            c = QLatin1Char('_');
-        }
-    }
-    return name.trimmed() + QStringLiteral(".pdf");
+    // "Ticket REP-261214-5798" becomes "Ticket_REP-261214-5798.pdf": one word a file manager,
+    // a mail client or a shell keeps whole; a lone dash between words ("Ticket - V-1") goes.
+    static const QRegularExpression separators(QStringLiteral("[^\\w-]+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    QStringList words = document.documentTitle().split(separators, Qt::SkipEmptyParts);
+    words.removeIf([](const QString& word) {
+        return std::all_of(word.begin(), word.end(),
+                           [](QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('_'); });
+    });
+    const QString name = words.isEmpty() ? QStringLiteral("ticket") : words.join(QLatin1Char('_'));
+    return name + QStringLiteral(".pdf");
 }
 
 void placeBeside(QWidget* view, const QWidget* anchor) {

@@ -110,14 +110,23 @@ void chooseFile(QWidget* parent, const QString& title, const QString& filter, QO
     openFileDialog(dialog, parent, context, std::move(answered));
 }
 
+QString saveFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The location is only a convention: a fresh account may not have that folder at all.
+    if (!documents.isEmpty() && QDir(documents).exists()) {
+        return documents;
+    }
+    return QDir::homePath();
+}
+
 void chooseSaveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                     const QString& filter, QObject* context,
                     std::function<void(const QString&)> answered) {
     if (answerFromScript<const QString&>(title, context, answered)) {
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto* dialog = new QFileDialog(parent, title, QDir(folder).filePath(suggestedName), filter);
+    auto* dialog =
+        new QFileDialog(parent, title, QDir(saveFolder()).filePath(suggestedName), filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     openFileDialog(dialog, parent, context, std::move(answered));

@@ -28,7 +28,11 @@ void choose(QWidget* parent, const QString& question, const QStringList& buttons
 void chooseFile(QWidget* parent, const QString& title, const QString& filter, QObject* context,
                 std::function<void(const QString&)> answered);
 
-// Offers `suggestedName` in the user's documents folder.
+// The folder a save dialog starts in: the user's documents folder, or the home folder when
+// there is none.
+QString saveFolder();
+
+// Offers `suggestedName` in saveFolder().
 void chooseSaveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                     const QString& filter, QObject* context,
                     std::function<void(const QString&)> answered);

@@ -1,5 +1,6 @@
 #include "db/repositories/DeviceModelRepository.h"
 
+#include "db/repositories/DeviceBrandRepository.h"
 #include "db/repositories/RepositoryHelpers.h"
 #include "db/Transaction.h"
 #include "utils/Identifiers.h"
@@ -46,6 +47,22 @@ QFuture<DeviceModel> DeviceModelRepository::create(const QString& brandId, const
         db::Transaction transaction(db);
         DeviceModel model = insert(db, brandId, name, deviceType);
         transaction.commit();
+        return model;
+    });
+}
+
+QFuture<DeviceModel> DeviceModelRepository::createUnderBrand(const QString& brandName,
+                                                             const QString& name,
+                                                             const QString& deviceType) {
+    return write(m_database, [&](db::Database& db) {
+        db::Transaction transaction(db);
+        std::optional<DeviceBrand> brand = DeviceBrandRepository(m_database).findByName(brandName);
+        if (!brand) {
+            brand = DeviceBrandRepository::insert(db, brandName.trimmed());
+        }
+        DeviceModel model = insert(db, brand->id, name, deviceType);
+        transaction.commit();
+        model.brandName = brand->name;
         return model;
     });
 }

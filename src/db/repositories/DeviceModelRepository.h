@@ -25,6 +25,11 @@ public:
     // with the engine's CHECK error. The result carries no brand name.
     QFuture<DeviceModel> create(const QString& brandId, const QString& name,
                                 const QString& deviceType);
+    // A model under the brand of that name (found ignoring letter case), the brand created
+    // first when the shop has none of that name; one transaction. The result carries the
+    // brand's stored name.
+    QFuture<DeviceModel> createUnderBrand(const QString& brandName, const QString& name,
+                                          const QString& deviceType);
     // The statements of create() without the save, for a write that stores many records in one
     // transaction and saves once (the seed catalogue).
     static DeviceModel insert(db::Database& db, const QString& brandId, const QString& name,

@@ -283,13 +283,15 @@ QFuture<Repair> RepairRepository::create(const CreateRepairData& data) {
             "serial_number, device_password, device_model_id, created_at) VALUES (?, ?, ?, ?, ?, "
             "?, "
             "?, ?, ?)");
+        QStringList deviceIds;
         if (!data.devices.isEmpty()) {
             for (const CreateRepairDevice& device : data.devices) {
+                deviceIds.append(newId());
                 db.run(insertDevice,
-                       {newId(), repair.id, device.brand, textOrNull(device.device_name),
-                        device.device_type, textOrNull(device.serial_number),
-                        textOrNull(device.device_password), textOrNull(device.device_model_id),
-                        now});
+                       {deviceIds.constLast(), repair.id, device.brand,
+                        textOrNull(device.device_name), device.device_type,
+                        textOrNull(device.serial_number), textOrNull(device.device_password),
+                        textOrNull(device.device_model_id), now});
             }
         } else if (data.brand && !data.brand->isEmpty() && data.device_type &&
                    !data.device_type->isEmpty()) {
@@ -328,14 +330,20 @@ QFuture<Repair> RepairRepository::create(const CreateRepairData& data) {
         }
 
         for (const CreateInspectionItem& item : data.device_inspection) {
-            db.run(
-                QStringLiteral("INSERT INTO repair_inspection_items (id, repair_id, item_name, "
-                               "category, status, is_defective, is_mandatory, notes, created_at) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {newId(), repair.id, item.item_name, textOrNull(item.category),
-                 item.status && !item.status->isEmpty() ? *item.status
-                                                        : QStringLiteral("Not Tested"),
-                 item.is_defective, item.is_mandatory, textOrNull(item.notes), now});
+            // Each item keeps the device it was checked on, so two phones' identical checks
+            // read apart.
+            const bool known = item.device_index && *item.device_index >= 0 &&
+                               *item.device_index < deviceIds.size();
+            db.run(QStringLiteral("INSERT INTO repair_inspection_items (id, repair_id, "
+                                  "repair_device_id, item_name, category, status, is_defective, "
+                                  "is_mandatory, notes, created_at) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {newId(), repair.id,
+                    known ? QVariant(deviceIds.at(*item.device_index)) : db::sqlNull(),
+                    item.item_name, textOrNull(item.category),
+                    item.status && !item.status->isEmpty() ? *item.status
+                                                           : QStringLiteral("Not Tested"),
+                    item.is_defective, item.is_mandatory, textOrNull(item.notes), now});
         }
 
         for (const CreateMarketplaceOrder& order : data.marketplace_orders) {

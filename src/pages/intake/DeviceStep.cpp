@@ -5,9 +5,13 @@
 #include "components/ui/Style.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useDevices.h"
+#include "hooks/useLocalCatalogue.h"
+#include "hooks/usePermissions.h"
 #include "i18n/I18n.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/intake/RecordListView.h"
+#include "store/LocalAuthStore.h"
+#include "store/Notices.h"
 #include "store/RepairStore.h"
 #include "utils/Futures.h"
 
@@ -15,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -116,9 +121,36 @@ DeviceStep::DeviceStep(const Services& services, RepairStore& store, QWidget* pa
     m_brandArea = new QWidget(card);
     auto* brandLayout = new QVBoxLayout(m_brandArea);
     brandLayout->setContentsMargins(0, 8, 0, 0);
+    auto* brandHead = new QHBoxLayout;
     m_brandLabel = plainLabel(m_brandArea);
     ui::setTextRole(m_brandLabel, ui::TextRole::Strong);
-    brandLayout->addWidget(m_brandLabel);
+    brandHead->addWidget(m_brandLabel, 1);
+    // Typing a device in needs no brand, nor any catalogue at all.
+    m_typeDevice = new QPushButton(m_brandArea);
+    m_typeDevice->setObjectName(QStringLiteral("typeDeviceButton"));
+    ui::setButtonKind(m_typeDevice, ui::ButtonKind::Ghost);
+    brandHead->addWidget(m_typeDevice);
+    brandLayout->addLayout(brandHead);
+    m_noBrands = new QFrame(m_brandArea);
+    m_noBrands->setObjectName(QStringLiteral("noBrandsHint"));
+    ui::setSurface(m_noBrands, ui::Surface::Subtle);
+    auto* noBrands = new QVBoxLayout(m_noBrands);
+    noBrands->setContentsMargins(12, 10, 12, 10);
+    m_noBrandsText = plainLabel(m_noBrands, "noBrandsText");
+    noBrands->addWidget(m_noBrandsText);
+    auto* noBrandsActions = new QHBoxLayout;
+    m_loadStarter = new QPushButton(m_noBrands);
+    m_loadStarter->setObjectName(QStringLiteral("loadStarterCatalogueButton"));
+    ui::setButtonKind(m_loadStarter, ui::ButtonKind::Primary);
+    m_addBrand = new QPushButton(m_noBrands);
+    m_addBrand->setObjectName(QStringLiteral("addBrandButton"));
+    ui::setButtonKind(m_addBrand, ui::ButtonKind::Secondary);
+    noBrandsActions->addWidget(m_loadStarter);
+    noBrandsActions->addWidget(m_addBrand);
+    noBrandsActions->addStretch(1);
+    noBrands->addLayout(noBrandsActions);
+    m_noBrands->hide();
+    brandLayout->addWidget(m_noBrands);
     m_brands = new RecordListView(m_brandArea);
     m_brands->setObjectName(QStringLiteral("brandList"));
     m_brands->setLines(brandLabel, nullptr);
@@ -155,6 +187,10 @@ DeviceStep::DeviceStep(const Services& services, RepairStore& store, QWidget* pa
     });
     m_models->setVisibleRows(4);
     modelLayout->addWidget(m_models);
+    m_noModels = plainLabel(m_modelArea, "noModelsText");
+    ui::setTextRole(m_noModels, ui::TextRole::Muted);
+    m_noModels->hide();
+    modelLayout->addWidget(m_noModels);
     card->body()->addWidget(m_modelArea);
 
     m_detailsArea = new QWidget(card);
@@ -183,6 +219,10 @@ DeviceStep::DeviceStep(const Services& services, RepairStore& store, QWidget* pa
     m_modelModal->setObjectName(QStringLiteral("newModelModal"));
     auto* form = new QWidget;
     auto* formLayout = new QFormLayout(form);
+    m_modelBrand = new QLineEdit(form);
+    m_modelBrand->setObjectName(QStringLiteral("newModelBrand"));
+    m_modelBrandLabel = plainLabel(form);
+    formLayout->addRow(m_modelBrandLabel, m_modelBrand);
     m_modelName = new QLineEdit(form);
     m_modelName->setObjectName(QStringLiteral("newModelName"));
     m_modelName->setPlaceholderText(QStringLiteral("e.g., iPhone 15 Pro Max"));
@@ -221,7 +261,10 @@ DeviceStep::DeviceStep(const Services& services, RepairStore& store, QWidget* pa
             [this](const QString& text) { m_store.setSerialNumber(text); });
     connect(m_password, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_store.setDevicePassword(text); });
-    connect(m_addModel, &QPushButton::clicked, this, &DeviceStep::openNewModel);
+    connect(m_addModel, &QPushButton::clicked, this, [this] { openNewModel(); });
+    connect(m_typeDevice, &QPushButton::clicked, this, [this] { openNewModel(); });
+    connect(m_addBrand, &QPushButton::clicked, this, [this] { openNewModel(true); });
+    connect(m_loadStarter, &QPushButton::clicked, this, &DeviceStep::loadStarterCatalogue);
     connect(m_modelName, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_createModel->setEnabled(!text.trimmed().isEmpty() && !m_creatingModel);
     });
@@ -270,6 +313,16 @@ void DeviceStep::retranslateUi() {
     m_passwordLabel->setBuddy(m_password);
     m_summary->setTitle(tr.t(QStringLiteral("newRepair.device.devicesSummary")));
 
+    m_typeDevice->setText(m_addModel->text());
+    m_noBrandsText->setText(tr.t(QStringLiteral("newRepair.device.noBrands")));
+    m_noBrands->setAccessibleName(m_noBrandsText->text());
+    m_loadStarter->setText(tr.t(QStringLiteral("localAuth.setup.starterCatalogue")));
+    m_addBrand->setText(tr.t(QStringLiteral("newRepair.device.addBrand")));
+    m_noModels->setText(tr.t(QStringLiteral("newRepair.device.noModels")));
+    m_modelBrandLabel->setText(tr.t(QStringLiteral("newRepair.device.brandOptional")));
+    m_modelBrand->setAccessibleName(m_modelBrandLabel->text());
+    m_modelBrandLabel->setBuddy(m_modelBrand);
+
     m_modelModal->setTitle(tr.t(QStringLiteral("newRepair.device.addNewDevice")));
     m_modelNameLabel->setText(tr.t(QStringLiteral("newRepair.device.deviceName")) +
                               QStringLiteral(" *"));
@@ -281,7 +334,8 @@ void DeviceStep::retranslateUi() {
     m_createModel->setText(tr.t(QStringLiteral("devices.createDevice")));
 
     QList<QPushButton*> buttons = m_typeButtons;
-    buttons << m_addDevice << m_addModel << m_createModel;
+    buttons << m_addDevice << m_addModel << m_typeDevice << m_loadStarter << m_addBrand
+            << m_createModel;
     for (QPushButton* button : buttons) {
         button->setAccessibleName(button->text());
     }
@@ -301,6 +355,7 @@ void DeviceStep::sync() {
     }
     const bool branded = typed && !entry.brand.isEmpty();
     m_modelArea->setVisible(branded);
+    m_typeDevice->setVisible(!branded); // the model list has its own button then
     if (branded) {
         queryModels(entry.deviceType, entry.brand);
     }
@@ -313,6 +368,7 @@ void DeviceStep::sync() {
     }
     m_brands->refreshMarks();
     m_models->refreshMarks();
+    syncEmptyHints();
     syncTabs();
     syncSummary();
 }
@@ -402,22 +458,70 @@ void DeviceStep::showBrands() {
     if (m_brandsQuery && m_brandsQuery->hasData()) {
         m_brands->records()->setRecords(objects(m_brandsQuery->data<QJsonArray>()));
     }
+    syncEmptyHints();
 }
 
 void DeviceStep::showModels() {
     if (m_modelsQuery && m_modelsQuery->hasData()) {
         m_models->records()->setRecords(objects(m_modelsQuery->data<QJsonArray>()));
     }
+    syncEmptyHints();
 }
 
-void DeviceStep::openNewModel() {
+void DeviceStep::syncEmptyHints() {
+    // Only an answered query that came back empty is a hint; a list still loading is not.
+    const bool noBrands =
+        m_brandsQuery && m_brandsQuery->hasData() && m_brands->records()->rowCount() == 0;
+    m_noBrands->setVisible(noBrands);
+    m_brands->setVisible(!noBrands);
+    // The starter catalogue is the catalogue managers' to load.
+    const bool manager = m_services.localAuth != nullptr &&
+                         hooks::usePermissions(*m_services.localAuth).canManageCatalog;
+    m_loadStarter->setVisible(manager);
+    m_loadStarter->setEnabled(!m_loadingStarter);
+    const bool noModels =
+        m_modelsQuery && m_modelsQuery->hasData() && m_models->records()->rowCount() == 0;
+    m_noModels->setVisible(noModels);
+    m_models->setVisible(!noModels);
+}
+
+void DeviceStep::loadStarterCatalogue() {
+    if (m_loadingStarter) {
+        return;
+    }
+    m_loadingStarter = true;
+    ui::setBusy(m_loadStarter, true);
+    // The catalogue's lists are marked stale by the write: the brand list refills itself.
+    whenFinished(
+        this, hooks::useSeedCatalogue(m_services),
+        [this](int) {
+            m_loadingStarter = false;
+            ui::setBusy(m_loadStarter, false);
+            notify::success(i18n().t(QStringLiteral("localAuth.setup.starterLoaded")));
+            syncEmptyHints();
+        },
+        [this](const QString& message) {
+            qWarning("Starter catalogue error: %s", qPrintable(message));
+            m_loadingStarter = false;
+            ui::setBusy(m_loadStarter, false);
+            notify::error(i18n().t(QStringLiteral("localAuth.setup.starterFailed")));
+            syncEmptyHints();
+        });
+}
+
+void DeviceStep::openNewModel(bool brandFirst) {
     const DeviceEntry& entry = m_store.getCurrentDevice();
+    m_modelBrand->setText(entry.brand);
     const int type = m_modelType->findData(entry.deviceType.isEmpty() ? QStringLiteral("Smartphone")
                                                                       : entry.deviceType);
     m_modelType->setCurrentIndex(std::max(0, type));
     m_createModel->setEnabled(!m_modelName->text().trimmed().isEmpty());
     m_modelModal->open();
-    m_modelName->setFocus();
+    if (brandFirst) {
+        m_modelBrand->setFocus();
+    } else {
+        m_modelName->setFocus();
+    }
 }
 
 void DeviceStep::createModel() {
@@ -426,10 +530,25 @@ void DeviceStep::createModel() {
         return;
     }
     const QString entryId = m_store.getCurrentDevice().id;
-    const QJsonObject fields{
-        {QStringLiteral("device_name"), name},
-        {QStringLiteral("brand"), m_store.getCurrentDevice().brand},
-        {QStringLiteral("device_type"), m_modelType->currentData().toString()}};
+    const QString brand = m_modelBrand->text().trimmed();
+    const QString type = m_modelType->currentData().toString();
+    if (brand.isEmpty()) {
+        // A device of no brand is this repair's alone: there is no catalogue entry to make.
+        const QJsonObject device{{QStringLiteral("name"), name},
+                                 {QStringLiteral("device_name"), name},
+                                 {QStringLiteral("brand"), QString()},
+                                 {QStringLiteral("device_type"), type}};
+        m_store.updateDeviceEntry(entryId, [&](DeviceEntry& e) {
+            e.brand.clear();
+            e.device = device;
+        });
+        m_modelName->clear();
+        m_modelModal->close();
+        return;
+    }
+    const QJsonObject fields{{QStringLiteral("device_name"), name},
+                             {QStringLiteral("brand"), brand},
+                             {QStringLiteral("device_type"), type}};
     m_creatingModel = true;
     ui::setBusy(m_createModel, true);
     m_modelModal->setCloseEnabled(false);
@@ -441,9 +560,13 @@ void DeviceStep::createModel() {
     };
     whenFinished(
         this, hooks::useCreateDevice(m_services, fields),
-        [this, entryId, finish](const QJsonObject& device) {
+        [this, entryId, brand, finish](const QJsonObject& device) {
             finish();
-            m_store.updateDeviceEntry(entryId, [&](DeviceEntry& e) { e.device = device; });
+            m_store.updateDeviceEntry(entryId, [&](DeviceEntry& e) {
+                const QString stored = device.value(QStringLiteral("brand")).toString();
+                e.brand = stored.isEmpty() ? brand : stored;
+                e.device = device;
+            });
             m_modelName->clear();
             m_modelModal->close();
         },

@@ -32,7 +32,8 @@ namespace kelvaro::pages::intake {
 class RecordListView;
 
 // Step 2: the devices the customer leaves, each with its type, brand, model, serial number and
-// password; new models can be added to the catalogue on the spot.
+// password; new models can be added to the catalogue on the spot, and a device can always be
+// typed in, with or without a brand. An empty brand list says how to fill it.
 class DeviceStep : public QWidget {
     Q_OBJECT
 public:
@@ -55,8 +56,10 @@ private:
     void queryModels(const QString& type, const QString& brand);
     void showBrands();
     void showModels();
-    void openNewModel();
+    void openNewModel(bool brandFirst = false);
     void createModel();
+    void loadStarterCatalogue();
+    void syncEmptyHints();
 
     Services m_services;
     RepairStore& m_store;
@@ -65,6 +68,7 @@ private:
     std::optional<QString> m_queriedType;
     std::optional<std::pair<QString, QString>> m_queriedModels;
     bool m_creatingModel = false;
+    bool m_loadingStarter = false;
 
     QLabel* m_title;
     QPushButton* m_addDevice;
@@ -73,10 +77,16 @@ private:
     QList<QPushButton*> m_typeButtons;
     QWidget* m_brandArea;
     QLabel* m_brandLabel;
+    QPushButton* m_typeDevice;
     RecordListView* m_brands;
+    QWidget* m_noBrands;
+    QLabel* m_noBrandsText;
+    QPushButton* m_loadStarter;
+    QPushButton* m_addBrand;
     QWidget* m_modelArea;
     QLabel* m_modelLabel;
     RecordListView* m_models;
+    QLabel* m_noModels;
     QPushButton* m_addModel;
     QWidget* m_detailsArea;
     QLabel* m_serialLabel;
@@ -87,6 +97,8 @@ private:
     QVBoxLayout* m_summaryRows;
 
     ui::Modal* m_modelModal;
+    QLabel* m_modelBrandLabel;
+    QLineEdit* m_modelBrand;
     QLabel* m_modelNameLabel;
     QLineEdit* m_modelName;
     QLabel* m_modelTypeLabel;
