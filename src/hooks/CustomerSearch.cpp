@@ -48,7 +48,10 @@ void CustomerSearch::step(quint64 generation) {
         if (m_lastRow < 0) {
             m_lastRow = customers.lastRow();
         }
-        const qint64 through = std::min(m_lastRow, m_afterRow + rows);
+        // With the index the whole table costs what one stretch does: one step answers.
+        const qint64 through = m_fixedRows == 0 && customers.isIndexedSearch(m_text)
+                                   ? m_lastRow
+                                   : std::min(m_lastRow, m_afterRow + rows);
         for (auto& [row, customer] : customers.searchStretch(m_text, m_afterRow, through, Limit)) {
             m_best.append({customer.customer_name.toUtf8(), row, toAppCustomer(customer)});
         }

@@ -447,6 +447,39 @@ void RepairRepository::loadRelated(QList<Repair>& repairs) const {
     }
 }
 
+db::SearchCondition RepairRepository::searchCondition(const QString& query) const {
+    using db::SearchIndex;
+    using db::SearchTable;
+    db::Database& db = m_database.getDatabase();
+    // A repair matches on its own columns or on one of its devices'.
+    const db::SearchCondition own = SearchIndex::containsScan(
+        db, QStringLiteral("r"), SearchIndex::columns(SearchTable::Repairs), query);
+    const db::SearchCondition device = SearchIndex::containsScan(
+        db, QStringLiteral("d"), SearchIndex::columns(SearchTable::RepairDevices), query);
+    db::SearchCondition match{QStringLiteral("(") + own.sql +
+                                  QStringLiteral(" OR EXISTS (SELECT 1 FROM repair_devices AS d "
+                                                 "WHERE d.repair_id = r.id AND ") +
+                                  device.sql + QStringLiteral("))"),
+                              own.params};
+    match.params.append(device.params);
+    const SearchIndex* index = m_database.searchIndex();
+    const auto repairs = index ? index->candidates(SearchTable::Repairs, query) : std::nullopt;
+    const auto devices =
+        index ? index->candidates(SearchTable::RepairDevices, query) : std::nullopt;
+    if (!repairs || !devices) {
+        return match;
+    }
+    db::SearchCondition narrowed{
+        QStringLiteral("r.rowid IN (") + repairs->sql +
+            QStringLiteral(" UNION SELECT x.rowid FROM repair_devices AS y JOIN repairs AS x ON "
+                           "x.id = y.repair_id WHERE y.rowid IN (") +
+            devices->sql + QStringLiteral(")) AND ") + match.sql,
+        repairs->params};
+    narrowed.params.append(devices->params);
+    narrowed.params.append(match.params);
+    return narrowed;
+}
+
 QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit, int offset) const {
     QStringList conditions;
     QVariantList params;
@@ -459,12 +492,11 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
         params.append(*filters.customerId);
     }
     if (filters.search && !filters.search->isEmpty()) {
-        conditions.append(QStringLiteral(
-            "(tracking_id LIKE ? OR customer_name LIKE ? OR contact_number LIKE ?)"));
-        const QString pattern = QLatin1Char('%') + *filters.search + QLatin1Char('%');
-        params << pattern << pattern << pattern;
+        const db::SearchCondition match = searchCondition(*filters.search);
+        conditions.append(match.sql);
+        params.append(match.params);
     }
-    QString sql = QStringLiteral("SELECT * FROM repairs");
+    QString sql = QStringLiteral("SELECT * FROM repairs AS r");
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
