@@ -267,8 +267,12 @@ bool SearchIndex::buildStep(int rows) {
     return false;
 }
 
-std::optional<SearchCondition> SearchIndex::candidates(SearchTable table,
-                                                       const QString& query) const {
+bool SearchIndex::isIndexable(const QString& query) {
+    return foldText(query).toUcs4().size() >= 3;
+}
+
+std::optional<SearchCondition> SearchIndex::candidates(SearchTable table, const QString& query,
+                                                       int denseAt) const {
     if (!isReady(table)) {
         return std::nullopt;
     }
@@ -277,9 +281,20 @@ std::optional<SearchCondition> SearchIndex::candidates(SearchTable table,
         return std::nullopt; // fewer than three characters: no sequence to look up
     }
     const QString index = QLatin1String(indexedTable(table).index);
-    return SearchCondition{QStringLiteral("SELECT rowid FROM temp.") + index +
-                               QStringLiteral(" WHERE ") + index + QStringLiteral(" MATCH ?"),
-                           {terms}};
+    SearchCondition condition{QStringLiteral("SELECT rowid FROM temp.") + index +
+                                  QStringLiteral(" WHERE ") + index + QStringLiteral(" MATCH ?"),
+                              {terms}};
+    if (denseAt > 0) {
+        // Counting stops at `denseAt`: the index is read only that far.
+        const qint64 count = m_db.scalar(QStringLiteral("SELECT count(*) FROM (") + condition.sql +
+                                             QStringLiteral(" LIMIT ?)"),
+                                         {terms, denseAt})
+                                 .toLongLong();
+        if (count >= denseAt) {
+            return std::nullopt;
+        }
+    }
+    return condition;
 }
 
 SearchCondition SearchIndex::containsScan(Database& db, const QString& alias,
@@ -302,10 +317,10 @@ const QStringList& SearchIndex::columns(SearchTable table) {
 }
 
 SearchCondition SearchIndex::contains(Database& db, const SearchIndex* index, SearchTable table,
-                                      const QString& alias, const QString& query) {
+                                      const QString& alias, const QString& query, int denseAt) {
     SearchCondition scan = containsScan(db, alias, columns(table), query);
     const std::optional<SearchCondition> narrowed =
-        index != nullptr ? index->candidates(table, query) : std::nullopt;
+        index != nullptr ? index->candidates(table, query, denseAt) : std::nullopt;
     if (!narrowed) {
         return scan;
     }

@@ -52,17 +52,23 @@ public:
 
     // The condition "a row of `table` (named `alias` in the statement) whose searched columns
     // contain `query`": served by `index` when it can (it may be null), else a scan; the same
-    // rows either way. Registers the fold function on `db` when needed.
+    // rows either way. Registers the fold function on `db` when needed. `denseAt`: see
+    // candidates().
     static SearchCondition contains(Database& db, const SearchIndex* index, SearchTable table,
-                                    const QString& alias, const QString& query);
+                                    const QString& alias, const QString& query, int denseAt = 0);
 
     // Only the check on the row's own columns (no index), for callers composing conditions.
     static SearchCondition containsScan(Database& db, const QString& alias,
                                         const QStringList& columns, const QString& query);
     // "SELECT rowid FROM <index> WHERE ..." naming the candidate rows of `table` for `query`,
     // or nothing when the index cannot serve it (query shorter than three characters, index
-    // not built yet): the caller then scans.
-    std::optional<SearchCondition> candidates(SearchTable table, const QString& query) const;
+    // not built yet): the caller then scans. With `denseAt` > 0, also nothing when `denseAt`
+    // rows or more are candidates: then matches are everywhere, and a caller reading rows in
+    // its own order finds its first page sooner by checking rows as they come.
+    std::optional<SearchCondition> candidates(SearchTable table, const QString& query,
+                                              int denseAt = 0) const;
+    // Whether `query` is long enough for the index (three characters once folded).
+    static bool isIndexable(const QString& query);
 
     // Defines the fold functions on a connection (idempotent).
     static void defineFunctions(Database& db);

@@ -53,6 +53,7 @@ private:
     qint64 m_lastRow = 0;
     int m_rows = 2048;
     int m_fixedRows = 0;
+    bool m_indexed = false; // the search index answers the current text
     // The best matches so far: name as the engine orders it (UTF-8 bytes), row, customer.
     struct Match {
         QByteArray key;

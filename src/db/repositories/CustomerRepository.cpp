@@ -9,6 +9,10 @@ using namespace repository;
 
 namespace {
 
+// A text found in this many customers or more is answered by a scan: reading the index for
+// most of the register costs more than reading the register.
+constexpr int DenseMatches = 10000;
+
 const QString NameRequired = QStringLiteral("Customer name is required");
 
 QList<Customer> toCustomers(const QList<QVariantMap>& rows) {
@@ -79,8 +83,8 @@ QList<Customer> CustomerRepository::findAll(int limit, int offset) const {
 
 QList<Customer> CustomerRepository::search(const QString& query, int limit) const {
     db::Database& db = m_database.getDatabase();
-    const db::SearchCondition match =
-        textSearch(m_database, db, db::SearchTable::Customers, QStringLiteral("c"), query);
+    const db::SearchCondition match = textSearch(m_database, db, db::SearchTable::Customers,
+                                                 QStringLiteral("c"), query, DenseMatches);
     QVariantList params = match.params;
     params.append(limit);
     return toCustomers(
@@ -91,11 +95,15 @@ QList<Customer> CustomerRepository::search(const QString& query, int limit) cons
 
 QList<std::pair<qint64, Customer>> CustomerRepository::searchStretch(const QString& query,
                                                                      qint64 afterRow,
-                                                                     qint64 throughRow,
-                                                                     int limit) const {
+                                                                     qint64 throughRow, int limit,
+                                                                     bool indexed) const {
     db::Database& db = m_database.getDatabase();
     const db::SearchCondition match =
-        textSearch(m_database, db, db::SearchTable::Customers, QStringLiteral("c"), query);
+        indexed
+            ? textSearch(m_database, db, db::SearchTable::Customers, QStringLiteral("c"), query)
+            : db::SearchIndex::containsScan(db, QStringLiteral("c"),
+                                            db::SearchIndex::columns(db::SearchTable::Customers),
+                                            query);
     QVariantList params{afterRow, throughRow};
     params.append(match.params);
     params.append(limit);
@@ -115,7 +123,8 @@ QList<std::pair<qint64, Customer>> CustomerRepository::searchStretch(const QStri
 
 bool CustomerRepository::isIndexedSearch(const QString& query) const {
     const db::SearchIndex* index = m_database.searchIndex();
-    return index != nullptr && index->candidates(db::SearchTable::Customers, query).has_value();
+    return index != nullptr &&
+           index->candidates(db::SearchTable::Customers, query, DenseMatches).has_value();
 }
 
 qint64 CustomerRepository::lastRow() const {

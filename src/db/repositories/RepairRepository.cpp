@@ -18,6 +18,10 @@ namespace kelvaro {
 
 namespace {
 
+// A text the search index finds in this many repairs (or devices) or more is matched row by
+// row, newest first: the first page then comes after a few hundred rows.
+constexpr int DenseMatches = 2000;
+
 using repo::optionalText;
 using repo::textOrNull;
 
@@ -447,7 +451,7 @@ void RepairRepository::loadRelated(QList<Repair>& repairs) const {
     }
 }
 
-db::SearchCondition RepairRepository::searchCondition(const QString& query) const {
+db::SearchCondition RepairRepository::searchCondition(const QString& query, bool& dense) const {
     using db::SearchIndex;
     using db::SearchTable;
     db::Database& db = m_database.getDatabase();
@@ -463,10 +467,15 @@ db::SearchCondition RepairRepository::searchCondition(const QString& query) cons
                               own.params};
     match.params.append(device.params);
     const SearchIndex* index = m_database.searchIndex();
-    const auto repairs = index ? index->candidates(SearchTable::Repairs, query) : std::nullopt;
+    if (index == nullptr || !index->isReady(SearchTable::Repairs) ||
+        !index->isReady(SearchTable::RepairDevices) || !SearchIndex::isIndexable(query)) {
+        return match;
+    }
+    const auto repairs = index->candidates(SearchTable::Repairs, query, DenseMatches);
     const auto devices =
-        index ? index->candidates(SearchTable::RepairDevices, query) : std::nullopt;
+        repairs ? index->candidates(SearchTable::RepairDevices, query, DenseMatches) : std::nullopt;
     if (!repairs || !devices) {
+        dense = true;
         return match;
     }
     db::SearchCondition narrowed{
@@ -481,6 +490,7 @@ db::SearchCondition RepairRepository::searchCondition(const QString& query) cons
 }
 
 QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit, int offset) const {
+    bool dense = false; // the search index finds the text in most repairs
     QStringList conditions;
     QVariantList params;
     if (filters.status) {
@@ -492,7 +502,7 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
         params.append(*filters.customerId);
     }
     if (filters.search && !filters.search->isEmpty()) {
-        const db::SearchCondition match = searchCondition(*filters.search);
+        const db::SearchCondition match = searchCondition(*filters.search, dense);
         conditions.append(match.sql);
         params.append(match.params);
     }
@@ -500,10 +510,11 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
-    // Without a search, walking the created_at index stops after `limit` rows. A search can
-    // match few rows or none, and walking the index then visits every row in index order; one
-    // pass over the table with a top-N sort is several times faster.
-    sql += filters.search && !filters.search->isEmpty()
+    // Without a search, walking the created_at index stops after `limit` rows; so it does for a
+    // text found almost everywhere (dense). A search can match few rows or none, and walking the
+    // index then visits every row in index order; one pass over the table with a top-N sort is
+    // several times faster, and sorting the few rows the search index names faster still.
+    sql += filters.search && !filters.search->isEmpty() && !dense
                ? QStringLiteral(" ORDER BY +created_at DESC LIMIT ? OFFSET ?")
                : QStringLiteral(" ORDER BY created_at DESC LIMIT ? OFFSET ?");
     params << limit << offset;

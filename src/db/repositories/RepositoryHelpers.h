@@ -96,8 +96,8 @@ inline bool flag(const QVariant& value) {
 // column contains `query`, folded (db/SearchIndex.h).
 inline db::SearchCondition textSearch(db::LocalDatabase& database, db::Database& db,
                                       db::SearchTable table, const QString& alias,
-                                      const QString& query) {
-    return db::SearchIndex::contains(db, database.searchIndex(), table, alias, query);
+                                      const QString& query, int denseAt = 0) {
+    return db::SearchIndex::contains(db, database.searchIndex(), table, alias, query, denseAt);
 }
 
 // The LIKE pattern of a "contains" search. The typed text is always bound, never spliced

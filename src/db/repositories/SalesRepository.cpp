@@ -142,6 +142,10 @@ QString requireDate(const QString& date) {
     return date;
 }
 
+// A text the search index finds in this many sales or more is matched row by row along the
+// days' index: a page of them then comes after a few hundred rows.
+constexpr int DenseMatches = 2000;
+
 // The WHERE clause of a history filter and its bound values. The days are a range on the text
 // timestamps so the created_at index serves it; the text is a typed search (db/SearchIndex.h).
 std::pair<QString, QVariantList> filterClause(const SalesFilter& filter,
@@ -155,7 +159,7 @@ std::pair<QString, QVariantList> filterClause(const SalesFilter& filter,
     if (!filter.search.isEmpty()) {
         const db::SearchCondition match =
             repository::textSearch(database, database.getDatabase(), db::SearchTable::Sales,
-                                   QStringLiteral("sales"), filter.search);
+                                   QStringLiteral("sales"), filter.search, DenseMatches);
         where += QStringLiteral(" AND ") + match.sql;
         params.append(match.params);
     }
