@@ -451,7 +451,7 @@ void RepairRepository::loadRelated(QList<Repair>& repairs) const {
     }
 }
 
-db::SearchCondition RepairRepository::searchCondition(const QString& query, bool& dense) const {
+db::SearchCondition RepairRepository::searchCondition(const QString& query) const {
     using db::SearchIndex;
     using db::SearchTable;
     db::Database& db = m_database.getDatabase();
@@ -475,8 +475,7 @@ db::SearchCondition RepairRepository::searchCondition(const QString& query, bool
     const auto devices =
         repairs ? index->candidates(SearchTable::RepairDevices, query, DenseMatches) : std::nullopt;
     if (!repairs || !devices) {
-        dense = true;
-        return match;
+        return match; // found almost everywhere: the scan is no slower
     }
     db::SearchCondition narrowed{
         QStringLiteral("r.rowid IN (") + repairs->sql +
@@ -490,7 +489,6 @@ db::SearchCondition RepairRepository::searchCondition(const QString& query, bool
 }
 
 QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit, int offset) const {
-    bool dense = false; // the search index finds the text in most repairs
     QStringList conditions;
     QVariantList params;
     if (filters.status) {
@@ -502,7 +500,7 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
         params.append(*filters.customerId);
     }
     if (filters.search && !filters.search->isEmpty()) {
-        const db::SearchCondition match = searchCondition(*filters.search, dense);
+        const db::SearchCondition match = searchCondition(*filters.search);
         conditions.append(match.sql);
         params.append(match.params);
     }
@@ -510,11 +508,12 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
-    // Without a search, walking the created_at index stops after `limit` rows; so it does for a
-    // text found almost everywhere (dense). A search can match few rows or none, and walking the
-    // index then visits every row in index order; one pass over the table with a top-N sort is
-    // several times faster, and sorting the few rows the search index names faster still.
-    sql += filters.search && !filters.search->isEmpty() && !dense
+    // Without a search, walking the created_at index stops after `limit` rows. A search can
+    // match few rows or none, and walking the index then visits every row in index order; one
+    // pass over the table with a top-N sort is several times faster, and sorting the few rows
+    // the search index names faster still. A text the index finds almost everywhere
+    // may still match only old repairs: it scans too.
+    sql += filters.search && !filters.search->isEmpty()
                ? QStringLiteral(" ORDER BY +created_at DESC LIMIT ? OFFSET ?")
                : QStringLiteral(" ORDER BY created_at DESC LIMIT ? OFFSET ?");
     params << limit << offset;

@@ -70,8 +70,7 @@ public:
     DashboardStats getDashboardStats() const;
 
 private:
-    // `dense` is set when the index finds the text in so many rows that it does not serve it.
-    db::SearchCondition searchCondition(const QString& query, bool& dense) const;
+    db::SearchCondition searchCondition(const QString& query) const;
     void loadRelated(QList<Repair>& repairs) const;
     void moveToWaitingForParts(const Repair& repair, const QString& note, const QString& now);
     qint64 pointsFor(double amount) const;
