@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using namespace kelvaro;
@@ -60,7 +61,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     db::LocalDatabase local(nullptr, root);
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    }
+    QElapsedTimer opening;
+    opening.start();
     settle(local.initDatabase());
+    const double openMs = msSince(opening);
+    // The search index is built after opening, a few milliseconds per pass of the event loop.
+    (void)QTest::qWaitFor([&] { return local.isSearchIndexed(); }, 600000);
+    std::printf("opened in %.0f ms; search index built %.0f ms later\n", openMs,
+                msSince(opening) - openMs);
     std::printf("%d customers, %d products (pictures of %d bytes), image %.1f MB, %d runs each\n",
                 shape.customers, shape.products, shape.pictureBytes,
                 double(imageSize(local.getDatabase())) / 1e6, runs);

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using namespace kelvaro;
@@ -47,8 +48,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    }
     db::LocalDatabase local(nullptr, root);
+    QElapsedTimer opening;
+    opening.start();
     settle(local.initDatabase());
+    const double openMs = msSince(opening);
+    // The search index is built after opening, a few milliseconds per pass of the event loop.
+    (void)QTest::qWaitFor([&] { return local.isSearchIndexed(); }, 600000);
+    std::printf("opened in %.0f ms; search index built %.0f ms later\n", openMs,
+                msSince(opening) - openMs);
     db::Database& db = local.getDatabase();
     std::printf("%d repairs, %d sales, %d customers, image %.1f MB, %d runs each\n", shape.repairs,
                 shape.sales, shape.customers, double(imageSize(db)) / 1e6, runs);
@@ -93,6 +105,38 @@ int main(int argc, char** argv) {
     const QString searchSql = QStringLiteral(
         "SELECT * FROM repairs WHERE (tracking_id LIKE '%%1%' OR customer_name LIKE '%%1%' OR "
         "contact_number LIKE '%%1%') ORDER BY +created_at DESC LIMIT 50 OFFSET 0");
+    const QString deviceSearchSql = QStringLiteral(
+        "SELECT * FROM repairs r WHERE (tracking_id LIKE '%%1%' OR customer_name LIKE '%%1%' OR "
+        "contact_number LIKE '%%1%' OR EXISTS (SELECT 1 FROM repair_devices d WHERE d.repair_id "
+        "= r.id AND (d.brand LIKE '%%1%' OR d.device_name LIKE '%%1%' OR d.serial_number LIKE "
+        "'%%1%'))) ORDER BY +created_at DESC LIMIT 50 OFFSET 0");
+    const QString firstDay = db.scalar(QStringLiteral("SELECT substr(min(created_at), 1, 10) "
+                                                      "FROM sales"))
+                                 .toString();
+    const QString lastDay = db.scalar(QStringLiteral("SELECT substr(max(created_at), 1, 10) "
+                                                     "FROM sales"))
+                                .toString();
+    const QString historySql =
+        QStringLiteral("SELECT * FROM sales WHERE created_at >= '%1' AND created_at < '9999' AND "
+                       "(transaction_id LIKE '%%2%' OR customer_name LIKE '%%2%') ORDER BY "
+                       "created_at DESC, rowid DESC LIMIT 50")
+            .arg(firstDay);
+    const auto history = [&](const QString& text) {
+        SalesFilter filter;
+        filter.startDate = firstDay;
+        filter.endDate = lastDay;
+        filter.search = text;
+        return sales.findFiltered(filter, 50, 0).size();
+    };
+    const QString someSerial =
+        db.scalar(QStringLiteral("SELECT substr(serial_number, 1, 7) FROM repair_devices WHERE "
+                                 "rowid = ?"),
+                  {shape.repairs / 2})
+            .toString();
+    const QString someTransaction =
+        db.scalar(QStringLiteral("SELECT substr(transaction_id, 5) FROM sales WHERE rowid = ?"),
+                  {shape.sales / 2})
+            .toString();
     const QString dayLines =
         QStringLiteral(
             " FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE s.created_at >= '%1' AND "
@@ -109,6 +153,16 @@ int main(int argc, char** argv) {
          [&] { return repairs.findAll(search(QStringLiteral("rep-2601"))).size(); }},
         {"findAll, search no match", searchSql.arg(QStringLiteral("zzqx")),
          [&] { return repairs.findAll(search(QStringLiteral("zzqx"))).size(); }},
+        {"findAll, serial number (7 characters)", deviceSearchSql.arg(someSerial),
+         [&] { return repairs.findAll(search(someSerial)).size(); }},
+        {"  the device search beside: 'amel'", deviceSearchSql.arg(QStringLiteral("amel")),
+         [&] { return repairs.findAll(search(QStringLiteral("amel"))).size(); }},
+        {"sales history, name 'amel', all days", historySql.arg(QStringLiteral("amel")),
+         [&] { return history(QStringLiteral("amel")); }},
+        {"sales history, transaction number", historySql.arg(someTransaction),
+         [&] { return history(someTransaction); }},
+        {"sales history, no match", historySql.arg(QStringLiteral("zzqx")),
+         [&] { return history(QStringLiteral("zzqx")); }},
         {"findAll, status 'Completed'",
          filtered.arg(QStringLiteral("status"), QStringLiteral("Completed")),
          [&] { return repairs.findAll(withStatus(QStringLiteral("Completed"))).size(); }},

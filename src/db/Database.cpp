@@ -240,6 +240,18 @@ void Database::defineAggregate(const char* name, int arguments, Function step, v
     m_functions.insert(QByteArray(name));
 }
 
+void Database::defineFunction(const char* name, int arguments, Function function) {
+    if (m_functions.contains(QByteArray(name))) {
+        return;
+    }
+    if (sqlite3_create_function_v2(m_db, name, arguments,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   function, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail(m_db);
+    }
+    m_functions.insert(QByteArray(name));
+}
+
 Cursor Database::cursor(const QString& sql, const QVariantList& params) {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;

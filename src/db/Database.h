@@ -113,6 +113,10 @@ public:
     // engine one call per row where a function inside COUNT() costs two. `data` is what `step`
     // gets from sqlite3_user_data(). Throws DbError on a failure.
     void defineAggregate(const char* name, int arguments, Function step, void* data);
+    // Defines a pure scalar function (same arguments, same value; no side effects) for this
+    // connection, the first time it is asked for. Being harmless, it may also be called from
+    // this connection's temporary triggers. `arguments` -1 takes any number.
+    void defineFunction(const char* name, int arguments, Function function);
 
     // The schema version stored in schema_version, 0 when the table is missing or empty.
     int schemaVersion();

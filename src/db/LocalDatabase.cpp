@@ -5,6 +5,7 @@
 #include "db/JsonExport.h"
 #include "db/LineTimes.h"
 #include "db/Migrations.h"
+#include "db/SearchIndex.h"
 #include "db/Transaction.h"
 #include "utils/AtomicFile.h"
 #include "utils/Identifiers.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPromise>
 #include <QStandardPaths>
@@ -92,6 +94,13 @@ QByteArray prepareImport(const QString& filePath, Progress* progress) {
     if (active > 0) {
         throw DbError(QStringLiteral("The database file contains triggers or views"));
     }
+    // The program stores no virtual table (its search index lives beside the image, built
+    // afresh): one in a file is someone else's code to run on the next open.
+    if (db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                                  "sql LIKE 'CREATE VIRTUAL%'"))
+            .toLongLong() > 0) {
+        throw DbError(QStringLiteral("The database file contains virtual tables"));
+    }
     const int version = db->schemaVersion();
     qInfo("Imported database schema version: %d", version);
     if (version < SCHEMA_VERSION) {
@@ -126,6 +135,7 @@ LocalDatabase::LocalDatabase(SettingsStore* settings, QString storeRoot, QObject
     m_lastSave = ready();
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &LocalDatabase::retrySave);
+    connect(&m_searchBuild, &QTimer::timeout, this, &LocalDatabase::buildSearchIndex);
     connect(&m_autoSave, &QTimer::timeout, this, [this] {
         if (!m_db || !isDirty()) {
             return;
@@ -136,6 +146,55 @@ LocalDatabase::LocalDatabase(SettingsStore* settings, QString storeRoot, QObject
                 qWarning("Auto-save failed: %s", qPrintable(e.message()));
             });
     });
+}
+
+void LocalDatabase::startSearchIndex() {
+    m_searchBuild.stop();
+    m_search.reset();
+    if (!m_db) {
+        return;
+    }
+    try {
+        m_search = std::make_unique<SearchIndex>(*m_db);
+        m_searchRows = 500;
+        m_searchBuild.start(0);
+    } catch (const DbError& e) {
+        // Searches still answer, by scanning.
+        qWarning("Search index unavailable: %s", qPrintable(e.message()));
+        m_search.reset();
+    }
+}
+
+void LocalDatabase::buildSearchIndex() {
+    if (!m_db || !m_search) {
+        m_searchBuild.stop();
+        return;
+    }
+    if (sqlite3_get_autocommit(m_db->handle()) == 0) {
+        return; // a write is under way: the next turn
+    }
+    // Each turn holds the interface thread a few milliseconds, whatever the rows cost.
+    constexpr qint64 TurnMs = 6;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        if (!m_search->buildStep(m_searchRows)) {
+            m_searchBuild.stop();
+            qInfo("Search index built");
+            return;
+        }
+    } catch (const DbError& e) {
+        qWarning("Search index build failed: %s", qPrintable(e.message()));
+        m_searchBuild.stop();
+        m_search.reset();
+        return;
+    }
+    const qint64 elapsed = std::max<qint64>(timer.elapsed(), 1);
+    m_searchRows = int(std::clamp<qint64>(m_searchRows * TurnMs / elapsed, 100, 20000));
+}
+
+bool LocalDatabase::isSearchIndexed() const {
+    return m_search != nullptr && m_search->isComplete();
 }
 
 LocalDatabase::~LocalDatabase() {
@@ -216,6 +275,8 @@ QFuture<void> LocalDatabase::initDatabase() {
     m_opening = promise->future();
     auto fail = [this, promise](const DbError& e) {
         m_opening.reset();
+        m_searchBuild.stop();
+        m_search.reset();
         m_db.reset();
         endSession();
         promise->setException(std::make_exception_ptr(e));
@@ -245,6 +306,7 @@ QFuture<void> LocalDatabase::initDatabase() {
                       }
                       m_db = std::move(db);
                       startSession();
+                      startSearchIndex();
                       if (!migrate) {
                           m_opening.reset();
                           startAutoSave();
@@ -408,6 +470,8 @@ void LocalDatabase::saveSucceeded() {
 QFuture<void> LocalDatabase::resetDatabase() {
     m_autoSave.stop();
     endSession();
+    m_searchBuild.stop();
+    m_search.reset();
     m_db.reset();
     m_opening.reset();
     m_engineLoaded = false;
@@ -518,8 +582,11 @@ QFuture<void> LocalDatabase::importDatabase(const QString& filePath, ProgressPtr
                             [this, promise, image, generation, progress] {
                                 m_generation = generation;
                                 endSession();
+                                m_searchBuild.stop();
+                                m_search.reset();
                                 m_db = Database::openImage(image);
                                 startSession();
+                                startSearchIndex();
                                 m_opening.reset();
                                 m_needFullImage = false;
                                 m_savedSequence = m_dirtySequence;

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include "db/SearchIndex.h"
 #include "records/Progress.h"
 #include <QDateTime>
 
@@ -88,6 +89,12 @@ public:
     // Blocks until the started saves have reached the disk, at most `msecs`.
     bool waitForPendingSaves(int msecs = 10000);
 
+    // The typed searches' index of the open database (db/SearchIndex.h), built a few
+    // milliseconds at a time once the database is open; null when the engine cannot keep one.
+    const SearchIndex* searchIndex() const { return m_search.get(); }
+    // Whether every table's index is built, so no search scans any more.
+    bool isSearchIndexed() const;
+
     void setAutoSaveInterval(int msecs);
     QString storeRoot() const;
 
@@ -108,6 +115,8 @@ private:
     QFuture<QByteArray> snapshotImage();
     void saveFailed(const QString& reason);
     void saveSucceeded();
+    void startSearchIndex();
+    void buildSearchIndex();
 
     SettingsStore* m_settings;
     std::shared_ptr<BlobStore> m_store;
@@ -118,6 +127,9 @@ private:
     QString m_saveFailure;
     QFuture<void> m_lastSave;
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<SearchIndex> m_search; // refers to m_db: declared after it, gone before it
+    QTimer m_searchBuild;
+    int m_searchRows = 500;
     sqlite3_session* m_session = nullptr;
     std::optional<QFuture<void>> m_opening;
     bool m_engineLoaded = false;

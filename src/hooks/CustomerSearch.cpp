@@ -47,9 +47,12 @@ void CustomerSearch::step(quint64 generation) {
         CustomerRepository customers(m_database);
         if (m_lastRow < 0) {
             m_lastRow = customers.lastRow();
+            m_indexed = m_fixedRows == 0 && customers.isIndexedSearch(m_text);
         }
-        const qint64 through = std::min(m_lastRow, m_afterRow + rows);
-        for (auto& [row, customer] : customers.searchStretch(m_text, m_afterRow, through, Limit)) {
+        // With the index the whole table costs what one stretch does: one step answers.
+        const qint64 through = m_indexed ? m_lastRow : std::min(m_lastRow, m_afterRow + rows);
+        for (auto& [row, customer] :
+             customers.searchStretch(m_text, m_afterRow, through, Limit, m_indexed)) {
             m_best.append({customer.customer_name.toUtf8(), row, toAppCustomer(customer)});
         }
         m_afterRow = through;

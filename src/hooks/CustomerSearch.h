@@ -17,7 +17,8 @@ namespace kelvaro::hooks {
 // The customer search of a picker over a large register, off the interface thread's critical
 // path: the matches of CustomerRepository::search (name, phone, e-mail or WhatsApp number
 // containing the text; the first 20 by name), read one stretch of the table per pass of the event
-// loop, each stretch sized to stay near a few milliseconds. Only the latest search runs: a new
+// loop, each stretch sized to stay near a few milliseconds; a text the search index serves
+// (db/SearchIndex.h) is answered in one step. Only the latest search runs: a new
 // one (or cancel) stops the one under way, whose answer is never delivered, so an answer always
 // belongs to the text last asked for.
 class CustomerSearch : public QObject {
@@ -52,6 +53,7 @@ private:
     qint64 m_lastRow = 0;
     int m_rows = 2048;
     int m_fixedRows = 0;
+    bool m_indexed = false; // the search index answers the current text
     // The best matches so far: name as the engine orders it (UTF-8 bytes), row, customer.
     struct Match {
         QByteArray key;

@@ -69,7 +69,8 @@ private slots:
         QTest::newRow("WhatsApp number") << "98 777" << 1;
         QTest::newRow("names by their bytes") << "i" << 20;
         QTest::newRow("inactive customers left out") << "zied" << 0;
-        QTest::newRow("typed wildcard") << "a_i" << 3;
+        QTest::newRow("typed underscore matches itself") << "a_i" << 0;
+        QTest::newRow("accents aside") << "EMILE" << 1;
         QTest::newRow("nothing") << "zzqx" << 0;
     }
     void answersAsTheSingleStatement() {

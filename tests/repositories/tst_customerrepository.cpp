@@ -60,9 +60,10 @@ private slots:
         QTest::newRow("part of an e-mail") << "@mail.tn" << QStringList{"Karim Trabelsi"};
         QTest::newRow("part of a WhatsApp number") << "765" << QStringList{"Amira Ben Salah"};
         QTest::newRow("ordered by name") << "ami" << QStringList{"Amira Ben Salah", "amine 100%"};
-        QTest::newRow("underscore is a wildcard") << "k_t" << QStringList{"Karim Trabelsi"};
-        QTest::newRow("percent is a wildcard")
-            << "m%r" << QStringList{"Amira Ben Salah", "Karim Trabelsi"};
+        QTest::newRow("underscore matches itself") << "k_t" << QStringList{"Karim Trabelsi"};
+        QTest::newRow("underscore is no wildcard") << "m_r" << QStringList{};
+        QTest::newRow("percent matches itself") << "0%" << QStringList{"amine 100%"};
+        QTest::newRow("percent is no wildcard") << "m%r" << QStringList{};
         QTest::newRow("quotes are plain text") << "' OR 1=1 --" << QStringList{};
         QTest::newRow("no match") << "zzz" << QStringList{};
     }

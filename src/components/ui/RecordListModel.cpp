@@ -1,5 +1,7 @@
 #include "components/ui/RecordListModel.h"
 
+#include "utils/TextFold.h"
+
 #include <QFutureWatcher>
 #include <QJsonValue>
 #include <QPromise>
@@ -13,16 +15,6 @@ namespace kelvaro::ui {
 namespace {
 
 constexpr QChar FieldSeparator(0x1f); // keeps words of two fields from joining into a match
-constexpr QChar Tatweel(0x0640);      // Arabic stretching, never part of what one types
-
-bool isAscii(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
 
 QString textOf(const QJsonValue& value) {
     return value.isString() ? value.toString() : value.toVariant().toString();
@@ -34,20 +26,7 @@ RecordListModel::RecordListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
 QString RecordListModel::fold(const QString& text) {
-    if (isAscii(text)) {
-        return text.toLower(); // most catalogue text: no marks to drop
-    }
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        const QChar::Category category = c.category();
-        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_Enclosing &&
-            c != Tatweel) {
-            folded.append(c.toLower());
-        }
-    }
-    return folded;
+    return foldText(text);
 }
 
 QStringList RecordListModel::foldedTexts(const QList<QJsonObject>& records,

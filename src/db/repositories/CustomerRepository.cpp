@@ -9,6 +9,10 @@ using namespace repository;
 
 namespace {
 
+// A text found in this many customers or more is answered by a scan: reading the index for
+// most of the register costs more than reading the register.
+constexpr int DenseMatches = 10000;
+
 const QString NameRequired = QStringLiteral("Customer name is required");
 
 QList<Customer> toCustomers(const QList<QVariantMap>& rows) {
@@ -78,27 +82,36 @@ QList<Customer> CustomerRepository::findAll(int limit, int offset) const {
 }
 
 QList<Customer> CustomerRepository::search(const QString& query, int limit) const {
-    const QString pattern = containsPattern(query);
-    return toCustomers(m_database.getDatabase().select(
-        QStringLiteral("SELECT * FROM customers WHERE is_active = 1 AND "
-                       "(customer_name LIKE ? OR mobile_no LIKE ? OR email_id LIKE ? "
-                       "OR whatsapp_number LIKE ?) "
-                       "ORDER BY customer_name ASC LIMIT ?"),
-        {pattern, pattern, pattern, pattern, limit}));
+    db::Database& db = m_database.getDatabase();
+    const db::SearchCondition match = textSearch(m_database, db, db::SearchTable::Customers,
+                                                 QStringLiteral("c"), query, DenseMatches);
+    QVariantList params = match.params;
+    params.append(limit);
+    return toCustomers(
+        db.select(QStringLiteral("SELECT * FROM customers AS c WHERE is_active = 1 AND ") +
+                      match.sql + QStringLiteral(" ORDER BY customer_name ASC LIMIT ?"),
+                  params));
 }
 
 QList<std::pair<qint64, Customer>> CustomerRepository::searchStretch(const QString& query,
                                                                      qint64 afterRow,
-                                                                     qint64 throughRow,
-                                                                     int limit) const {
-    const QString pattern = containsPattern(query);
-    const QList<QVariantMap> rows = m_database.getDatabase().select(
-        QStringLiteral("SELECT rowid AS row_number, * FROM customers "
-                       "WHERE rowid > ? AND rowid <= ? AND is_active = 1 AND "
-                       "(customer_name LIKE ? OR mobile_no LIKE ? OR email_id LIKE ? "
-                       "OR whatsapp_number LIKE ?) "
-                       "ORDER BY customer_name ASC, rowid ASC LIMIT ?"),
-        {afterRow, throughRow, pattern, pattern, pattern, pattern, limit});
+                                                                     qint64 throughRow, int limit,
+                                                                     bool indexed) const {
+    db::Database& db = m_database.getDatabase();
+    const db::SearchCondition match =
+        indexed
+            ? textSearch(m_database, db, db::SearchTable::Customers, QStringLiteral("c"), query)
+            : db::SearchIndex::containsScan(db, QStringLiteral("c"),
+                                            db::SearchIndex::columns(db::SearchTable::Customers),
+                                            query);
+    QVariantList params{afterRow, throughRow};
+    params.append(match.params);
+    params.append(limit);
+    const QList<QVariantMap> rows = db.select(
+        QStringLiteral("SELECT c.rowid AS row_number, * FROM customers AS c "
+                       "WHERE c.rowid > ? AND c.rowid <= ? AND is_active = 1 AND ") +
+            match.sql + QStringLiteral(" ORDER BY customer_name ASC, c.rowid ASC LIMIT ?"),
+        params);
     QList<std::pair<qint64, Customer>> found;
     found.reserve(rows.size());
     for (const QVariantMap& row : rows) {
@@ -106,6 +119,12 @@ QList<std::pair<qint64, Customer>> CustomerRepository::searchStretch(const QStri
             {row.value(QStringLiteral("row_number")).toLongLong(), Customer::fromRow(row)});
     }
     return found;
+}
+
+bool CustomerRepository::isIndexedSearch(const QString& query) const {
+    const db::SearchIndex* index = m_database.searchIndex();
+    return index != nullptr &&
+           index->candidates(db::SearchTable::Customers, query, DenseMatches).has_value();
 }
 
 qint64 CustomerRepository::lastRow() const {

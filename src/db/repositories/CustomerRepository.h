@@ -30,15 +30,19 @@ public:
     std::optional<Customer> findByPhone(const QString& phone) const;
     // Active customers, newest first.
     QList<Customer> findAll(int limit = DefaultListLimit, int offset = 0) const;
-    // Active customers whose name, phone, e-mail or WhatsApp number contains `query` (SQL LIKE:
-    // ASCII letters match in any case, `%` and `_` are wildcards), ordered by name.
+    // Active customers whose name, phone, e-mail or WhatsApp number contains `query` in any
+    // case, accents and vowel marks aside (`%` and `_` are plain characters), ordered by name.
     QList<Customer> search(const QString& query, int limit = DefaultSearchLimit) const;
     // `search` over one stretch of the table, rows (afterRow, throughRow] in storage order: its
     // first `limit` matches by name, each with its row number. A search of a large register
-    // runs stretch by stretch (hooks::CustomerSearch), each short.
+    // runs stretch by stretch (hooks::CustomerSearch), each short; `indexed` (when
+    // isIndexedSearch) reads the search index instead of the stretch's rows.
     QList<std::pair<qint64, Customer>> searchStretch(const QString& query, qint64 afterRow,
                                                      qint64 throughRow,
-                                                     int limit = DefaultSearchLimit) const;
+                                                     int limit = DefaultSearchLimit,
+                                                     bool indexed = false) const;
+    // Whether the search index answers `query` (else search() scans the table).
+    bool isIndexedSearch(const QString& query) const;
     // The highest row number in use (0 for an empty register).
     qint64 lastRow() const;
     // Writes the fields present; resolves to nullopt when no customer has that id.

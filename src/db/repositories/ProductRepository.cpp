@@ -168,11 +168,13 @@ std::optional<Product> ProductRepository::findBySku(const QString& sku) const {
 }
 
 QList<Product> ProductRepository::search(const QString& query, Pictures pictures) const {
-    const QString pattern = containsPattern(query);
-    return selectProducts(m_database.getDatabase(),
-                          QStringLiteral("WHERE p.is_active = 1 AND (p.name LIKE ? OR p.sku LIKE ? "
-                                         "OR p.description LIKE ?) ORDER BY p.name"),
-                          {pattern, pattern, pattern}, pictures);
+    db::Database& db = m_database.getDatabase();
+    const db::SearchCondition match =
+        textSearch(m_database, db, db::SearchTable::Products, QStringLiteral("p"), query);
+    return selectProducts(db,
+                          QStringLiteral("WHERE p.is_active = 1 AND ") + match.sql +
+                              QStringLiteral(" ORDER BY p.name"),
+                          match.params, pictures);
 }
 
 QFuture<std::optional<Product>> ProductRepository::update(const QString& id,

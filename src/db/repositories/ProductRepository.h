@@ -57,8 +57,8 @@ public:
     // The product's picture alone (an image data address), or nullopt.
     std::optional<QString> findPicture(const QString& id) const;
     std::optional<Product> findBySku(const QString& sku) const;
-    // Active products whose name, SKU or description contains `query` (LIKE; `%` and `_` are
-    // wildcards), ordered by name.
+    // Active products whose name, SKU or description contains `query` in any case, accents and
+    // vowel marks aside (`%` and `_` are plain characters), ordered by name.
     QList<Product> search(const QString& query, Pictures pictures = Pictures::Included) const;
     // Writes the fields present, with the checks of create(). A stock already below zero
     // (after a sale of more than was on hand) may be saved back unchanged. Resolves to

@@ -18,6 +18,10 @@ namespace kelvaro {
 
 namespace {
 
+// A text the search index finds in this many repairs (or devices) or more is matched row by
+// row, newest first: the first page then comes after a few hundred rows.
+constexpr int DenseMatches = 2000;
+
 using repo::optionalText;
 using repo::textOrNull;
 
@@ -455,6 +459,43 @@ void RepairRepository::loadRelated(QList<Repair>& repairs) const {
     }
 }
 
+db::SearchCondition RepairRepository::searchCondition(const QString& query) const {
+    using db::SearchIndex;
+    using db::SearchTable;
+    db::Database& db = m_database.getDatabase();
+    // A repair matches on its own columns or on one of its devices'.
+    const db::SearchCondition own = SearchIndex::containsScan(
+        db, QStringLiteral("r"), SearchIndex::columns(SearchTable::Repairs), query);
+    const db::SearchCondition device = SearchIndex::containsScan(
+        db, QStringLiteral("d"), SearchIndex::columns(SearchTable::RepairDevices), query);
+    db::SearchCondition match{QStringLiteral("(") + own.sql +
+                                  QStringLiteral(" OR EXISTS (SELECT 1 FROM repair_devices AS d "
+                                                 "WHERE d.repair_id = r.id AND ") +
+                                  device.sql + QStringLiteral("))"),
+                              own.params};
+    match.params.append(device.params);
+    const SearchIndex* index = m_database.searchIndex();
+    if (index == nullptr || !index->isReady(SearchTable::Repairs) ||
+        !index->isReady(SearchTable::RepairDevices) || !SearchIndex::isIndexable(query)) {
+        return match;
+    }
+    const auto repairs = index->candidates(SearchTable::Repairs, query, DenseMatches);
+    const auto devices =
+        repairs ? index->candidates(SearchTable::RepairDevices, query, DenseMatches) : std::nullopt;
+    if (!repairs || !devices) {
+        return match; // found almost everywhere: the scan is no slower
+    }
+    db::SearchCondition narrowed{
+        QStringLiteral("r.rowid IN (") + repairs->sql +
+            QStringLiteral(" UNION SELECT x.rowid FROM repair_devices AS y JOIN repairs AS x ON "
+                           "x.id = y.repair_id WHERE y.rowid IN (") +
+            devices->sql + QStringLiteral(")) AND ") + match.sql,
+        repairs->params};
+    narrowed.params.append(devices->params);
+    narrowed.params.append(match.params);
+    return narrowed;
+}
+
 QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit, int offset) const {
     QStringList conditions;
     QVariantList params;
@@ -467,18 +508,19 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
         params.append(*filters.customerId);
     }
     if (filters.search && !filters.search->isEmpty()) {
-        conditions.append(QStringLiteral(
-            "(tracking_id LIKE ? OR customer_name LIKE ? OR contact_number LIKE ?)"));
-        const QString pattern = QLatin1Char('%') + *filters.search + QLatin1Char('%');
-        params << pattern << pattern << pattern;
+        const db::SearchCondition match = searchCondition(*filters.search);
+        conditions.append(match.sql);
+        params.append(match.params);
     }
-    QString sql = QStringLiteral("SELECT * FROM repairs");
+    QString sql = QStringLiteral("SELECT * FROM repairs AS r");
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
     // Without a search, walking the created_at index stops after `limit` rows. A search can
     // match few rows or none, and walking the index then visits every row in index order; one
-    // pass over the table with a top-N sort is several times faster.
+    // pass over the table with a top-N sort is several times faster, and sorting the few rows
+    // the search index names faster still. A text the index finds almost everywhere
+    // may still match only old repairs: it scans too.
     sql += filters.search && !filters.search->isEmpty()
                ? QStringLiteral(" ORDER BY +created_at DESC LIMIT ? OFFSET ?")
                : QStringLiteral(" ORDER BY created_at DESC LIMIT ? OFFSET ?");

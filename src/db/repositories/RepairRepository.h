@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/SearchIndex.h"
 #include "records/Repair.h"
 
 #include <QDate>
@@ -37,8 +38,9 @@ public:
     std::optional<Repair> findById(const QString& id) const;
     std::optional<Repair> findByTrackingId(const QString& trackingId) const;
     Repair loadRelatedData(Repair repair) const;
-    // Newest first; `search` matches tracking id, customer name or phone (SQL LIKE, so `%` and
-    // `_` keep their wildcard meaning), each repair with its related lists.
+    // Newest first; `search` matches tracking id, customer name, phone or a device's brand,
+    // name or serial number (IMEI), in any case, accents and vowel marks aside (`%` and `_` are
+    // plain characters); each repair with its related lists.
     QList<Repair> findAll(const RepairFilters& filters = {}, int limit = 50, int offset = 0) const;
     // The `limit` newest repairs as the lists show them: one statement, no other child rows.
     QList<RepairSummary> findSummaries(int limit = 50) const;
@@ -77,6 +79,7 @@ public:
     DashboardStats getDashboardStats() const;
 
 private:
+    db::SearchCondition searchCondition(const QString& query) const;
     void loadRelated(QList<Repair>& repairs) const;
     void moveToWaitingForParts(const Repair& repair, const QString& note, const QString& now);
     qint64 pointsFor(double amount) const;

@@ -92,6 +92,14 @@ inline bool flag(const QVariant& value) {
     return !value.isNull() && value.toLongLong() == 1;
 }
 
+// The condition of a typed search on `table`, named `alias` in the statement: any searched
+// column contains `query`, folded (db/SearchIndex.h).
+inline db::SearchCondition textSearch(db::LocalDatabase& database, db::Database& db,
+                                      db::SearchTable table, const QString& alias,
+                                      const QString& query, int denseAt = 0) {
+    return db::SearchIndex::contains(db, database.searchIndex(), table, alias, query, denseAt);
+}
+
 // The LIKE pattern of a "contains" search. The typed text is always bound, never spliced
 // into the statement; `%` and `_` typed by the user stay wildcards.
 inline QString containsPattern(const QString& query) {

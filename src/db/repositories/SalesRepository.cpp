@@ -142,10 +142,14 @@ QString requireDate(const QString& date) {
     return date;
 }
 
+// A text the search index finds in this many sales or more is matched row by row along the
+// days' index: a page of them then comes after a few hundred rows.
+constexpr int DenseMatches = 2000;
+
 // The WHERE clause of a history filter and its bound values. The days are a range on the text
-// timestamps so the created_at index serves it; the text is matched with instr, so % and _
-// typed by the user are plain characters.
-std::pair<QString, QVariantList> filterClause(const SalesFilter& filter) {
+// timestamps so the created_at index serves it; the text is a typed search (db/SearchIndex.h).
+std::pair<QString, QVariantList> filterClause(const SalesFilter& filter,
+                                              db::LocalDatabase& database) {
     QString where = QStringLiteral(" WHERE created_at >= ? AND created_at < ?");
     QVariantList params{requireDate(filter.startDate), nextDay(filter.endDate)};
     if (!filter.paymentMethod.isEmpty()) {
@@ -153,11 +157,11 @@ std::pair<QString, QVariantList> filterClause(const SalesFilter& filter) {
         params.append(filter.paymentMethod);
     }
     if (!filter.search.isEmpty()) {
-        // lower() folds ASCII letters; the plain comparison keeps other scripts findable as typed.
-        where += QStringLiteral(" AND (instr(lower(transaction_id), lower(?)) > 0 OR "
-                                "instr(lower(COALESCE(customer_name, '')), lower(?)) > 0 OR "
-                                "instr(COALESCE(customer_name, ''), ?) > 0)");
-        params << filter.search << filter.search << filter.search;
+        const db::SearchCondition match =
+            repository::textSearch(database, database.getDatabase(), db::SearchTable::Sales,
+                                   QStringLiteral("sales"), filter.search, DenseMatches);
+        where += QStringLiteral(" AND ") + match.sql;
+        params.append(match.params);
     }
     return {where, params};
 }
@@ -521,7 +525,7 @@ DailySummary SalesRepository::getDailySummary(const QString& date) const {
 }
 
 SalesFigures SalesRepository::summarize(const SalesFilter& filter) const {
-    const auto [where, params] = filterClause(filter);
+    const auto [where, params] = filterClause(filter, m_database);
     const auto row = m_database.getDatabase().selectOne(
         QStringLiteral(
             "SELECT COUNT(*) AS n, COALESCE(SUM(total), 0) AS total, "
@@ -542,7 +546,7 @@ SalesFigures SalesRepository::summarize(const SalesFilter& filter) const {
 }
 
 QList<Sale> SalesRepository::findFiltered(const SalesFilter& filter, int limit, int offset) const {
-    auto [where, params] = filterClause(filter);
+    auto [where, params] = filterClause(filter, m_database);
     // The created_at index ends with the rowid, so this order is read straight off the index.
     const QString sql = QStringLiteral("SELECT ") + kSaleColumns + QStringLiteral(" FROM sales") +
                         where +
@@ -562,7 +566,7 @@ QList<Sale> SalesRepository::findFiltered(const SalesFilter& filter, int limit, 
 
 QList<Sale> SalesRepository::findFilteredAfter(const SalesFilter& filter, int limit,
                                                SalesCursor& cursor) const {
-    auto [where, params] = filterClause(filter);
+    auto [where, params] = filterClause(filter, m_database);
     if (cursor.rowid >= 0) {
         // Continue below the last row read: a bound the index serves, so each chunk costs its
         // own rows only (an OFFSET would walk every earlier row again).
