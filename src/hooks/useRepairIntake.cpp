@@ -108,13 +108,13 @@ CreateRepairData intakeRepairData(const NewRepairState& state, const QString& cu
         device.device_password = entry.devicePassword;
         data.devices.append(device);
         for (const InspectionItem& item : entry.inspectionItems) {
-            CreateInspectionItem check{item.item_name,
-                                       item.category,
-                                       item.status.isEmpty() ? QStringLiteral("Not Tested")
-                                                             : item.status,
-                                       item.is_defective,
-                                       item.is_mandatory,
-                                       item.notes};
+            CreateInspectionItem check;
+            check.item_name = item.item_name;
+            check.category = item.category;
+            check.status = item.status.isEmpty() ? QStringLiteral("Not Tested") : item.status;
+            check.is_defective = item.is_defective;
+            check.is_mandatory = item.is_mandatory;
+            check.notes = item.notes;
             check.device_index = index;
             data.device_inspection.append(check);
         }
