@@ -23,6 +23,7 @@
 #include "pages/repairs/RepairsLogic.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
+#include "i18n/Labels.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -178,7 +179,7 @@ void RepairDetailPage::build() {
     titles->addWidget(m_tracking, 0, Qt::AlignLeading);
     header->addLayout(titles, 1);
     m_pay = button(m_content, "repairPay", ui::ButtonKind::Primary);
-    setButtonText(m_pay, QStringLiteral("Payer"));
+    setButtonText(m_pay, i18n().t(QStringLiteral("repairScreen.pay")));
     connect(m_pay, &QPushButton::clicked, this, [this] { paymentModal()->openFor(m_repair); });
     header->addWidget(m_pay, 0, Qt::AlignVCenter);
     m_statusBadge = new ui::Badge(m_content);
@@ -212,7 +213,8 @@ void RepairDetailPage::build() {
     for (int i = 0; i < statuses.size(); ++i) {
         const QString status = statuses.at(i);
         auto* b = button(m_statusCard, "statusButton", ui::ButtonKind::Secondary);
-        setButtonText(b, status);
+        setButtonText(b, labels::status(status));
+        b->setProperty("status", status);
         connect(b, &QPushButton::clicked, this, [this, status] { changeStatus(status); });
         statusGrid->addWidget(b, i / 4, i % 4);
         m_statusButtons.append(b);
@@ -221,7 +223,7 @@ void RepairDetailPage::build() {
     main->addWidget(m_statusCard);
 
     // Services & Pièces.
-    m_servicesCard = new ui::Card(QStringLiteral("Services & Pièces"), m_content);
+    m_servicesCard = new ui::Card(i18n().t(QStringLiteral("repairScreen.servicesParts")), m_content);
     m_servicesCard->setObjectName(QStringLiteral("servicesCard"));
     m_serviceRows = new QVBoxLayout;
     m_serviceRows->setSpacing(0);
@@ -232,16 +234,16 @@ void RepairDetailPage::build() {
     auto* ordersLayout = new QVBoxLayout(m_ordersBlock);
     ordersLayout->setContentsMargins(12, 12, 12, 12);
     m_ordersTitle = label(m_ordersBlock, "", ui::TextRole::Strong);
-    m_ordersTitle->setText(QStringLiteral("Commandes Marketplace en cours"));
+    m_ordersTitle->setText(i18n().t(QStringLiteral("repairScreen.openOrders")));
     ordersLayout->addWidget(m_ordersTitle, 0, Qt::AlignLeading);
     m_orderRows = new QVBoxLayout;
     ordersLayout->addLayout(m_orderRows);
     m_servicesCard->body()->addWidget(m_ordersBlock);
     auto* adds = new QHBoxLayout;
     m_addService = button(m_servicesCard, "addPosService", ui::ButtonKind::Secondary);
-    setButtonText(m_addService, QStringLiteral("Ajouter Service POS"));
+    setButtonText(m_addService, i18n().t(QStringLiteral("repairScreen.addService")));
     m_addProduct = button(m_servicesCard, "addPosProduct", ui::ButtonKind::Secondary);
-    setButtonText(m_addProduct, QStringLiteral("Ajouter Produit POS"));
+    setButtonText(m_addProduct, i18n().t(QStringLiteral("repairScreen.addProduct")));
     connect(m_addService, &QPushButton::clicked, this,
             [this] { openPicker(int(repair::AddPosItemModal::Kind::Service)); });
     connect(m_addProduct, &QPushButton::clicked, this,
@@ -250,7 +252,7 @@ void RepairDetailPage::build() {
     adds->addWidget(m_addProduct);
     m_servicesCard->body()->addLayout(adds);
     m_sourcing = button(m_servicesCard, "openSourcing", ui::ButtonKind::Secondary);
-    setButtonText(m_sourcing, QStringLiteral("Sourcing Marketplace Gsm"));
+    setButtonText(m_sourcing, i18n().t(QStringLiteral("repairScreen.sourcing")));
     m_sourcing->setIcon(ui::symbols::icon(ui::symbols::Symbol::Store, ui::theme::Text, 16));
     connect(m_sourcing, &QPushButton::clicked, this, &RepairDetailPage::openSourcing);
     m_servicesCard->body()->addWidget(m_sourcing);
@@ -428,9 +430,9 @@ void RepairDetailPage::render() {
                                  {{QStringLiteral("id"), text(r, "tracking_id")}}));
     m_pay->setVisible(repair::owesMoney(r));
     const QString status = text(r, "status");
-    m_statusBadge->setText(status);
+    m_statusBadge->setText(labels::status(status));
     m_statusBadge->setTone(repairs::statusTone(status));
-    m_statusBadge->setAccessibleName(status);
+    m_statusBadge->setAccessibleName(labels::status(status));
     renderStatuses();
 
     m_customerName->setText(text(r, "customer_name"));
@@ -473,7 +475,7 @@ void RepairDetailPage::render() {
 void RepairDetailPage::renderStatuses() {
     const QString current = text(m_repair, "status");
     for (QPushButton* b : std::as_const(m_statusButtons)) {
-        const bool isCurrent = b->text() == current;
+        const bool isCurrent = b->property("status").toString() == current;
         ui::setButtonKind(b, isCurrent ? ui::ButtonKind::Primary : ui::ButtonKind::Secondary);
         b->setEnabled(!isCurrent && !m_savingStatus);
     }
@@ -491,7 +493,7 @@ void RepairDetailPage::renderLists() {
         layout->setContentsMargins(0, 2, 0, 2);
         const QString status = text(item, "status");
         auto* mark = new repair::StatusMark(repair::StatusMark::forInspection(status), row);
-        mark->setAccessibleName(status.isEmpty() ? QStringLiteral("Not Tested") : status);
+        mark->setAccessibleName(intake::inspectionStatusLabel(status));
         mark->setToolTip(mark->accessibleName());
         layout->addWidget(mark);
         auto* texts = new QVBoxLayout;
@@ -531,8 +533,9 @@ void RepairDetailPage::renderLists() {
         const QJsonObject product = value.toObject();
         m_serviceRows->addWidget(
             amountRow(m_servicesCard, text(product, "item_name"),
-                      QStringLiteral("Pièce POS/Marketplace (Qté: ") +
-                          QString::number(qint64(number(product, "quantity"))) + QLatin1Char(')'),
+                      i18n().t(QStringLiteral("repairScreen.partLine"),
+                               {{QStringLiteral("qty"),
+                                 QString::number(qint64(number(product, "quantity")))}}),
                       money::format(number(product, "amount")), "productRow"));
     }
 
@@ -559,7 +562,7 @@ void RepairDetailPage::renderLists() {
         texts->addWidget(statusLine, 0, Qt::AlignLeading);
         if (status != QLatin1String("Received") && status != QLatin1String("Cancelled")) {
             auto* waiting = label(row, "orderWaiting", ui::TextRole::Muted);
-            waiting->setText(QStringLiteral("En attente de réception"));
+            waiting->setText(i18n().t(QStringLiteral("repairScreen.awaitingReceipt")));
             texts->addWidget(waiting, 0, Qt::AlignLeading);
         }
         layout->addLayout(texts, 1);

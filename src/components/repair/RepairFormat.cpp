@@ -1,6 +1,7 @@
 #include "components/repair/RepairFormat.h"
 
 #include "db/repositories/RepositorySupport.h"
+#include "i18n/Labels.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -49,7 +50,7 @@ QString dateTimeText(const QString& isoTime) {
     if (!when.isValid()) {
         return {};
     }
-    return QLocale::c().toString(when.toLocalTime(), QStringLiteral("MMM d, yyyy, h:mm AP"));
+    return labels::dateTime(when, QLocale::ShortFormat);
 }
 
 } // namespace kelvaro::repair
