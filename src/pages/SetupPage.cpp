@@ -193,8 +193,7 @@ void SetupPage::retranslateUi() {
     m_welcomeTitle->setText(t.t(QStringLiteral("localAuth.setup.welcomeTitle"),
                                 QStringLiteral("Bienvenue sur Kelvaro")));
     m_welcomeText->setText(t.t(QStringLiteral("localAuth.setup.welcomeDescription"),
-                               QStringLiteral("Configurons votre application. Commencez par "
-                                              "créer un compte administrateur.")));
+                               QStringLiteral("Configurons votre application. Commencez par créer un compte administrateur.")));
     m_start->setText(
         t.t(QStringLiteral("localAuth.setup.startSetup"), QStringLiteral("Commencer")));
     m_adminTitle->setText(t.t(QStringLiteral("localAuth.setup.createAdmin"),
@@ -227,8 +226,7 @@ void SetupPage::retranslateUi() {
                                  QStringLiteral("Configuration terminée !")));
     m_completeText->setText(
         t.t(QStringLiteral("localAuth.setup.completeDescription"),
-            QStringLiteral("Votre compte administrateur a été créé. Vous pouvez maintenant "
-                           "accéder à l'application.")));
+            QStringLiteral("Votre compte administrateur a été créé. Vous pouvez maintenant accéder à l'application.")));
     m_goToApp->setText(
         t.t(QStringLiteral("localAuth.setup.goToApp"), QStringLiteral("Accéder à l'application")));
 }

@@ -56,8 +56,7 @@ QWidget* emptyState(QWidget* parent, QPushButton** repairsButton) {
         plainLabel(QStringLiteral("Aucune commande sourcing"), empty, ui::TextRole::SectionTitle);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    QLabel* text = plainLabel(QStringLiteral("Les pièces commandées depuis la Marketplace pour vos "
-                                             "réparations s'afficheront ici."),
+    QLabel* text = plainLabel(QStringLiteral("Les pièces commandées depuis la Marketplace pour vos réparations s'afficheront ici."),
                               empty, ui::TextRole::Muted);
     text->setAlignment(Qt::AlignHCenter);
     layout->addWidget(text);
