@@ -191,7 +191,7 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
     }
     titleRow->addStretch(1);
     headText->addLayout(titleRow);
-    const QString date = frenchLongDate(createdAt);
+    const QString date = longDate(createdAt);
     headText->addWidget(ui::textLabel(date.isEmpty() ? QStringLiteral("Date inconnue") : date, card,
                                       ui::TextRole::Muted));
     head->addLayout(headText, 1);
@@ -307,7 +307,7 @@ void MarketplaceOrdersPage::writeToVendor(const QJsonObject& order, bool reminde
     draft.orderNumber = orderNumber(id);
     // Every text that names the order carries exactly one "#".
     if (reminder) {
-        const QString date = frenchLongDate(order.value(QStringLiteral("createdAt")).toString());
+        const QString date = longDate(order.value(QStringLiteral("createdAt")).toString());
         draft.subject = QStringLiteral("Relance Commande ") + orderLabel(id);
         draft.type = QStringLiteral("DELIVERY_REMINDER");
         draft.body =
