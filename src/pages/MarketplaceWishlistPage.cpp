@@ -72,9 +72,9 @@ void MarketplaceWishlistPage::rebuild() {
     if (items.isEmpty()) {
         auto* empty = new ui::EmptyState(ui::symbols::Symbol::Inbox, content);
         empty->setObjectName(QStringLiteral("wishlistEmpty"));
-        empty->setTitle(QStringLiteral("Votre liste est vide"));
+        empty->setTitle(i18n().t(QStringLiteral("marketScreen.wishlistEmpty")));
         empty->setDescription(
-            QStringLiteral("Enregistrez des produits pour les retrouver facilement plus tard."));
+            i18n().t(QStringLiteral("marketScreen.wishlistLine")));
         column->addWidget(empty);
     }
     const QString remove =
@@ -124,7 +124,7 @@ void MarketplaceWishlistPage::rebuild() {
             connect(toCart, &QToolButton::clicked, this, [cart, line] {
                 if (cart != nullptr) {
                     cart->addItem(line);
-                    notify::success(QStringLiteral("Ajouté au panier"));
+                    notify::success(i18n().t(QStringLiteral("marketScreen.added")));
                 }
             });
             connect(drop, &QToolButton::clicked, this, [wishlist, id] {

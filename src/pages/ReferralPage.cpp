@@ -14,6 +14,7 @@
 #include "pages/TextAlignment.h"
 #include "pages/vendor/PortalLogic.h"
 #include "store/AuthStore.h"
+#include "i18n/I18n.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -157,9 +158,9 @@ void ReferralPage::build() {
 
     auto* prompt = new ui::EmptyState(ui::symbols::Symbol::People, m_stack);
     prompt->setObjectName(QStringLiteral("referralSignIn"));
-    prompt->setTitle(QStringLiteral("Connectez-vous au Marketplace"));
+    prompt->setTitle(i18n().t(QStringLiteral("referral.signIn")));
     prompt->setDescription(
-        QStringLiteral("Le programme de parrainage nécessite une connexion marketplace."));
+        i18n().t(QStringLiteral("referral.signInLine")));
     m_prompt = prompt;
     m_stack->addWidget(m_prompt);
 
@@ -178,22 +179,22 @@ void ReferralPage::build() {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     auto* header = new ui::PageHeader(page);
-    header->setTitle(QStringLiteral("Programme de Parrainage"));
+    header->setTitle(i18n().t(QStringLiteral("referral.title")));
     header->setSubtitle(QStringLiteral("Invitez des réparateurs et gagnez des récompenses"));
     column->addWidget(header);
 
-    auto* codeCard = new ui::Card(QStringLiteral("Votre Code de Parrainage"), page);
+    auto* codeCard = new ui::Card(i18n().t(QStringLiteral("referral.code")), page);
     codeCard->setObjectName(QStringLiteral("codeCard"));
     auto* codeRow = new QHBoxLayout;
     m_codeLabel = ui::textLabel({}, codeCard, ui::TextRole::PageTitle);
     m_codeLabel->setObjectName(QStringLiteral("referralCode"));
     m_codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     codeRow->addWidget(m_codeLabel, 1);
-    m_copy = new QPushButton(QStringLiteral("Copier"), codeCard);
+    m_copy = new QPushButton(i18n().t(QStringLiteral("referral.copy")), codeCard);
     m_copy->setObjectName(QStringLiteral("copyCodeButton"));
     m_copy->setAccessibleName(m_copy->text());
     codeRow->addWidget(m_copy);
-    m_share = new QPushButton(QStringLiteral("Partager"), codeCard);
+    m_share = new QPushButton(i18n().t(QStringLiteral("referral.share")), codeCard);
     m_share->setObjectName(QStringLiteral("shareCodeButton"));
     m_share->setAccessibleName(m_share->text());
     codeRow->addWidget(m_share);
@@ -204,7 +205,7 @@ void ReferralPage::build() {
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(16);
-    auto* progressCard = new ui::Card(QStringLiteral("Progression"), page);
+    auto* progressCard = new ui::Card(i18n().t(QStringLiteral("referral.progress")), page);
     progressCard->setObjectName(QStringLiteral("progressCard"));
     auto* progressRow = new QHBoxLayout;
     m_progressLine = ui::textLabel({}, progressCard, ui::TextRole::Strong);
@@ -226,7 +227,7 @@ void ReferralPage::build() {
     progressCard->body()->addWidget(m_remaining);
     m_referralView = new QListView(progressCard);
     m_referralView->setObjectName(QStringLiteral("referralList"));
-    m_referralView->setAccessibleName(QStringLiteral("Filleuls"));
+    m_referralView->setAccessibleName(i18n().t(QStringLiteral("referral.referrals")));
     m_referralView->setFrameShape(QFrame::NoFrame);
     m_referralView->setUniformItemSizes(true);
     m_referralView->setItemDelegate(new ReferralDelegate(m_referralView));
@@ -257,10 +258,10 @@ void ReferralPage::build() {
 
     auto* side = new QVBoxLayout;
     side->setSpacing(16);
-    m_rewardCard = new ui::Card(QStringLiteral("Récompense"), page);
+    m_rewardCard = new ui::Card(i18n().t(QStringLiteral("referral.rewardTitle")), page);
     m_rewardCard->setObjectName(QStringLiteral("rewardCard"));
     side->addWidget(m_rewardCard);
-    m_creditCard = new ui::Card(QStringLiteral("Solde Crédit Marketplace"), page);
+    m_creditCard = new ui::Card(i18n().t(QStringLiteral("referral.balance")), page);
     m_creditCard->setObjectName(QStringLiteral("creditCard"));
     auto* creditRow = new QHBoxLayout;
     const auto addFigure = [&](const QString& caption, const char* name) {
@@ -354,7 +355,7 @@ void ReferralPage::showData(const QJsonValue& code, const QJsonValue& referrals,
         portal::referralProgress(m_rewardStatus.value(QStringLiteral("activeCount")),
                                  m_rewardStatus.value(QStringLiteral("target")));
     m_progressLine->setText(
-        QStringLiteral("%1 / %2 filleuls actifs").arg(progress.active).arg(progress.target));
+        i18n().t(QStringLiteral("referral.active")).arg(progress.active).arg(progress.target));
     m_percent->setText(QString::number(progress.percent) + QLatin1Char('%'));
     m_bar->setValue(progress.barPercent);
     m_bar->setAccessibleName(m_percent->text());
@@ -414,9 +415,9 @@ void ReferralPage::showReward() {
         }
         line(QStringLiteral("Choisissez votre récompense :"), ui::TextRole::Strong, "rewardTitle");
         auto* choice =
-            new QPushButton(QStringLiteral("10 DT crédit\nCrédit marketplace"), m_rewardBody);
+            new QPushButton(i18n().t(QStringLiteral("referral.reward")), m_rewardBody);
         choice->setObjectName(QStringLiteral("claimButton"));
-        choice->setAccessibleName(QStringLiteral("10 DT crédit, Crédit marketplace"));
+        choice->setAccessibleName(i18n().t(QStringLiteral("referral.rewardName")));
         ui::setButtonKind(choice, ui::ButtonKind::Primary);
         ui::setBusy(choice, m_claiming);
         connect(choice, &QPushButton::clicked, this, &ReferralPage::claim);
@@ -465,10 +466,10 @@ void ReferralPage::copyCode() {
         return;
     }
     QApplication::clipboard()->setText(m_code);
-    m_copy->setText(QStringLiteral("✓ Copié"));
-    m_copy->setAccessibleName(QStringLiteral("Copié"));
+    m_copy->setText(i18n().t(QStringLiteral("referral.copiedMark")));
+    m_copy->setAccessibleName(i18n().t(QStringLiteral("referral.copied")));
     QTimer::singleShot(2000, m_copy, [copy = m_copy] {
-        copy->setText(QStringLiteral("Copier"));
+        copy->setText(i18n().t(QStringLiteral("referral.copy")));
         copy->setAccessibleName(copy->text());
     });
 }
