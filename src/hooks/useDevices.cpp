@@ -19,6 +19,7 @@
 #include "store/AuthStore.h"
 #include "store/Notices.h"
 #include "store/OfflineStore.h"
+#include "i18n/I18n.h"
 
 #include <QLocale>
 #include <QPromise>
@@ -360,14 +361,14 @@ QFuture<QJsonObject> useCreateDevice(const Services& services, const QJsonObject
     write = services.queryCache->mutation(write, {devicesKey()});
     if (marketplace) {
         return notStoredByMarketplace(
-            withNotices(write, QString(), QStringLiteral("Failed to create device")),
+            withNotices(write, QString(), i18n().t(QStringLiteral("notices.deviceCreateFailed"))),
             QStringLiteral("Device"));
     }
-    return withNotices(write, QString(), QStringLiteral("Failed to create device"))
+    return withNotices(write, QString(), i18n().t(QStringLiteral("notices.deviceCreateFailed")))
         .then(&Notices::instance(), [](QJsonObject device) {
             notify::success(isOfflineRecord(device)
-                                ? QStringLiteral("Appareil enregistré (hors ligne)")
-                                : QStringLiteral("Device created successfully"));
+                                ? i18n().t(QStringLiteral("notices.deviceSavedOffline"))
+                                : i18n().t(QStringLiteral("notices.deviceCreated")));
             return device;
         });
 }
@@ -378,8 +379,8 @@ QFuture<QJsonObject> useUpdateDevice(const Services& services, const QString& id
     QFuture<QJsonObject> write =
         remoteCall<QJsonObject>([&remote, id, fields] { return remote.updateDevice(id, fields); });
     write = withNotices(services.queryCache->mutation(write, {devicesKey(), deviceKey(id)}),
-                        marketplaceMode(services) ? QString() : QStringLiteral("Device updated"),
-                        QStringLiteral("Failed to update device"));
+                        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.deviceUpdated")),
+                        i18n().t(QStringLiteral("notices.deviceUpdateFailed")));
     return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Device"))
                                      : write;
 }
@@ -390,8 +391,8 @@ QFuture<QJsonObject> useCreateDefect(const Services& services, const QJsonObject
         remoteCall<QJsonObject>([&remote, fields] { return remote.createDefect(fields); });
     write = withNotices(services.queryCache->mutation(write, {defectsKey()}),
                         marketplaceMode(services) ? QString()
-                                                  : QStringLiteral("Defect/Service created"),
-                        QStringLiteral("Failed to create defect"));
+                                                  : i18n().t(QStringLiteral("notices.defectCreated")),
+                        i18n().t(QStringLiteral("notices.defectCreateFailed")));
     return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Defect"))
                                      : write;
 }
@@ -401,15 +402,15 @@ QFuture<QJsonObject> useCreateBrand(const Services& services, const QString& nam
     QFuture<QJsonObject> write =
         remoteCall<QJsonObject>([&remote, name] { return remote.createBrand(name); });
     write = withNotices(services.queryCache->mutation(write, {brandsKey()}),
-                        marketplaceMode(services) ? QString() : QStringLiteral("Brand created"),
-                        QStringLiteral("Failed to create brand"));
+                        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.brandCreated")),
+                        i18n().t(QStringLiteral("notices.brandCreateFailed")));
     return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Brand"))
                                      : write;
 }
 
 namespace {
 
-const QString BrandTaken = QStringLiteral("Cette marque existe déjà");
+const QString BrandTaken = i18n().t(QStringLiteral("notices.brandExists"));
 
 // The engine's own words never reach a notice: its duplicate error on a brand's name reads
 // `BrandTaken`, any other constraint it enforces the write's plain failure text. Refusals
@@ -440,42 +441,42 @@ QFuture<std::optional<DeviceBrand>> useUpdateBrand(const Services& services, con
         const std::optional<DeviceBrand> current = brands.findById(id);
         return brands.update(id, name, current ? current->logoUrl : std::nullopt);
     });
-    const QString failed = QStringLiteral("Erreur lors de la modification");
+    const QString failed = i18n().t(QStringLiteral("notices.changeFailed"));
     return withNotices(
         services.queryCache->mutation(plainEngineErrors(write, failed),
                                       {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
-        QStringLiteral("Marque modifiée"), failed);
+        i18n().t(QStringLiteral("notices.brandChanged")), failed);
 }
 
 QFuture<void> useDeleteBrand(const Services& services, const QString& id) {
-    const QString failed = QStringLiteral("Erreur lors de la suppression");
+    const QString failed = i18n().t(QStringLiteral("vendorScreen.deleteError"));
     return withNotices(
         services.queryCache->mutation(
             plainEngineErrors(DeviceBrandRepository(*services.database).remove(id), failed),
             {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
-        QStringLiteral("Marque supprimée"), failed);
+        i18n().t(QStringLiteral("notices.brandDeleted")), failed);
 }
 
 QFuture<std::optional<DeviceModel>> useUpdateDeviceModel(const Services& services,
                                                          const QString& id, const QString& brandId,
                                                          const QString& name,
                                                          const QString& deviceType) {
-    const QString failed = QStringLiteral("Erreur lors de la modification");
+    const QString failed = i18n().t(QStringLiteral("notices.changeFailed"));
     return withNotices(services.queryCache->mutation(
                            plainEngineErrors(DeviceModelRepository(*services.database)
                                                  .update(id, brandId, name, deviceType.toLower()),
                                              failed),
                            {devicesKey(), {QStringLiteral("localDeviceModels")}}),
-                       QStringLiteral("Appareil modifié"), failed);
+                       i18n().t(QStringLiteral("notices.deviceChanged")), failed);
 }
 
 QFuture<void> useDeleteDeviceModel(const Services& services, const QString& id) {
-    const QString failed = QStringLiteral("Erreur lors de la suppression");
+    const QString failed = i18n().t(QStringLiteral("vendorScreen.deleteError"));
     return withNotices(
         services.queryCache->mutation(
             plainEngineErrors(DeviceModelRepository(*services.database).remove(id), failed),
             {devicesKey(), {QStringLiteral("localDeviceModels")}}),
-        QStringLiteral("Appareil supprimé"), failed);
+        i18n().t(QStringLiteral("notices.deviceDeleted")), failed);
 }
 
 } // namespace kelvaro::hooks

@@ -12,6 +12,7 @@
 #include "hooks/Services.h"
 #include "hooks/useAnalytics.h"
 #include "store/InspectionChecklists.h"
+#include "i18n/I18n.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -349,8 +350,8 @@ QFuture<QJsonObject> useCreateRepairOrder(const Services& services, const QJsonO
             return Repositories(*services.database).repairs.create(toCreateRepairData(order));
         }).then([](const Repair& repair) { return toRepairOrder(repair); });
     return withNotices(services.queryCache->mutation(write, withFigures({repairsKey()})),
-                       QStringLiteral("Repair order created successfully"),
-                       QStringLiteral("Failed to create repair order"));
+                       i18n().t(QStringLiteral("notices.repairCreated")),
+                       i18n().t(QStringLiteral("notices.repairCreateFailed")));
 }
 
 QFuture<QJsonObject> useUpdateRepairOrder(const Services& services, const QString& name,
@@ -360,7 +361,7 @@ QFuture<QJsonObject> useUpdateRepairOrder(const Services& services, const QStrin
     }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(name)})),
-        QStringLiteral("Repair order updated"), QStringLiteral("Failed to update repair order"));
+        i18n().t(QStringLiteral("notices.repairUpdated")), i18n().t(QStringLiteral("notices.repairUpdateFailed")));
 }
 
 QFuture<QJsonObject> useAddProductToRepair(const Services& services, const QString& repairId,
@@ -371,8 +372,8 @@ QFuture<QJsonObject> useAddProductToRepair(const Services& services, const QStri
     }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(repairId)})),
-        QStringLiteral("Produit ajouté à la réparation"),
-        QStringLiteral("Erreur lors de l'ajout du produit"));
+        i18n().t(QStringLiteral("notices.productAdded")),
+        i18n().t(QStringLiteral("notices.productAddFailed")));
 }
 
 QFuture<QJsonObject> useAddDefectToRepair(const Services& services, const QString& repairId,
@@ -383,8 +384,8 @@ QFuture<QJsonObject> useAddDefectToRepair(const Services& services, const QStrin
     }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(repairId)})),
-        QStringLiteral("Service ajouté à la réparation"),
-        QStringLiteral("Erreur lors de l'ajout du service"));
+        i18n().t(QStringLiteral("notices.serviceAdded")),
+        i18n().t(QStringLiteral("notices.serviceAddFailed")));
 }
 
 QFuture<QJsonObject> useUpdateRepairStatus(const Services& services, const QString& name,
@@ -393,7 +394,7 @@ QFuture<QJsonObject> useUpdateRepairStatus(const Services& services, const QStri
         [&] { return Repositories(*services.database).repairs.updateStatus(name, status); }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(name)})),
-        QStringLiteral("Status updated"), QStringLiteral("Failed to update status"));
+        i18n().t(QStringLiteral("notices.statusUpdated")), i18n().t(QStringLiteral("notices.statusUpdateFailed")));
 }
 
 QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QString& repairId,
@@ -405,8 +406,8 @@ QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QStr
     return withNotices(
         services.queryCache->mutation(
             write, withFigures({repairsKey(), repairKey(repairId), marketplaceOrdersKey()})),
-        QStringLiteral("Commande Marketplace enregistrée"),
-        QStringLiteral("Erreur lors de l'enregistrement"));
+        i18n().t(QStringLiteral("notices.orderSaved")),
+        i18n().t(QStringLiteral("notices.saveFailed")));
 }
 
 QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString& orderId,
@@ -418,7 +419,7 @@ QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString&
     return withNotices(
         services.queryCache->mutation(
             write, withFigures({repairsKey(), repairKey({}), marketplaceOrdersKey()})),
-        QStringLiteral("Statut mis à jour"), QStringLiteral("Erreur lors de la mise à jour"));
+        i18n().t(QStringLiteral("notices.statusUpdatedFr")), i18n().t(QStringLiteral("usersScreen.updateError")));
 }
 
 namespace {
@@ -439,8 +440,8 @@ QFuture<QJsonObject> recordPayment(const Services& services, const QString& repa
     return withNotices(
         services.queryCache->mutation(
             write, withFigures({repairsKey(), repairKey(repairId), repairStatsKey(), salesKey()})),
-        QStringLiteral("Paiement enregistré avec succès"),
-        QStringLiteral("Erreur lors de l'enregistrement du paiement"));
+        i18n().t(QStringLiteral("notices.paymentSaved")),
+        i18n().t(QStringLiteral("notices.paymentFailed")));
 }
 
 } // namespace

@@ -52,7 +52,7 @@ public:
 
     static QString name(const QJsonObject& r) {
         const QString n = r.value(QStringLiteral("refereeName")).toString().trimmed();
-        return n.isEmpty() ? QStringLiteral("Utilisateur") : n;
+        return n.isEmpty() ? i18n().t(QStringLiteral("marketSettings.user")) : n;
     }
     static QString initial(const QJsonObject& r) {
         const QString n = r.value(QStringLiteral("refereeName")).toString().trimmed();
@@ -91,7 +91,7 @@ public:
         painter->drawText(circle, Qt::AlignCenter, initial(r));
 
         const bool on = active(r);
-        const QString badge = on ? QStringLiteral("Actif") : QStringLiteral("En attente");
+        const QString badge = on ? i18n().t(QStringLiteral("referral.activeBadge")) : i18n().t(QStringLiteral("marketScreen.pending2"));
         const QFontMetrics small(option.font);
         const int badgeWidth = small.horizontalAdvance(badge) + 20;
         QRect pill(0, row.top() + (row.height() - 22) / 2, badgeWidth, 22);
@@ -180,7 +180,7 @@ void ReferralPage::build() {
     column->setSpacing(16);
     auto* header = new ui::PageHeader(page);
     header->setTitle(i18n().t(QStringLiteral("referral.title")));
-    header->setSubtitle(QStringLiteral("Invitez des réparateurs et gagnez des récompenses"));
+    header->setSubtitle(i18n().t(QStringLiteral("referral.subtitle")));
     column->addWidget(header);
 
     auto* codeCard = new ui::Card(i18n().t(QStringLiteral("referral.code")), page);
@@ -236,20 +236,20 @@ void ReferralPage::build() {
         return QStringLiteral("%1, %2, %3")
             .arg(ReferralDelegate::name(r),
                  portal::frenchNumericDate(r.value(QStringLiteral("createdAt")).toString()),
-                 ReferralDelegate::active(r) ? QStringLiteral("Actif")
-                                             : QStringLiteral("En attente"));
+                 ReferralDelegate::active(r) ? i18n().t(QStringLiteral("referral.activeBadge"))
+                                             : i18n().t(QStringLiteral("marketScreen.pending2")));
     });
     m_referralView->setModel(m_referrals);
     m_referralView->setMinimumHeight(180);
     progressCard->body()->addWidget(m_referralView, 1);
     m_noReferrals = new QWidget(progressCard);
     auto* noColumn = new QVBoxLayout(m_noReferrals);
-    auto* none = ui::textLabel(QStringLiteral("Aucun filleul pour le moment"), m_noReferrals,
+    auto* none = ui::textLabel(i18n().t(QStringLiteral("referral.none")), m_noReferrals,
                                ui::TextRole::Strong);
     none->setObjectName(QStringLiteral("noReferrals"));
     none->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(none);
-    auto* noHint = ui::textLabel(QStringLiteral("Partagez votre code pour commencer"),
+    auto* noHint = ui::textLabel(i18n().t(QStringLiteral("referral.noneLine")),
                                  m_noReferrals, ui::TextRole::Muted);
     noHint->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(noHint);
@@ -276,9 +276,9 @@ void ReferralPage::build() {
         creditRow->addLayout(box, 1);
         return value;
     };
-    m_creditTotal = addFigure(QStringLiteral("Total"), "creditTotal");
-    m_creditUsed = addFigure(QStringLiteral("Utilisé"), "creditUsed");
-    m_creditRemaining = addFigure(QStringLiteral("Restant"), "creditRemaining");
+    m_creditTotal = addFigure(i18n().t(QStringLiteral("common.total")), "creditTotal");
+    m_creditUsed = addFigure(i18n().t(QStringLiteral("referral.used")), "creditUsed");
+    m_creditRemaining = addFigure(i18n().t(QStringLiteral("referral.left")), "creditRemaining");
     m_creditCard->body()->addLayout(creditRow);
     side->addWidget(m_creditCard);
     side->addStretch(1);
@@ -405,15 +405,16 @@ void ReferralPage::showReward() {
         return label;
     };
     if (status == QLatin1String("LOCKED")) {
-        line(QStringLiteral("Récompense verrouillée"), ui::TextRole::Strong, "rewardTitle");
+        line(i18n().t(QStringLiteral("referral.locked")), ui::TextRole::Strong, "rewardTitle");
         line(portal::lockedLine(progress.remaining), ui::TextRole::Muted, "rewardLine");
     } else if (status == QLatin1String("AVAILABLE")) {
         const QString deadline =
             portal::frenchNumericDate(reward.value(QStringLiteral("claimDeadline")).toString());
         if (!deadline.isEmpty()) {
-            line(QStringLiteral("Expire le ") + deadline, ui::TextRole::Muted, "rewardDeadline");
+            line(i18n().t(QStringLiteral("referral.expires"), {{QStringLiteral("date"), deadline}}),
+                 ui::TextRole::Muted, "rewardDeadline");
         }
-        line(QStringLiteral("Choisissez votre récompense :"), ui::TextRole::Strong, "rewardTitle");
+        line(i18n().t(QStringLiteral("referral.choose")), ui::TextRole::Strong, "rewardTitle");
         auto* choice =
             new QPushButton(i18n().t(QStringLiteral("referral.reward")), m_rewardBody);
         choice->setObjectName(QStringLiteral("claimButton"));
@@ -426,11 +427,11 @@ void ReferralPage::showReward() {
             line(m_claimError, ui::TextRole::Error, "claimError");
         }
     } else if (status == QLatin1String("CLAIMED")) {
-        line(QStringLiteral("Récompense réclamée !"), ui::TextRole::Strong, "rewardTitle");
-        line(QStringLiteral("10 DT crédit marketplace ajoutés"), ui::TextRole::Muted, "rewardLine");
+        line(i18n().t(QStringLiteral("referral.claimed")), ui::TextRole::Strong, "rewardTitle");
+        line(i18n().t(QStringLiteral("referral.claimedLine")), ui::TextRole::Muted, "rewardLine");
     } else if (status == QLatin1String("EXPIRED")) {
-        line(QStringLiteral("Récompense expirée"), ui::TextRole::Strong, "rewardTitle");
-        line(QStringLiteral("La période de réclamation de 30 jours est passée"),
+        line(i18n().t(QStringLiteral("referral.expired")), ui::TextRole::Strong, "rewardTitle");
+        line(i18n().t(QStringLiteral("referral.expiredLine")),
              ui::TextRole::Muted, "rewardLine");
     }
     m_rewardCard->body()->addWidget(m_rewardBody);
@@ -455,7 +456,7 @@ void ReferralPage::claim() {
             m_claiming = false;
             qWarning("Claim error: %s", qPrintable(error.message()));
             m_claimError = error.serverMessage().isEmpty()
-                               ? QStringLiteral("Erreur lors de la réclamation")
+                               ? i18n().t(QStringLiteral("referral.claimError"))
                                : error.serverMessage();
             showReward();
         });
