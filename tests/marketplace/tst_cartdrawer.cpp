@@ -1,3 +1,4 @@
+#include "i18n/I18n.h"
 #include "MarketplaceFixture.h"
 
 #include "components/marketplace/CartDrawer.h"
@@ -21,6 +22,7 @@ using kelvaro::test::MarketplaceFixture;
 
 class TestCartDrawer : public QObject {
     Q_OBJECT
+    kelvaro::I18n m_french{nullptr};
 
     std::unique_ptr<MarketplaceFixture> m_fx;
     std::unique_ptr<QWidget> m_window;
@@ -62,7 +64,11 @@ class TestCartDrawer : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The texts these tests pin are the French ones.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_french.setLanguage(QStringLiteral("fr"));
+    }
 
     void init() {
         m_fx = std::make_unique<MarketplaceFixture>();

@@ -1,3 +1,4 @@
+#include "i18n/I18n.h"
 #include "MarketplaceFixture.h"
 
 #include "components/marketplace/MessageModal.h"
@@ -20,6 +21,7 @@ using kelvaro::test::MarketplaceFixture;
 
 class TestMarketplaceOrders : public QObject {
     Q_OBJECT
+    kelvaro::I18n m_french{nullptr};
 
     std::unique_ptr<MarketplaceFixture> m_fx;
     std::unique_ptr<pages::MarketplaceOrdersPage> m_page;
@@ -61,7 +63,11 @@ class TestMarketplaceOrders : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The texts these tests pin are the French ones.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_french.setLanguage(QStringLiteral("fr"));
+    }
 
     void init() {
         m_fx = std::make_unique<MarketplaceFixture>();

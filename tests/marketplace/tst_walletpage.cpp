@@ -1,3 +1,4 @@
+#include "i18n/I18n.h"
 #include "MarketplaceFixture.h"
 
 #include "components/marketplace/ExternalLinks.h"
@@ -45,6 +46,7 @@ QJsonObject transaction(const char* type, double amount, const char* status,
 
 class TestWalletPage : public QObject {
     Q_OBJECT
+    kelvaro::I18n m_french{nullptr};
 
     std::unique_ptr<MarketplaceFixture> m_fx;
     std::unique_ptr<pages::WalletPage> m_page;
@@ -81,7 +83,11 @@ class TestWalletPage : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The texts these tests pin are the French ones.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_french.setLanguage(QStringLiteral("fr"));
+    }
 
     void init() {
         m_fx = std::make_unique<MarketplaceFixture>();
