@@ -13,6 +13,20 @@ QString lookUp(const QHash<QString, const char*>& keys, const QString& stored) {
     return it == keys.constEnd() ? stored : i18n().t(QLatin1String(it.value()), stored);
 }
 
+// Figures are written with Western digits in every language, as amounts are, whatever digits
+// the locale's data would give.
+QString westernDigits(QString text) {
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669) {
+            c = QChar(u'0' + (u - 0x0660));
+        } else if (u >= 0x06F0 && u <= 0x06F9) {
+            c = QChar(u'0' + (u - 0x06F0));
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 QString status(const QString& stored) {
@@ -64,19 +78,21 @@ QLocale locale() {
 }
 
 QString date(const QDate& day, QLocale::FormatType format) {
-    return day.isValid() ? locale().toString(day, format) : QString();
+    return day.isValid() ? westernDigits(locale().toString(day, format)) : QString();
 }
 
 QString dateTime(const QDateTime& moment, QLocale::FormatType format) {
-    return moment.isValid() ? locale().toString(moment.toLocalTime(), format) : QString();
+    return moment.isValid() ? westernDigits(locale().toString(moment.toLocalTime(), format))
+                            : QString();
 }
 
 QString date(const QDate& day, const QString& pattern) {
-    return day.isValid() ? locale().toString(day, pattern) : QString();
+    return day.isValid() ? westernDigits(locale().toString(day, pattern)) : QString();
 }
 
 QString dateTime(const QDateTime& moment, const QString& pattern) {
-    return moment.isValid() ? locale().toString(moment.toLocalTime(), pattern) : QString();
+    return moment.isValid() ? westernDigits(locale().toString(moment.toLocalTime(), pattern))
+                            : QString();
 }
 
 } // namespace kelvaro::labels

@@ -160,7 +160,7 @@ QJsonObject lineFromOffer(const QJsonObject& offer, LineSource source, const QJs
             to.insert(QStringLiteral("rating"), 0);
         }
         if (text(to, "city").isEmpty()) {
-            to.insert(QStringLiteral("city"), i18n().t(QStringLiteral("marketScreen.unknownTown")));
+            to.insert(QStringLiteral("city"), QStringLiteral("Ville inconnue"));
         }
     }
     line.insert(QStringLiteral("vendor"), to);
