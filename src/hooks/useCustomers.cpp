@@ -170,7 +170,8 @@ QFuture<QString> useQuickCreateCustomer(const Services& services, const QString&
     QFuture<QString> write =
         CustomerRepository(*database).quickCreate(customerName, contactNumber, email);
     return withNotices(services.queryCache->mutation(write, withFigures({customersKey()})),
-                       i18n().t(QStringLiteral("notices.customerCreatedShort")), i18n().t(QStringLiteral("notices.customerCreateFailed")));
+                       i18n().t(QStringLiteral("notices.customerCreatedShort")),
+                       i18n().t(QStringLiteral("notices.customerCreateFailed")));
 }
 
 } // namespace kelvaro::hooks

@@ -16,10 +16,10 @@
 #include "hooks/ProductSlices.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "i18n/I18n.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
 #include "store/OfflineStore.h"
-#include "i18n/I18n.h"
 
 #include <QLocale>
 #include <QPromise>
@@ -378,9 +378,10 @@ QFuture<QJsonObject> useUpdateDevice(const Services& services, const QString& id
     api::DevicesApi remote(*services.backends);
     QFuture<QJsonObject> write =
         remoteCall<QJsonObject>([&remote, id, fields] { return remote.updateDevice(id, fields); });
-    write = withNotices(services.queryCache->mutation(write, {devicesKey(), deviceKey(id)}),
-                        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.deviceUpdated")),
-                        i18n().t(QStringLiteral("notices.deviceUpdateFailed")));
+    write = withNotices(
+        services.queryCache->mutation(write, {devicesKey(), deviceKey(id)}),
+        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.deviceUpdated")),
+        i18n().t(QStringLiteral("notices.deviceUpdateFailed")));
     return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Device"))
                                      : write;
 }
@@ -389,10 +390,10 @@ QFuture<QJsonObject> useCreateDefect(const Services& services, const QJsonObject
     api::DevicesApi remote(*services.backends);
     QFuture<QJsonObject> write =
         remoteCall<QJsonObject>([&remote, fields] { return remote.createDefect(fields); });
-    write = withNotices(services.queryCache->mutation(write, {defectsKey()}),
-                        marketplaceMode(services) ? QString()
-                                                  : i18n().t(QStringLiteral("notices.defectCreated")),
-                        i18n().t(QStringLiteral("notices.defectCreateFailed")));
+    write = withNotices(
+        services.queryCache->mutation(write, {defectsKey()}),
+        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.defectCreated")),
+        i18n().t(QStringLiteral("notices.defectCreateFailed")));
     return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Defect"))
                                      : write;
 }
@@ -401,9 +402,10 @@ QFuture<QJsonObject> useCreateBrand(const Services& services, const QString& nam
     api::DevicesApi remote(*services.backends);
     QFuture<QJsonObject> write =
         remoteCall<QJsonObject>([&remote, name] { return remote.createBrand(name); });
-    write = withNotices(services.queryCache->mutation(write, {brandsKey()}),
-                        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.brandCreated")),
-                        i18n().t(QStringLiteral("notices.brandCreateFailed")));
+    write = withNotices(
+        services.queryCache->mutation(write, {brandsKey()}),
+        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.brandCreated")),
+        i18n().t(QStringLiteral("notices.brandCreateFailed")));
     return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Brand"))
                                      : write;
 }

@@ -11,8 +11,8 @@
 #include "hooks/RepairOrderForm.h"
 #include "hooks/Services.h"
 #include "hooks/useAnalytics.h"
-#include "store/InspectionChecklists.h"
 #include "i18n/I18n.h"
+#include "store/InspectionChecklists.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -361,7 +361,8 @@ QFuture<QJsonObject> useUpdateRepairOrder(const Services& services, const QStrin
     }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(name)})),
-        i18n().t(QStringLiteral("notices.repairUpdated")), i18n().t(QStringLiteral("notices.repairUpdateFailed")));
+        i18n().t(QStringLiteral("notices.repairUpdated")),
+        i18n().t(QStringLiteral("notices.repairUpdateFailed")));
 }
 
 QFuture<QJsonObject> useAddProductToRepair(const Services& services, const QString& repairId,
@@ -394,7 +395,8 @@ QFuture<QJsonObject> useUpdateRepairStatus(const Services& services, const QStri
         [&] { return Repositories(*services.database).repairs.updateStatus(name, status); }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(name)})),
-        i18n().t(QStringLiteral("notices.statusUpdated")), i18n().t(QStringLiteral("notices.statusUpdateFailed")));
+        i18n().t(QStringLiteral("notices.statusUpdated")),
+        i18n().t(QStringLiteral("notices.statusUpdateFailed")));
 }
 
 QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QString& repairId,
@@ -419,7 +421,8 @@ QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString&
     return withNotices(
         services.queryCache->mutation(
             write, withFigures({repairsKey(), repairKey({}), marketplaceOrdersKey()})),
-        i18n().t(QStringLiteral("notices.statusUpdatedFr")), i18n().t(QStringLiteral("usersScreen.updateError")));
+        i18n().t(QStringLiteral("notices.statusUpdatedFr")),
+        i18n().t(QStringLiteral("usersScreen.updateError")));
 }
 
 namespace {

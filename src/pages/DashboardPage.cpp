@@ -12,12 +12,12 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 #include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
 #include "store/LocalAuthStore.h"
 #include "store/Router.h"
-#include "i18n/Labels.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -428,10 +428,13 @@ void DashboardPage::retranslateUi() {
     m_bannerMarketplace->setText(
         tr.t(QStringLiteral("dashboard.actions.marketplace"), QStringLiteral("Marketplace")));
     m_downloadsCaption->setText(i18n().t(QStringLiteral("dashboardHero.downloads")));
-    const QStringList captions{i18n().t(QStringLiteral("dashboardHero.smartphone")), i18n().t(QStringLiteral("dashboardHero.parts")),
-                               i18n().t(QStringLiteral("dashboardHero.customers")), i18n().t(QStringLiteral("dashboardHero.insights"))};
+    const QStringList captions{i18n().t(QStringLiteral("dashboardHero.smartphone")),
+                               i18n().t(QStringLiteral("dashboardHero.parts")),
+                               i18n().t(QStringLiteral("dashboardHero.customers")),
+                               i18n().t(QStringLiteral("dashboardHero.insights"))};
     const QStringList titles{i18n().t(QStringLiteral("dashboardHero.fastRepair")),
-                             i18n().t(QStringLiteral("dashboardHero.certified")), i18n().t(QStringLiteral("dashboardHero.tracking")),
+                             i18n().t(QStringLiteral("dashboardHero.certified")),
+                             i18n().t(QStringLiteral("dashboardHero.tracking")),
                              i18n().t(QStringLiteral("dashboardHero.performance"))};
     for (qsizetype i = 0; i < m_tileCaptions.size(); ++i) {
         m_tileCaptions.at(i)->setText(captions.at(i));
@@ -455,8 +458,7 @@ void DashboardPage::retranslateUi() {
     m_recentCard->setTitle(i18n().t(QStringLiteral("dashboardHero.recentRepairs")));
     m_viewAll->setText(i18n().t(QStringLiteral("dashboardHero.viewAll")));
     m_noRepairs->setText(i18n().t(QStringLiteral("dashboardHero.noRepairs")));
-    m_overdueText->setText(
-        i18n().t(QStringLiteral("dashboardHero.overdueLine")));
+    m_overdueText->setText(i18n().t(QStringLiteral("dashboardHero.overdueLine")));
     m_overdueLink->setText(i18n().t(QStringLiteral("dashboardHero.viewOverdue")));
     // Only administrators can back up, so only they are told.
     const bool admin = m_services.localAuth != nullptr && m_services.localAuth->localUser() &&
@@ -577,7 +579,8 @@ void DashboardPage::showRecent() {
 
 void DashboardPage::showOverdue() {
     m_overdueCounter->setText(QString::number(m_overdueCount));
-    m_overdueTitle->setText(QString::number(m_overdueCount) + i18n().t(QStringLiteral("dashboardHero.overdueCount")));
+    m_overdueTitle->setText(QString::number(m_overdueCount) +
+                            i18n().t(QStringLiteral("dashboardHero.overdueCount")));
     m_overdueAlert->setVisible(m_overdueCount > 0);
 }
 

@@ -251,8 +251,8 @@ void DevicesPage::retranslateUi() {
     m_emptyAddBrand->setAccessibleName(m_addBrand->text());
     m_tabs->setTabText(0, t.t(QStringLiteral("devices.title")));
     if (m_tabs->count() > 1) {
-        m_tabs->setTabText(1, i18n().t(QStringLiteral("devicesScreen.brandsCount")) + QString::number(m_localBrands.size()) +
-                                  QLatin1Char(')'));
+        m_tabs->setTabText(1, i18n().t(QStringLiteral("devicesScreen.brandsCount")) +
+                                  QString::number(m_localBrands.size()) + QLatin1Char(')'));
     }
     m_deviceSearch->setPlaceholder(t.t(QStringLiteral("devices.searchDevices")));
     m_brandSearch->setPlaceholder(i18n().t(QStringLiteral("devicesScreen.searchBrand")));
@@ -404,7 +404,8 @@ QWidget* DevicesPage::makeDeviceCard(const QJsonObject& device) {
     }
     const std::optional<DeviceModel> local = localModelFor(device, m_localModels);
     if (local) {
-        auto* badge = new ui::Badge(i18n().t(QStringLiteral("devicesScreen.local")), ui::Tone::Success, card);
+        auto* badge =
+            new ui::Badge(i18n().t(QStringLiteral("devicesScreen.local")), ui::Tone::Success, card);
         badge->setObjectName(QStringLiteral("localBadge"));
         badges->addWidget(badge);
     }

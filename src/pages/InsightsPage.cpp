@@ -441,8 +441,9 @@ void InsightsPage::showFigures() {
     m_profit->setText(money::format(d.summary.totalProfit, money::Currency::Interface));
     m_margin->setText(QString::number(d.summary.margin, 'f', 1) + QLatin1Char('%'));
     const bool good = isGoodMargin(d.summary.margin);
-    m_marginTag->setText(good ? QStringLiteral("↑ ") + i18n().t(QStringLiteral("insightsScreen.good"))
-                              : QStringLiteral("↓ ") + i18n().t(QStringLiteral("insightsScreen.low")));
+    m_marginTag->setText(
+        good ? QStringLiteral("↑ ") + i18n().t(QStringLiteral("insightsScreen.good"))
+             : QStringLiteral("↓ ") + i18n().t(QStringLiteral("insightsScreen.low")));
     m_marginTag->setTone(good ? ui::Tone::Success : ui::Tone::Danger);
     m_marginTag->setAccessibleName(good ? i18n().t(QStringLiteral("insightsScreen.good"))
                                         : i18n().t(QStringLiteral("insightsScreen.low")));
@@ -457,7 +458,8 @@ void InsightsPage::showFigures() {
     m_salesShare->setText(QString::number(qRound(salesShare)) + QLatin1Char('%'));
     m_repairsShare->setText(QString::number(qRound(repairsShare)) + QLatin1Char('%'));
     const auto lineOf = [](const InsightStats& stats) {
-        return i18n().t(QStringLiteral("insightsScreen.line"))
+        return i18n()
+            .t(QStringLiteral("insightsScreen.line"))
             .arg(number(stats.revenue), leftToRight(QStringLiteral("-") + number(stats.cost)),
                  signedNumber(stats.profit));
     };

@@ -183,7 +183,8 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     form->addWidget(m_subtitle);
     form->addSpacing(12);
 
-    auto* emailLabel = plainLabel(i18n().t(QStringLiteral("marketLogin.email")), "fieldLabel", card);
+    auto* emailLabel =
+        plainLabel(i18n().t(QStringLiteral("marketLogin.email")), "fieldLabel", card);
     m_email = new QLineEdit(card);
     m_email->setObjectName(QStringLiteral("emailInput"));
     m_email->setPlaceholderText(QStringLiteral("atelier@exemple.tn"));
@@ -193,7 +194,8 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     form->addWidget(emailLabel);
     form->addWidget(m_email);
 
-    auto* passwordLabel = plainLabel(i18n().t(QStringLiteral("marketSettings.password")), "fieldLabel", card);
+    auto* passwordLabel =
+        plainLabel(i18n().t(QStringLiteral("marketSettings.password")), "fieldLabel", card);
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("passwordInput"));
     m_password->setEchoMode(QLineEdit::Password);
@@ -238,7 +240,8 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     m_serverPanel->setObjectName(QStringLiteral("serverPanel"));
     ui::setSurface(m_serverPanel, ui::Surface::Subtle);
     auto* server = new QVBoxLayout(m_serverPanel);
-    auto* serverLabel = plainLabel(i18n().t(QStringLiteral("marketLogin.serverUrl")), "fieldLabel", m_serverPanel);
+    auto* serverLabel =
+        plainLabel(i18n().t(QStringLiteral("marketLogin.serverUrl")), "fieldLabel", m_serverPanel);
     m_serverUrl = new QLineEdit(m_serverPanel);
     m_serverUrl->setObjectName(QStringLiteral("serverUrlInput"));
     m_serverUrl->setPlaceholderText(QStringLiteral("https://erp.votre-atelier.tn"));
@@ -277,11 +280,10 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     auto* features = new QVBoxLayout(m_features);
     features->setContentsMargins(0, 0, 0, 0);
     features->setSpacing(14);
-    features->addWidget(plainLabel(i18n().t(QStringLiteral("marketLogin.heroTitle")),
-                                   "sideTitle", m_features));
-    features->addWidget(plainLabel(
-        i18n().t(QStringLiteral("marketLogin.heroLine")),
-        "sideText", m_features));
+    features->addWidget(
+        plainLabel(i18n().t(QStringLiteral("marketLogin.heroTitle")), "sideTitle", m_features));
+    features->addWidget(
+        plainLabel(i18n().t(QStringLiteral("marketLogin.heroLine")), "sideText", m_features));
     features->addSpacing(12);
     const std::pair<const char*, const char*> featureTexts[] = {
         {"Catalogue complet",

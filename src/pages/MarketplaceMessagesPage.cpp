@@ -262,8 +262,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     : QWidget(parent)
     , m_context(context)
     , m_stack(new QStackedWidget(this))
-    , m_expired(new SessionExpiredPanel(
-          i18n().t(QStringLiteral("marketScreen.signInMessages")), m_stack))
+    , m_expired(
+          new SessionExpiredPanel(i18n().t(QStringLiteral("marketScreen.signInMessages")), m_stack))
     , m_content(new QWidget(m_stack)) {
     setObjectName(QStringLiteral("marketplaceMessagesPage"));
     auto* layout = new QVBoxLayout(this);
@@ -276,7 +276,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     panes->setContentsMargins(0, 16, 0, 0);
     panes->setSpacing(16);
 
-    auto* listCard = new ui::Card(i18n().t(QStringLiteral("marketScreen.conversations")), m_content);
+    auto* listCard =
+        new ui::Card(i18n().t(QStringLiteral("marketScreen.conversations")), m_content);
     m_listPane = listCard;
     listCard->setObjectName(QStringLiteral("conversationPane"));
     listCard->setMinimumWidth(260);
@@ -298,8 +299,7 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     m_noConversations = new ui::EmptyState(ui::symbols::Symbol::Inbox, listCard);
     m_noConversations->setObjectName(QStringLiteral("noConversations"));
     m_noConversations->setTitle(i18n().t(QStringLiteral("marketScreen.noConversation")));
-    m_noConversations->setDescription(
-        i18n().t(QStringLiteral("marketScreen.noConversationLine")));
+    m_noConversations->setDescription(i18n().t(QStringLiteral("marketScreen.noConversationLine")));
     m_noConversations->hide();
     listCard->body()->addWidget(m_noConversations, 1);
     panes->addWidget(listCard, 1);
@@ -308,8 +308,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     m_threadPane = threadCard;
     threadCard->setObjectName(QStringLiteral("threadPane"));
     m_threadStack = new QStackedWidget(threadCard);
-    m_chooseHint = ui::textLabel(i18n().t(QStringLiteral("marketScreen.pickConversation")), m_threadStack,
-                                 ui::TextRole::Muted);
+    m_chooseHint = ui::textLabel(i18n().t(QStringLiteral("marketScreen.pickConversation")),
+                                 m_threadStack, ui::TextRole::Muted);
     m_chooseHint->setObjectName(QStringLiteral("chooseConversation"));
     m_chooseHint->setAlignment(Qt::AlignCenter);
     m_threadStack->addWidget(m_chooseHint);

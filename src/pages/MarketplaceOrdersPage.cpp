@@ -14,8 +14,8 @@
 #include "components/ui/EmptyState.h"
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
-#include "store/Notices.h"
 #include "i18n/I18n.h"
+#include "store/Notices.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -67,8 +67,8 @@ MarketplaceOrdersPage::MarketplaceOrdersPage(const MarketplaceContext& context, 
     : QWidget(parent)
     , m_context(context)
     , m_stack(new QStackedWidget(this))
-    , m_expired(new SessionExpiredPanel(
-          i18n().t(QStringLiteral("marketScreen.signInOrders")), m_stack))
+    , m_expired(
+          new SessionExpiredPanel(i18n().t(QStringLiteral("marketScreen.signInOrders")), m_stack))
     , m_scroll(new QScrollArea(m_stack)) {
     setObjectName(QStringLiteral("marketplaceOrdersPage"));
     auto* layout = new QVBoxLayout(this);
@@ -147,8 +147,7 @@ void MarketplaceOrdersPage::showOrders() {
         auto* empty = new ui::EmptyState(ui::symbols::Symbol::Inbox, content);
         empty->setObjectName(QStringLiteral("ordersEmpty"));
         empty->setTitle(i18n().t(QStringLiteral("marketScreen.noOrders")));
-        empty->setDescription(
-            i18n().t(QStringLiteral("marketScreen.noOrdersLine")));
+        empty->setDescription(i18n().t(QStringLiteral("marketScreen.noOrdersLine")));
         column->addWidget(empty);
     }
     for (const QJsonValue& v : std::as_const(m_orders)) {
@@ -175,9 +174,9 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
     auto* head = new QHBoxLayout;
     auto* headText = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
-    auto* title =
-        ui::textLabel(i18n().t(QStringLiteral("marketScreen.order"), {{QStringLiteral("order"), orderLabel(id)}}),
-                      card, ui::TextRole::Strong);
+    auto* title = ui::textLabel(
+        i18n().t(QStringLiteral("marketScreen.order"), {{QStringLiteral("order"), orderLabel(id)}}),
+        card, ui::TextRole::Strong);
     title->setObjectName(QStringLiteral("orderTitle"));
     titleRow->addWidget(title);
     const QString status = order.value(QStringLiteral("status")).toString();
@@ -185,19 +184,20 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
     statusBadge->setObjectName(QStringLiteral("statusBadge"));
     titleRow->addWidget(statusBadge);
     if (late) {
-        auto* lateBadge = new ui::Badge(
-            i18n().t(QStringLiteral("marketScreen.late"),
-                     {{QStringLiteral("days"),
-                       QString::number(orderAgeDays(createdAt, m_context.now()))}}),
-            ui::Tone::Danger, card);
+        auto* lateBadge =
+            new ui::Badge(i18n().t(QStringLiteral("marketScreen.late"),
+                                   {{QStringLiteral("days"),
+                                     QString::number(orderAgeDays(createdAt, m_context.now()))}}),
+                          ui::Tone::Danger, card);
         lateBadge->setObjectName(QStringLiteral("lateBadge"));
         titleRow->addWidget(lateBadge);
     }
     titleRow->addStretch(1);
     headText->addLayout(titleRow);
     const QString date = longDate(createdAt);
-    headText->addWidget(ui::textLabel(date.isEmpty() ? i18n().t(QStringLiteral("marketScreen.noDate")) : date, card,
-                                      ui::TextRole::Muted));
+    headText->addWidget(
+        ui::textLabel(date.isEmpty() ? i18n().t(QStringLiteral("marketScreen.noDate")) : date, card,
+                      ui::TextRole::Muted));
     head->addLayout(headText, 1);
     const QJsonArray items = order.value(QStringLiteral("items")).toArray();
     auto* totals = new QVBoxLayout;
@@ -227,8 +227,8 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
         vendorRow->addLayout(vendorText, 1);
         const QJsonObject user = vendor.value(QStringLiteral("user")).toObject();
         if (!user.value(QStringLiteral("email")).toString().isEmpty()) {
-            auto* write =
-                iconButton(symbols::Symbol::Message, i18n().t(QStringLiteral("marketScreen.sendMessage")), card);
+            auto* write = iconButton(symbols::Symbol::Message,
+                                     i18n().t(QStringLiteral("marketScreen.sendMessage")), card);
             write->setObjectName(QStringLiteral("messageVendorButton"));
             connect(write, &QToolButton::clicked, this,
                     [this, order] { writeToVendor(order, false); });
@@ -236,7 +236,8 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
         }
         const QString phone = user.value(QStringLiteral("phone")).toString();
         if (!phone.isEmpty()) {
-            auto* call = iconButton(symbols::Symbol::Phone, i18n().t(QStringLiteral("marketScreen.call")), card);
+            auto* call = iconButton(symbols::Symbol::Phone,
+                                    i18n().t(QStringLiteral("marketScreen.call")), card);
             call->setObjectName(QStringLiteral("callVendorButton"));
             connect(call, &QToolButton::clicked, this, [phone] { links::openPhone(phone); });
             vendorRow->addWidget(call);
@@ -269,8 +270,8 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
         itemsGrid->addWidget(
             ui::textLabel(i18n().t(QStringLiteral("marketScreen.qty"),
                                    {{QStringLiteral("n"), QString::number(quantity)}}),
-                          card, ui::TextRole::Muted), row,
-            2);
+                          card, ui::TextRole::Muted),
+            row, 2);
         auto* amount = ui::textLabel(
             api::formatPrice(QJsonValue(item.value(QStringLiteral("price")).toDouble() * quantity)),
             card, ui::TextRole::Amount);
@@ -317,7 +318,8 @@ void MarketplaceOrdersPage::writeToVendor(const QJsonObject& order, bool reminde
         draft.subject = QStringLiteral("Relance Commande ") + orderLabel(id);
         draft.type = QStringLiteral("DELIVERY_REMINDER");
         draft.body =
-            QStringLiteral("Bonjour,\n\nJe souhaiterais avoir des nouvelles concernant ma commande %1 passée le %2.\n\nMerci")
+            QStringLiteral("Bonjour,\n\nJe souhaiterais avoir des nouvelles concernant ma commande "
+                           "%1 passée le %2.\n\nMerci")
                 .arg(orderLabel(id), date.isEmpty() ? QStringLiteral("Date inconnue") : date);
     } else {
         draft.subject = QStringLiteral("Commande %1 - Demande d'information").arg(orderLabel(id));

@@ -5,10 +5,10 @@
 #include "components/marketplace/MarketplaceFormat.h"
 #include "components/marketplace/MarketplaceSearch.h"
 #include "components/ui/Badge.h"
+#include "i18n/I18n.h"
 #include "pages/MarketplaceMessagesPage.h"
 #include "pages/MarketplaceOrdersPage.h"
 #include "pages/MarketplaceWishlistPage.h"
-#include "i18n/I18n.h"
 
 #include <QTabBar>
 #include <QTabWidget>

@@ -73,8 +73,7 @@ void MarketplaceWishlistPage::rebuild() {
         auto* empty = new ui::EmptyState(ui::symbols::Symbol::Inbox, content);
         empty->setObjectName(QStringLiteral("wishlistEmpty"));
         empty->setTitle(i18n().t(QStringLiteral("marketScreen.wishlistEmpty")));
-        empty->setDescription(
-            i18n().t(QStringLiteral("marketScreen.wishlistLine")));
+        empty->setDescription(i18n().t(QStringLiteral("marketScreen.wishlistLine")));
         column->addWidget(empty);
     }
     const QString remove =

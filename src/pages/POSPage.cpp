@@ -135,7 +135,8 @@ public:
         // The kind badge.
         const bool service =
             entry.value(QStringLiteral("type")).toString() == QLatin1String("service");
-        const QString kind = service ? i18n().t(QStringLiteral("counter.service")) : i18n().t(QStringLiteral("counter.product"));
+        const QString kind = service ? i18n().t(QStringLiteral("counter.service"))
+                                     : i18n().t(QStringLiteral("counter.product"));
         const qreal badgeWidth = smallMetrics.horizontalAdvance(kind) + 14;
         const qreal badgeHeight = smallMetrics.height() + 4;
         const QRectF badge(rtl ? inner.right() - badgeWidth : inner.left(), inner.top(), badgeWidth,
@@ -228,16 +229,19 @@ POSPage::POSPage(const Services& services, QWidget* parent)
     layout->setSpacing(16);
 
     m_header = new ui::PageHeader(this);
-    m_calculatorButton = hintButton(i18n().t(QStringLiteral("counter.calculator")), i18n().t(QStringLiteral("counter.calculator")),
-                                    "calculatorButton", m_header);
-    m_dayButton = hintButton(i18n().t(QStringLiteral("counter.daySummary")), i18n().t(QStringLiteral("counter.daySummary")),
-                             "daySummaryButton", m_header);
+    m_calculatorButton =
+        hintButton(i18n().t(QStringLiteral("counter.calculator")),
+                   i18n().t(QStringLiteral("counter.calculator")), "calculatorButton", m_header);
+    m_dayButton =
+        hintButton(i18n().t(QStringLiteral("counter.daySummary")),
+                   i18n().t(QStringLiteral("counter.daySummary")), "daySummaryButton", m_header);
     auto* held = new QWidget(m_header);
     auto* heldRow = new QHBoxLayout(held);
     heldRow->setContentsMargins(0, 0, 0, 0);
     heldRow->setSpacing(4);
-    m_heldButton = hintButton(i18n().t(QStringLiteral("counter.heldCarts")),
-                              i18n().t(QStringLiteral("counter.heldCarts")), "heldCartsButton", held);
+    m_heldButton =
+        hintButton(i18n().t(QStringLiteral("counter.heldCarts")),
+                   i18n().t(QStringLiteral("counter.heldCarts")), "heldCartsButton", held);
     m_heldBadge = new ui::Badge(QString(), ui::Tone::Danger, held);
     m_heldBadge->setObjectName(QStringLiteral("heldCartsBadge"));
     heldRow->addWidget(m_heldButton);
@@ -313,8 +317,10 @@ QWidget* POSPage::buildCatalogue() {
     types->setSpacing(8);
     auto* typeGroup = new QButtonGroup(panel);
     m_typeAll = textButton(i18n().t(QStringLiteral("counter.all")), "typeAll", panel);
-    m_typeServices = textButton(i18n().t(QStringLiteral("counter.services")), "typeServices", panel);
-    m_typeProducts = textButton(i18n().t(QStringLiteral("counter.products")), "typeProducts", panel);
+    m_typeServices =
+        textButton(i18n().t(QStringLiteral("counter.services")), "typeServices", panel);
+    m_typeProducts =
+        textButton(i18n().t(QStringLiteral("counter.products")), "typeProducts", panel);
     for (QPushButton* b : {m_typeAll, m_typeServices, m_typeProducts}) {
         b->setCheckable(true);
         typeGroup->addButton(b);
@@ -407,10 +413,10 @@ QWidget* POSPage::buildCart() {
 
     auto* top = new QHBoxLayout;
     m_cartTitle = plainLabel({}, "cartTitle", card, ui::TextRole::SectionTitle);
-    m_holdButton =
-        hintButton(QStringLiteral("‖"), i18n().t(QStringLiteral("counter.hold")), "holdButton", card);
-    m_clearButton =
-        textButton(i18n().t(QStringLiteral("counter.clearCart")), "clearCartButton", card, ui::ButtonKind::Ghost);
+    m_holdButton = hintButton(QStringLiteral("‖"), i18n().t(QStringLiteral("counter.hold")),
+                              "holdButton", card);
+    m_clearButton = textButton(i18n().t(QStringLiteral("counter.clearCart")), "clearCartButton",
+                               card, ui::ButtonKind::Ghost);
     top->addWidget(m_cartTitle, 1);
     top->addWidget(m_holdButton);
     top->addWidget(m_clearButton);
@@ -424,7 +430,8 @@ QWidget* POSPage::buildCart() {
     });
     connect(m_clearButton, &QPushButton::clicked, this, &POSPage::clearCart);
 
-    m_addCustomer = textButton(i18n().t(QStringLiteral("counter.addCustomer")), "addCustomerButton", card);
+    m_addCustomer =
+        textButton(i18n().t(QStringLiteral("counter.addCustomer")), "addCustomerButton", card);
     column->addWidget(m_addCustomer);
     connect(m_addCustomer, &QPushButton::clicked, m_customerModal == nullptr ? this : this,
             [this] { m_customerModal->openSearch(); });
@@ -433,8 +440,9 @@ QWidget* POSPage::buildCart() {
     customerRow->setContentsMargins(0, 0, 0, 0);
     m_customerName = plainLabel({}, "cartCustomerName", m_customerRow, ui::TextRole::Strong);
     m_customerPoints = plainLabel({}, "cartCustomerPoints", m_customerRow, ui::TextRole::Muted);
-    m_removeCustomer = hintButton(QStringLiteral("✕"), i18n().t(QStringLiteral("counter.removeCustomer")),
-                                  "removeCustomerButton", m_customerRow);
+    m_removeCustomer =
+        hintButton(QStringLiteral("✕"), i18n().t(QStringLiteral("counter.removeCustomer")),
+                   "removeCustomerButton", m_customerRow);
     customerRow->addWidget(m_customerName, 1);
     customerRow->addWidget(m_customerPoints);
     customerRow->addWidget(m_removeCustomer);
@@ -492,8 +500,8 @@ QWidget* POSPage::buildCart() {
     m_pointsRow = new QWidget(card);
     auto* pointsRow = new QHBoxLayout(m_pointsRow);
     pointsRow->setContentsMargins(0, 0, 0, 0);
-    pointsRow->addWidget(
-        plainLabel(i18n().t(QStringLiteral("counter.loyaltyColon")), "cartPointsLabel", m_pointsRow));
+    pointsRow->addWidget(plainLabel(i18n().t(QStringLiteral("counter.loyaltyColon")),
+                                    "cartPointsLabel", m_pointsRow));
     m_pointsField = new QLineEdit(m_pointsRow);
     m_pointsField->setObjectName(QStringLiteral("cartPointsField"));
     m_pointsField->setAccessibleName(i18n().t(QStringLiteral("counter.loyaltyColon")));
@@ -531,7 +539,8 @@ QWidget* POSPage::buildCart() {
         }
     };
     addTotal(i18n().t(QStringLiteral("common.subtotal")), "cartSubtotal", &m_subtotal);
-    addTotal(i18n().t(QStringLiteral("counter.discounts")), "cartDiscounts", &m_discounts, &m_discountsLabel);
+    addTotal(i18n().t(QStringLiteral("counter.discounts")), "cartDiscounts", &m_discounts,
+             &m_discountsLabel);
     addTotal(i18n().t(QStringLiteral("counter.vat")), "cartTax", &m_tax);
     addTotal(i18n().t(QStringLiteral("common.total")), "cartTotal", &m_total, nullptr, true);
     column->addLayout(totals);
@@ -684,8 +693,8 @@ void POSPage::setSearch(const QString& text) {
     m_pageModel->setPage(1);
     // Only the first chip's count depends on the search.
     if (auto* all = m_chipsArea->findChild<QPushButton*>(QStringLiteral("categoryChipAll"))) {
-        all->setText(i18n().t(QStringLiteral("counter.allCount")) + QString::number(m_catalogue->rowCount()) +
-                     QLatin1Char(')'));
+        all->setText(i18n().t(QStringLiteral("counter.allCount")) +
+                     QString::number(m_catalogue->rowCount()) + QLatin1Char(')'));
         all->setAccessibleName(all->text());
     }
     refreshGrid();
@@ -710,7 +719,8 @@ void POSPage::refreshChips() {
         connect(chip, &QPushButton::clicked, this, [this, category] { setCategory(category); });
         m_chips->addWidget(chip);
     };
-    addChip(i18n().t(QStringLiteral("counter.allCount")) + QString::number(m_catalogue->rowCount()) + QLatin1Char(')'),
+    addChip(i18n().t(QStringLiteral("counter.allCount")) +
+                QString::number(m_catalogue->rowCount()) + QLatin1Char(')'),
             kAll, "categoryChipAll");
     for (const auto& [category, count] : std::as_const(m_categories)) {
         addChip(category + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'),
@@ -1078,7 +1088,8 @@ void POSPage::refreshCustomer() {
     if (m_customer) {
         m_customerName->setText(m_customer->customer_name);
         m_customerPoints->setVisible(m_loyaltyEnabled);
-        m_customerPoints->setText(QString::number(m_balance) + i18n().t(QStringLiteral("counter.pointsSuffix")));
+        m_customerPoints->setText(QString::number(m_balance) +
+                                  i18n().t(QStringLiteral("counter.pointsSuffix")));
     }
     const bool offered = m_loyaltyEnabled && m_customer && m_balance > 0;
     m_pointsRow->setVisible(offered);
@@ -1090,8 +1101,8 @@ void POSPage::refreshCustomer() {
 
 void POSPage::refreshCart() {
     const pos::CartFigures f = figures();
-    m_cartTitle->setText(i18n().t(QStringLiteral("counter.cartCount")) + QString::number(m_cart.lines.size()) +
-                         QLatin1Char(')'));
+    m_cartTitle->setText(i18n().t(QStringLiteral("counter.cartCount")) +
+                         QString::number(m_cart.lines.size()) + QLatin1Char(')'));
     m_holdButton->setVisible(!m_cart.isEmpty());
     m_clearButton->setVisible(!m_cart.isEmpty());
     m_linesStack->setCurrentIndex(m_cart.isEmpty() ? 1 : 0);

@@ -11,10 +11,10 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "pages/vendor/PortalLogic.h"
 #include "store/AuthStore.h"
-#include "i18n/I18n.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -91,7 +91,8 @@ public:
         painter->drawText(circle, Qt::AlignCenter, initial(r));
 
         const bool on = active(r);
-        const QString badge = on ? i18n().t(QStringLiteral("referral.activeBadge")) : i18n().t(QStringLiteral("marketScreen.pending2"));
+        const QString badge = on ? i18n().t(QStringLiteral("referral.activeBadge"))
+                                 : i18n().t(QStringLiteral("marketScreen.pending2"));
         const QFontMetrics small(option.font);
         const int badgeWidth = small.horizontalAdvance(badge) + 20;
         QRect pill(0, row.top() + (row.height() - 22) / 2, badgeWidth, 22);
@@ -159,8 +160,7 @@ void ReferralPage::build() {
     auto* prompt = new ui::EmptyState(ui::symbols::Symbol::People, m_stack);
     prompt->setObjectName(QStringLiteral("referralSignIn"));
     prompt->setTitle(i18n().t(QStringLiteral("referral.signIn")));
-    prompt->setDescription(
-        i18n().t(QStringLiteral("referral.signInLine")));
+    prompt->setDescription(i18n().t(QStringLiteral("referral.signInLine")));
     m_prompt = prompt;
     m_stack->addWidget(m_prompt);
 
@@ -249,8 +249,8 @@ void ReferralPage::build() {
     none->setObjectName(QStringLiteral("noReferrals"));
     none->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(none);
-    auto* noHint = ui::textLabel(i18n().t(QStringLiteral("referral.noneLine")),
-                                 m_noReferrals, ui::TextRole::Muted);
+    auto* noHint = ui::textLabel(i18n().t(QStringLiteral("referral.noneLine")), m_noReferrals,
+                                 ui::TextRole::Muted);
     noHint->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(noHint);
     progressCard->body()->addWidget(m_noReferrals);
@@ -415,8 +415,7 @@ void ReferralPage::showReward() {
                  ui::TextRole::Muted, "rewardDeadline");
         }
         line(i18n().t(QStringLiteral("referral.choose")), ui::TextRole::Strong, "rewardTitle");
-        auto* choice =
-            new QPushButton(i18n().t(QStringLiteral("referral.reward")), m_rewardBody);
+        auto* choice = new QPushButton(i18n().t(QStringLiteral("referral.reward")), m_rewardBody);
         choice->setObjectName(QStringLiteral("claimButton"));
         choice->setAccessibleName(i18n().t(QStringLiteral("referral.rewardName")));
         ui::setButtonKind(choice, ui::ButtonKind::Primary);
@@ -431,8 +430,7 @@ void ReferralPage::showReward() {
         line(i18n().t(QStringLiteral("referral.claimedLine")), ui::TextRole::Muted, "rewardLine");
     } else if (status == QLatin1String("EXPIRED")) {
         line(i18n().t(QStringLiteral("referral.expired")), ui::TextRole::Strong, "rewardTitle");
-        line(i18n().t(QStringLiteral("referral.expiredLine")),
-             ui::TextRole::Muted, "rewardLine");
+        line(i18n().t(QStringLiteral("referral.expiredLine")), ui::TextRole::Muted, "rewardLine");
     }
     m_rewardCard->body()->addWidget(m_rewardBody);
     m_rewardCard->setVisible(!status.isEmpty());

@@ -18,12 +18,12 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/repairs/RepairsLogic.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
-#include "i18n/Labels.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -223,7 +223,8 @@ void RepairDetailPage::build() {
     main->addWidget(m_statusCard);
 
     // Services & Pièces.
-    m_servicesCard = new ui::Card(i18n().t(QStringLiteral("repairScreen.servicesParts")), m_content);
+    m_servicesCard =
+        new ui::Card(i18n().t(QStringLiteral("repairScreen.servicesParts")), m_content);
     m_servicesCard->setObjectName(QStringLiteral("servicesCard"));
     m_serviceRows = new QVBoxLayout;
     m_serviceRows->setSpacing(0);
@@ -531,12 +532,12 @@ void RepairDetailPage::renderLists() {
     }
     for (const QJsonValue& value : r.value(QStringLiteral("products")).toArray()) {
         const QJsonObject product = value.toObject();
-        m_serviceRows->addWidget(
-            amountRow(m_servicesCard, text(product, "item_name"),
-                      i18n().t(QStringLiteral("repairScreen.partLine"),
-                               {{QStringLiteral("qty"),
-                                 QString::number(qint64(number(product, "quantity")))}}),
-                      money::format(number(product, "amount")), "productRow"));
+        m_serviceRows->addWidget(amountRow(
+            m_servicesCard, text(product, "item_name"),
+            i18n().t(
+                QStringLiteral("repairScreen.partLine"),
+                {{QStringLiteral("qty"), QString::number(qint64(number(product, "quantity")))}}),
+            money::format(number(product, "amount")), "productRow"));
     }
 
     clear(m_orderRows);

@@ -15,9 +15,9 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
-#include "i18n/Labels.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>

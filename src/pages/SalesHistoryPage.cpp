@@ -11,6 +11,7 @@
 #include "components/ui/Style.h"
 #include "hooks/useCustomers.h"
 #include "hooks/useSales.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/sales/SaleDetailsWidget.h"
 #include "pages/sales/SaleRowDelegate.h"
@@ -18,7 +19,6 @@
 #include "store/Notices.h"
 #include "utils/AtomicFile.h"
 #include "utils/Futures.h"
-#include "i18n/I18n.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -127,7 +127,8 @@ SalesHistoryPage::SalesHistoryPage(const Services& services, QWidget* parent)
     auto* periodGroup = new QButtonGroup(filters);
     const QList<std::tuple<QString, const char*, sales::Period>> periodChoices{
         {i18n().t(QStringLiteral("salesHistory.today")), "periodToday", sales::Period::Today},
-        {i18n().t(QStringLiteral("salesHistory.yesterday")), "periodYesterday", sales::Period::Yesterday},
+        {i18n().t(QStringLiteral("salesHistory.yesterday")), "periodYesterday",
+         sales::Period::Yesterday},
         {i18n().t(QStringLiteral("salesHistory.days7")), "periodWeek", sales::Period::Week},
         {i18n().t(QStringLiteral("salesHistory.days30")), "periodMonth", sales::Period::Month},
     };
@@ -148,8 +149,10 @@ SalesHistoryPage::SalesHistoryPage(const Services& services, QWidget* parent)
     m_extended->setObjectName(QStringLiteral("salesExtendedFilters"));
     auto* extended = new QHBoxLayout(m_extended);
     extended->setContentsMargins(0, 0, 0, 0);
-    m_start = optionalDateField("salesStartDate", i18n().t(QStringLiteral("salesHistory.from")), m_extended);
-    m_end = optionalDateField("salesEndDate", i18n().t(QStringLiteral("salesHistory.to")), m_extended);
+    m_start = optionalDateField("salesStartDate", i18n().t(QStringLiteral("salesHistory.from")),
+                                m_extended);
+    m_end =
+        optionalDateField("salesEndDate", i18n().t(QStringLiteral("salesHistory.to")), m_extended);
     auto* arrow = new QLabel(QStringLiteral("→"), m_extended);
     extended->addWidget(m_start);
     extended->addWidget(arrow);
@@ -438,8 +441,9 @@ void SalesHistoryPage::exportCsv() {
     if (m_exporting) {
         return;
     }
-    ui::dialogs::chooseSaveFile(this, i18n().t(QStringLiteral("salesHistory.exportCsv")), sales::exportFileName(),
-                                QStringLiteral("CSV (*.csv)"), this, [this](const QString& path) {
+    ui::dialogs::chooseSaveFile(this, i18n().t(QStringLiteral("salesHistory.exportCsv")),
+                                sales::exportFileName(), QStringLiteral("CSV (*.csv)"), this,
+                                [this](const QString& path) {
                                     if (!path.isEmpty()) {
                                         exportTo(path);
                                     }

@@ -192,8 +192,10 @@ void SetupPage::retranslateUi() {
         t.t(QStringLiteral("localAuth.setup.subtitle"), QStringLiteral("Configuration initiale")));
     m_welcomeTitle->setText(t.t(QStringLiteral("localAuth.setup.welcomeTitle"),
                                 QStringLiteral("Bienvenue sur Kelvaro")));
-    m_welcomeText->setText(t.t(QStringLiteral("localAuth.setup.welcomeDescription"),
-                               QStringLiteral("Configurons votre application. Commencez par créer un compte administrateur.")));
+    m_welcomeText->setText(
+        t.t(QStringLiteral("localAuth.setup.welcomeDescription"),
+            QStringLiteral(
+                "Configurons votre application. Commencez par créer un compte administrateur.")));
     m_start->setText(
         t.t(QStringLiteral("localAuth.setup.startSetup"), QStringLiteral("Commencer")));
     m_adminTitle->setText(t.t(QStringLiteral("localAuth.setup.createAdmin"),
@@ -224,9 +226,9 @@ void SetupPage::retranslateUi() {
     m_create->setAccessibleName(t.t(QStringLiteral("common.create"), QStringLiteral("Créer")));
     m_completeTitle->setText(t.t(QStringLiteral("localAuth.setup.complete"),
                                  QStringLiteral("Configuration terminée !")));
-    m_completeText->setText(
-        t.t(QStringLiteral("localAuth.setup.completeDescription"),
-            QStringLiteral("Votre compte administrateur a été créé. Vous pouvez maintenant accéder à l'application.")));
+    m_completeText->setText(t.t(QStringLiteral("localAuth.setup.completeDescription"),
+                                QStringLiteral("Votre compte administrateur a été créé. Vous "
+                                               "pouvez maintenant accéder à l'application.")));
     m_goToApp->setText(
         t.t(QStringLiteral("localAuth.setup.goToApp"), QStringLiteral("Accéder à l'application")));
 }

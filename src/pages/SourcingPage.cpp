@@ -9,11 +9,11 @@
 #include "components/ui/Theme.h"
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "pages/sourcing/ReceptionModal.h"
 #include "pages/sourcing/SourcingTable.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
-#include "i18n/I18n.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -53,12 +53,12 @@ QWidget* emptyState(QWidget* parent, QPushButton** repairsButton) {
     icon->setPixmap(
         ui::symbols::icon(ui::symbols::Symbol::Truck, ui::theme::Placeholder, 48).pixmap(48, 48));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title =
-        plainLabel(i18n().t(QStringLiteral("sourcingScreen.none")), empty, ui::TextRole::SectionTitle);
+    QLabel* title = plainLabel(i18n().t(QStringLiteral("sourcingScreen.none")), empty,
+                               ui::TextRole::SectionTitle);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    QLabel* text = plainLabel(i18n().t(QStringLiteral("sourcingScreen.noneLine")),
-                              empty, ui::TextRole::Muted);
+    QLabel* text =
+        plainLabel(i18n().t(QStringLiteral("sourcingScreen.noneLine")), empty, ui::TextRole::Muted);
     text->setAlignment(Qt::AlignHCenter);
     layout->addWidget(text);
 
@@ -70,21 +70,23 @@ QWidget* emptyState(QWidget* parent, QPushButton** repairsButton) {
     auto* steps = new QVBoxLayout(how);
     steps->setContentsMargins(16, 12, 16, 12);
     steps->setSpacing(6);
-    steps->addWidget(plainLabel(i18n().t(QStringLiteral("sourcingScreen.how")), how, ui::TextRole::Strong));
+    steps->addWidget(
+        plainLabel(i18n().t(QStringLiteral("sourcingScreen.how")), how, ui::TextRole::Strong));
     auto* first = new QHBoxLayout;
     first->setSpacing(4);
-    QLabel* start = plainLabel(i18n().t(QStringLiteral("sourcingScreen.step1")), how, ui::TextRole::Body);
+    QLabel* start =
+        plainLabel(i18n().t(QStringLiteral("sourcingScreen.step1")), how, ui::TextRole::Body);
     start->setWordWrap(false);
     first->addWidget(start);
-    auto* bold = plainLabel(i18n().t(QStringLiteral("sourcingScreen.repairOrder")), how, ui::TextRole::Strong);
+    auto* bold = plainLabel(i18n().t(QStringLiteral("sourcingScreen.repairOrder")), how,
+                            ui::TextRole::Strong);
     bold->setWordWrap(false);
     first->addWidget(bold);
     first->addStretch(1);
     steps->addLayout(first);
-    for (const QString& step :
-         {i18n().t(QStringLiteral("sourcingScreen.step2")),
-          i18n().t(QStringLiteral("sourcingScreen.step3")),
-          i18n().t(QStringLiteral("sourcingScreen.step4"))}) {
+    for (const QString& step : {i18n().t(QStringLiteral("sourcingScreen.step2")),
+                                i18n().t(QStringLiteral("sourcingScreen.step3")),
+                                i18n().t(QStringLiteral("sourcingScreen.step4"))}) {
         QLabel* line = plainLabel(step, how, ui::TextRole::Body);
         line->setWordWrap(false);
         steps->addWidget(line);
@@ -111,8 +113,7 @@ SourcingPage::SourcingPage(const Services& services, QWidget* parent)
     // Every text of this screen is a fixed French one.
     m_header = new ui::PageHeader(this);
     m_header->setTitle(i18n().t(QStringLiteral("repairScreen.sourcingTitle")));
-    m_header->setSubtitle(
-        i18n().t(QStringLiteral("sourcingScreen.subtitle")));
+    m_header->setSubtitle(i18n().t(QStringLiteral("sourcingScreen.subtitle")));
     layout->addWidget(m_header);
 
     m_stack = new QStackedWidget(this);
@@ -121,8 +122,8 @@ SourcingPage::SourcingPage(const Services& services, QWidget* parent)
     auto* loadingRow = new QHBoxLayout(loading);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new ui::LoadingSpinner(ui::LoadingSpinner::Size::Sm, loading));
-    QLabel* loadingText =
-        plainLabel(i18n().t(QStringLiteral("sourcingScreen.loading")), loading, ui::TextRole::Muted);
+    QLabel* loadingText = plainLabel(i18n().t(QStringLiteral("sourcingScreen.loading")), loading,
+                                     ui::TextRole::Muted);
     loadingText->setObjectName(QStringLiteral("sourcingLoading"));
     loadingText->setWordWrap(false);
     loadingRow->addWidget(loadingText);
@@ -145,10 +146,14 @@ SourcingPage::SourcingPage(const Services& services, QWidget* parent)
     m_status->setAccessibleName(i18n().t(QStringLiteral("common.status")));
     m_status->setMinimumWidth(180);
     m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.allStatuses")), QString());
-    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.ordered")), QStringLiteral("Ordered"));
-    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.shipped")), QStringLiteral("Shipped"));
-    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.received")), QStringLiteral("Received"));
-    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.cancelled")), QStringLiteral("Cancelled"));
+    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.ordered")),
+                      QStringLiteral("Ordered"));
+    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.shipped")),
+                      QStringLiteral("Shipped"));
+    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.received")),
+                      QStringLiteral("Received"));
+    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.cancelled")),
+                      QStringLiteral("Cancelled"));
     toolbar->addWidget(m_status);
     contentLayout->addLayout(toolbar);
 

@@ -17,10 +17,10 @@
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "store/AuthStore.h"
 #include "store/CartStore.h"
 #include "store/Notices.h"
-#include "i18n/I18n.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -335,7 +335,8 @@ void VendorDetailPage::showVendor() {
     none->setObjectName(QStringLiteral("noVendorProducts"));
     none->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(none);
-    m_resetFilters = new QPushButton(i18n().t(QStringLiteral("vendorScreen.resetFilters")), m_noProducts);
+    m_resetFilters =
+        new QPushButton(i18n().t(QStringLiteral("vendorScreen.resetFilters")), m_noProducts);
     m_resetFilters->setObjectName(QStringLiteral("resetVendorFilters"));
     m_resetFilters->setAccessibleName(m_resetFilters->text());
     ui::setButtonKind(m_resetFilters, ui::ButtonKind::Ghost);
@@ -353,8 +354,8 @@ void VendorDetailPage::showVendor() {
 
     const QJsonArray reviews = m_vendor.value(QStringLiteral("reviews")).toArray();
     if (!reviews.isEmpty()) {
-        auto* reviewCard =
-            new ui::Card(i18n().t(QStringLiteral("vendorScreen.reviews")).arg(reviews.size()), page);
+        auto* reviewCard = new ui::Card(
+            i18n().t(QStringLiteral("vendorScreen.reviews")).arg(reviews.size()), page);
         reviewCard->setObjectName(QStringLiteral("vendorReviews"));
         for (const QJsonValue& v : reviews) {
             const QJsonObject review = v.toObject();

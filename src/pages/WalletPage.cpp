@@ -8,12 +8,12 @@
 #include "components/ui/Card.h"
 #include "components/ui/PageHeader.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "pages/vendor/PortalLogic.h"
 #include "pages/wallet/RechargeModal.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
-#include "i18n/I18n.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -105,26 +105,26 @@ void WalletPage::build() {
     cards->setSpacing(16);
     auto* balanceCard = new ui::Card(page);
     balanceCard->setObjectName(QStringLiteral("balanceCard"));
-    balanceCard->body()->addWidget(
-        ui::textLabel(i18n().t(QStringLiteral("walletScreen.balance")), balanceCard, ui::TextRole::Muted));
+    balanceCard->body()->addWidget(ui::textLabel(i18n().t(QStringLiteral("walletScreen.balance")),
+                                                 balanceCard, ui::TextRole::Muted));
     m_balanceLabel = ui::textLabel({}, balanceCard, ui::TextRole::PageTitle);
     m_balanceLabel->setObjectName(QStringLiteral("balance"));
     balanceCard->body()->addWidget(m_balanceLabel);
     auto* facts = new QHBoxLayout;
     facts->setSpacing(24);
     auto* lastBox = new QVBoxLayout;
-    lastBox->addWidget(
-        ui::textLabel(i18n().t(QStringLiteral("walletScreen.last")), balanceCard, ui::TextRole::Muted));
+    lastBox->addWidget(ui::textLabel(i18n().t(QStringLiteral("walletScreen.last")), balanceCard,
+                                     ui::TextRole::Muted));
     m_lastTransaction = ui::textLabel({}, balanceCard, ui::TextRole::Amount);
     m_lastTransaction->setObjectName(QStringLiteral("lastTransaction"));
     lastBox->addWidget(m_lastTransaction);
     lastBox->addStretch(1);
     facts->addLayout(lastBox);
     auto* statusBox = new QVBoxLayout;
-    statusBox->addWidget(
-        ui::textLabel(i18n().t(QStringLiteral("walletScreen.accountStatus")), balanceCard, ui::TextRole::Muted));
-    statusBox->addWidget(
-        ui::textLabel(i18n().t(QStringLiteral("walletScreen.verified")), balanceCard, ui::TextRole::Strong));
+    statusBox->addWidget(ui::textLabel(i18n().t(QStringLiteral("walletScreen.accountStatus")),
+                                       balanceCard, ui::TextRole::Muted));
+    statusBox->addWidget(ui::textLabel(i18n().t(QStringLiteral("walletScreen.verified")),
+                                       balanceCard, ui::TextRole::Strong));
     statusBox->addStretch(1);
     facts->addLayout(statusBox);
     facts->addStretch(1);
@@ -256,9 +256,10 @@ void WalletPage::showHistory() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(10);
-    const QStringList headings{i18n().t(QStringLiteral("walletScreen.type")), i18n().t(QStringLiteral("walletScreen.details")),
-                               i18n().t(QStringLiteral("common.amount")), i18n().t(QStringLiteral("common.date")),
-                               i18n().t(QStringLiteral("common.status"))};
+    const QStringList headings{
+        i18n().t(QStringLiteral("walletScreen.type")),
+        i18n().t(QStringLiteral("walletScreen.details")), i18n().t(QStringLiteral("common.amount")),
+        i18n().t(QStringLiteral("common.date")), i18n().t(QStringLiteral("common.status"))};
     for (int c = 0; c < headings.size(); ++c) {
         grid->addWidget(ui::textLabel(headings[c], fresh, ui::TextRole::Muted), 0, c);
     }
@@ -298,7 +299,8 @@ void WalletPage::showHistory() {
         if (!proof.isEmpty()) {
             const QUrl url(proof);
             if (links::isWebAddress(url)) {
-                auto* open = new QPushButton(i18n().t(QStringLiteral("walletScreen.viewReceipt")), fresh);
+                auto* open =
+                    new QPushButton(i18n().t(QStringLiteral("walletScreen.viewReceipt")), fresh);
                 open->setObjectName(QStringLiteral("proofLink"));
                 open->setAccessibleName(open->text());
                 open->setToolTip(proof);

@@ -26,20 +26,20 @@ namespace {
 // Latin words an Arabic screen may show: codes, brands and names that are written so in Arabic
 // too, and what the test itself typed.
 const QStringList LatinWordsInArabic{
-    QStringLiteral("TND"),         QStringLiteral("PDF"),       QStringLiteral("CSV"),
-    QStringLiteral("SKU"),         QStringLiteral("IMEI"),      QStringLiteral("API"),
-    QStringLiteral("URL"),         QStringLiteral("ERPNext"),   QStringLiteral("Kelvaro"),
-    QStringLiteral("Marketplace"), QStringLiteral("Gsm"),       QStringLiteral("WhatsApp"),
-    QStringLiteral("Samsung"),     QStringLiteral("Apple"),     QStringLiteral("Xiaomi"),
-    QStringLiteral("iPhone"),      QStringLiteral("Pro"),       QStringLiteral("Max"),
-    QStringLiteral("English"),     QStringLiteral("Français"), QStringLiteral("Salma"),
-    QStringLiteral("atelier"),     QStringLiteral("http"),      QStringLiteral("https"),
-    QStringLiteral("www"),         QStringLiteral("com"),       QStringLiteral("USB"),
-    QStringLiteral("Konnect"),     QStringLiteral("Flouci"),    QStringLiteral("RIB"),
-    QStringLiteral("PTS"),         QStringLiteral("VAT"),       QStringLiteral("JSON"),
-    QStringLiteral("SQLite"),      QStringLiteral("Qt"),        QStringLiteral("Widgets"),
+    QStringLiteral("TND"),         QStringLiteral("PDF"),        QStringLiteral("CSV"),
+    QStringLiteral("SKU"),         QStringLiteral("IMEI"),       QStringLiteral("API"),
+    QStringLiteral("URL"),         QStringLiteral("ERPNext"),    QStringLiteral("Kelvaro"),
+    QStringLiteral("Marketplace"), QStringLiteral("Gsm"),        QStringLiteral("WhatsApp"),
+    QStringLiteral("Samsung"),     QStringLiteral("Apple"),      QStringLiteral("Xiaomi"),
+    QStringLiteral("iPhone"),      QStringLiteral("Pro"),        QStringLiteral("Max"),
+    QStringLiteral("English"),     QStringLiteral("Français"),   QStringLiteral("Salma"),
+    QStringLiteral("atelier"),     QStringLiteral("http"),       QStringLiteral("https"),
+    QStringLiteral("www"),         QStringLiteral("com"),        QStringLiteral("USB"),
+    QStringLiteral("Konnect"),     QStringLiteral("Flouci"),     QStringLiteral("RIB"),
+    QStringLiteral("PTS"),         QStringLiteral("VAT"),        QStringLiteral("JSON"),
+    QStringLiteral("SQLite"),      QStringLiteral("Qt"),         QStringLiteral("Widgets"),
     QStringLiteral("standalone"),  QStringLiteral("Standalone"), QStringLiteral("erpnext"),
-    QStringLiteral("png"),         QStringLiteral("jpg"),       QStringLiteral("db"),
+    QStringLiteral("png"),         QStringLiteral("jpg"),        QStringLiteral("db"),
 };
 
 // The texts a user sees or hears on the shown widgets of `window`, with where they are.
@@ -189,9 +189,9 @@ private slots:
         }
 
         faults.removeDuplicates();
-        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) +
-                                              QStringLiteral(" texts:\n") +
-                                              faults.join(QLatin1Char('\n'))));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QString::number(faults.size()) + QStringLiteral(" texts:\n") +
+                            faults.join(QLatin1Char('\n'))));
     }
 
 private:

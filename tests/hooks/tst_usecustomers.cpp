@@ -1,9 +1,9 @@
 #include "../repositories/RepositoryFixture.h"
 
-#include "i18n/I18n.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useCustomers.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 
 #include <QJsonArray>

@@ -1,12 +1,12 @@
 #include "../repositories/RepositoryFixture.h"
 
-#include "i18n/I18n.h"
 #include "db/repositories/LoyaltyRepository.h"
 #include "db/repositories/RepairRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/RepairOrderForm.h"
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 #include "utils/Identifiers.h"
 

@@ -90,8 +90,8 @@ QList<Literal> shownLiteralsInSources() {
                     continue;
                 }
                 const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
-                literals.append({match.captured(1), root.relativeFilePath(path) +
-                                                        QLatin1Char(':') + QString::number(line)});
+                literals.append({match.captured(1), root.relativeFilePath(path) + QLatin1Char(':') +
+                                                        QString::number(line)});
             }
         }
     }
@@ -188,11 +188,16 @@ private slots:
             QStringLiteral("src/pages/sales/SaleReceipt.cpp"),
         };
         static const QStringList names{
-            QStringLiteral("Kelvaro"),     QStringLiteral("Marketplace"),
-            QStringLiteral("Marketplace Gsm"), QStringLiteral("WhatsApp"),
-            QStringLiteral("ERPNext"),     QStringLiteral("TND"),
-            QStringLiteral("0 TND"),       QStringLiteral("https://..."),
-            QStringLiteral("atelier@exemple.tn"), QStringLiteral("https://erp.votre-atelier.tn"),
+            QStringLiteral("Kelvaro"),
+            QStringLiteral("Marketplace"),
+            QStringLiteral("Marketplace Gsm"),
+            QStringLiteral("WhatsApp"),
+            QStringLiteral("ERPNext"),
+            QStringLiteral("TND"),
+            QStringLiteral("0 TND"),
+            QStringLiteral("https://..."),
+            QStringLiteral("atelier@exemple.tn"),
+            QStringLiteral("https://erp.votre-atelier.tn"),
             QStringLiteral("https://votre-site.erpnext.com"),
         };
         const QList<Literal> literals = shownLiteralsInSources();

@@ -1,10 +1,10 @@
 #include "../repositories/RepositoryFixture.h"
 
-#include "i18n/I18n.h"
 #include "components/ui/SearchInput.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/sourcing/ReceptionModal.h"
 #include "pages/sourcing/SourcingTable.h"

@@ -61,8 +61,7 @@ private slots:
         // A button with a menu keeps Qt's own interface, which names the menu.
         auto* withMenu = new QPushButton(QStringLiteral("More"), &window);
         withMenu->setMenu(new QMenu(withMenu));
-        QCOMPARE(QAccessible::queryAccessibleInterface(withMenu)->role(),
-                 QAccessible::ButtonMenu);
+        QCOMPARE(QAccessible::queryAccessibleInterface(withMenu)->role(), QAccessible::ButtonMenu);
     }
 };
 

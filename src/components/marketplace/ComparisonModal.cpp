@@ -4,9 +4,9 @@
 #include "components/marketplace/MarketplaceFormat.h"
 #include "components/marketplace/RemotePicture.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "store/CartStore.h"
 #include "store/Notices.h"
-#include "i18n/I18n.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -36,11 +36,14 @@ ComparisonModal::ComparisonModal(const MarketplaceContext& context, const QStrin
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(12);
-    const QStringList rows{i18n().t(QStringLiteral("common.price")), i18n().t(QStringLiteral("marketScreen.quality")),
-                           i18n().t(QStringLiteral("marketScreen.warranty")), i18n().t(QStringLiteral("marketScreen.vendor")),
+    const QStringList rows{i18n().t(QStringLiteral("common.price")),
+                           i18n().t(QStringLiteral("marketScreen.quality")),
+                           i18n().t(QStringLiteral("marketScreen.warranty")),
+                           i18n().t(QStringLiteral("marketScreen.vendor")),
                            i18n().t(QStringLiteral("marketScreen.action"))};
-    grid->addWidget(cell(i18n().t(QStringLiteral("marketScreen.feature")), content, ui::TextRole::Strong), 0, 0,
-                    Qt::AlignTop);
+    grid->addWidget(
+        cell(i18n().t(QStringLiteral("marketScreen.feature")), content, ui::TextRole::Strong), 0, 0,
+        Qt::AlignTop);
     for (int r = 0; r < rows.size(); ++r) {
         grid->addWidget(cell(rows[r], content, ui::TextRole::Muted), r + 1, 0);
     }
@@ -69,7 +72,8 @@ ComparisonModal::ComparisonModal(const MarketplaceContext& context, const QStrin
         grid->addWidget(
             cell(api::qualityLabel(offer.value(QStringLiteral("quality")).toString()), content), 2,
             column);
-        grid->addWidget(cell(i18n().t(QStringLiteral("marketScreen.days"))
+        grid->addWidget(cell(i18n()
+                                 .t(QStringLiteral("marketScreen.days"))
                                  .arg(offer.value(QStringLiteral("warrantyDays")).toInt(0)),
                              content),
                         3, column);

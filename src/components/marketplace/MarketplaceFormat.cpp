@@ -1,8 +1,8 @@
 #include "components/marketplace/MarketplaceFormat.h"
 
-#include "i18n/Money.h"
 #include "i18n/I18n.h"
 #include "i18n/Labels.h"
+#include "i18n/Money.h"
 
 #include <QStringList>
 #include <QTimeZone>

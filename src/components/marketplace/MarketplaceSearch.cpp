@@ -91,8 +91,8 @@ void MarketplaceSearch::build() {
     auto* promptColumn = new QVBoxLayout(m_prompt);
     promptColumn->setContentsMargins(0, 0, 0, 0);
     if (m_options.showTitle) {
-        promptColumn->addWidget(
-            ui::textLabel(i18n().t(QStringLiteral("marketScreen.b2b")), m_prompt, ui::TextRole::PageTitle));
+        promptColumn->addWidget(ui::textLabel(i18n().t(QStringLiteral("marketScreen.b2b")),
+                                              m_prompt, ui::TextRole::PageTitle));
     }
     auto* prompt = new SignInPrompt(m_prompt);
     connect(prompt, &SignInPrompt::configureRequested, this,
@@ -106,8 +106,8 @@ void MarketplaceSearch::build() {
     column->setSpacing(12);
     if (m_options.showTitle) {
         auto* titleRow = new QHBoxLayout;
-        m_title =
-            ui::textLabel(i18n().t(QStringLiteral("marketScreen.b2b")), m_content, ui::TextRole::PageTitle);
+        m_title = ui::textLabel(i18n().t(QStringLiteral("marketScreen.b2b")), m_content,
+                                ui::TextRole::PageTitle);
         titleRow->addWidget(m_title, 1);
         m_cartButton = new QToolButton(m_content);
         m_cartButton->setObjectName(QStringLiteral("cartButton"));
@@ -161,9 +161,12 @@ void MarketplaceSearch::build() {
     m_sort = new QComboBox(filters);
     m_sort->setObjectName(QStringLiteral("sortFilter"));
     m_sort->addItem(i18n().t(QStringLiteral("marketScreen.priceUp")), QStringLiteral("price-asc"));
-    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.priceDown")), QStringLiteral("price-desc"));
-    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.bestRated")), QStringLiteral("rating-desc"));
-    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.newest")), QStringLiteral("createdAt-desc"));
+    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.priceDown")),
+                    QStringLiteral("price-desc"));
+    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.bestRated")),
+                    QStringLiteral("rating-desc"));
+    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.newest")),
+                    QStringLiteral("createdAt-desc"));
     labelled(i18n().t(QStringLiteral("marketScreen.sortBy")), m_sort, 1, 3);
     m_minPrice = new QLineEdit(filters);
     m_minPrice->setObjectName(QStringLiteral("minPrice"));
@@ -506,10 +509,9 @@ void MarketplaceSearch::showResults() {
     m_view->scrollToTop();
     m_empty->setVisible(m_results.isEmpty() && !m_loading);
     m_count->setVisible(!m_results.isEmpty());
-    m_count->setText(
-        i18n().t(QStringLiteral("marketScreen.showing"),
-                 {{QStringLiteral("shown"), QString::number(m_results.size())},
-                  {QStringLiteral("total"), QString::number(m_total)}}));
+    m_count->setText(i18n().t(QStringLiteral("marketScreen.showing"),
+                              {{QStringLiteral("shown"), QString::number(m_results.size())},
+                               {QStringLiteral("total"), QString::number(m_total)}}));
     updatePages();
     updateTray();
 }
@@ -556,7 +558,7 @@ void MarketplaceSearch::updateTray() {
         m_trayItems->addWidget(symbol);
     }
     m_compareButton->setText(i18n().t(QStringLiteral("marketScreen.compareN"),
-                                       {{QStringLiteral("n"), QString::number(m_compared.size())}}));
+                                      {{QStringLiteral("n"), QString::number(m_compared.size())}}));
     m_compareButton->setAccessibleName(m_compareButton->text());
     m_tray->setVisible(!m_compared.isEmpty());
 }
@@ -665,8 +667,9 @@ void MarketplaceSearch::showContextMenu(const QPoint& pos) {
                                .value(QStringLiteral("companyName"))
                                .toString();
     if (!vendor.isEmpty()) {
-        menu.addAction(i18n().t(QStringLiteral("marketScreen.soldBy"), {{QStringLiteral("vendor"), vendor}}), this,
-                       [this, offer] { onCardPressed(OfferCardDelegate::Part::Vendor, offer); });
+        menu.addAction(
+            i18n().t(QStringLiteral("marketScreen.soldBy"), {{QStringLiteral("vendor"), vendor}}),
+            this, [this, offer] { onCardPressed(OfferCardDelegate::Part::Vendor, offer); });
     }
     if (m_options.selectable) {
         menu.addAction(i18n().t(QStringLiteral("marketScreen.select")), this,

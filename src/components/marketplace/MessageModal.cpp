@@ -4,8 +4,8 @@
 #include "components/marketplace/ApiAnswer.h"
 #include "components/ui/Badge.h"
 #include "components/ui/Style.h"
-#include "store/Notices.h"
 #include "i18n/I18n.h"
+#include "store/Notices.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -61,9 +61,11 @@ MessageModal::MessageModal(api::MessagesApi& messages, QWidget* owner)
     column->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(content);
-    m_cancel = buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
+    m_cancel =
+        buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_send = buttons->addButton(i18n().t(QStringLiteral("marketScreen.send")), QDialogButtonBox::AcceptRole);
+    m_send = buttons->addButton(i18n().t(QStringLiteral("marketScreen.send")),
+                                QDialogButtonBox::AcceptRole);
     m_send->setObjectName(QStringLiteral("sendButton"));
     ui::setButtonKind(m_send, ui::ButtonKind::Primary);
     column->addWidget(buttons);
@@ -91,7 +93,8 @@ void MessageModal::openWith(const MessageDraft& draft) {
 }
 
 void MessageModal::updateSendButton() {
-    m_send->setText(m_sending ? i18n().t(QStringLiteral("marketScreen.sending")) : i18n().t(QStringLiteral("marketScreen.send")));
+    m_send->setText(m_sending ? i18n().t(QStringLiteral("marketScreen.sending"))
+                              : i18n().t(QStringLiteral("marketScreen.send")));
     m_send->setAccessibleName(m_send->text());
     m_send->setEnabled(!m_sending && !m_subject->text().trimmed().isEmpty() &&
                        !m_body->toPlainText().trimmed().isEmpty());

@@ -232,10 +232,10 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     }
     const int warranty = offer.value(QStringLiteral("warrantyDays")).toInt();
     if (warranty > 0 && x < inner - 40) {
-        const QString label = i18n().t(m_mode == Mode::Search
-                                           ? QStringLiteral("marketScreen.warrantyShort")
-                                           : QStringLiteral("marketScreen.warrantyShortLower"),
-                                       {{QStringLiteral("days"), QString::number(warranty)}});
+        const QString label =
+            i18n().t(m_mode == Mode::Search ? QStringLiteral("marketScreen.warrantyShort")
+                                            : QStringLiteral("marketScreen.warrantyShortLower"),
+                     {{QStringLiteral("days"), QString::number(warranty)}});
         paintPill(*p, QPoint(card.left() + x, card.top() + y), label, QColor(0x15, 0x80, 0x3d),
                   QColor(0xdc, 0xfc, 0xe7), small, dir, card);
     }
@@ -289,7 +289,8 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setFont(small);
         p->setPen(ui::theme::Success);
         p->drawText(at(Pad, QStyle::visualRect(dir, card, cart).top() - card.top() - 20, inner, 18),
-                    align, i18n().t(QStringLiteral("marketScreen.inStock")).arg(text(offer, "stock")));
+                    align,
+                    i18n().t(QStringLiteral("marketScreen.inStock")).arg(text(offer, "stock")));
     }
     paintIconButton(*p, cart, symbols::Symbol::Cart, ui::theme::Primary, false);
     if (m_mode == Mode::Search) {

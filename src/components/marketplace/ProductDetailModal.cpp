@@ -8,9 +8,9 @@
 #include "components/ui/Badge.h"
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "store/CartStore.h"
 #include "store/Notices.h"
-#include "i18n/I18n.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -78,8 +78,9 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     }
     const int warranty = offer.value(QStringLiteral("warrantyDays")).toInt();
     if (warranty > 0) {
-        badges->addWidget(new ui::Badge(i18n().t(QStringLiteral("marketScreen.warrantyDays")).arg(warranty),
-                                        ui::Tone::Success, content));
+        badges->addWidget(
+            new ui::Badge(i18n().t(QStringLiteral("marketScreen.warrantyDays")).arg(warranty),
+                          ui::Tone::Success, content));
     }
     badges->addStretch(1);
     facts->addLayout(badges);
@@ -94,9 +95,10 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     const bool stockKnown = stockValue.isDouble();
     const int stock = stockValue.toInt();
     if (stockKnown) {
-        auto* stockLabel = plain(stock > 0 ? i18n().t(QStringLiteral("marketScreen.inStock")).arg(stock)
-                                           : i18n().t(QStringLiteral("marketScreen.outOfStock")),
-                                 content, stock > 0 ? ui::TextRole::Strong : ui::TextRole::Error);
+        auto* stockLabel =
+            plain(stock > 0 ? i18n().t(QStringLiteral("marketScreen.inStock")).arg(stock)
+                            : i18n().t(QStringLiteral("marketScreen.outOfStock")),
+                  content, stock > 0 ? ui::TextRole::Strong : ui::TextRole::Error);
         stockLabel->setObjectName(QStringLiteral("stockLabel"));
         facts->addWidget(stockLabel);
     }
@@ -160,10 +162,11 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     }
 
     auto* buttons = new QDialogButtonBox(content);
-    auto* closeButton = buttons->addButton(i18n().t(QStringLiteral("common.close")), QDialogButtonBox::RejectRole);
+    auto* closeButton =
+        buttons->addButton(i18n().t(QStringLiteral("common.close")), QDialogButtonBox::RejectRole);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    auto* add =
-        buttons->addButton(i18n().t(QStringLiteral("marketScreen.addToCart")), QDialogButtonBox::AcceptRole);
+    auto* add = buttons->addButton(i18n().t(QStringLiteral("marketScreen.addToCart")),
+                                   QDialogButtonBox::AcceptRole);
     add->setObjectName(QStringLiteral("addToCartButton"));
     ui::setButtonKind(add, ui::ButtonKind::Primary);
     add->setEnabled(!(stockKnown && stock == 0));

@@ -2,8 +2,8 @@
 
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
-#include "store/Reload.h"
 #include "i18n/I18n.h"
+#include "store/Reload.h"
 
 #include <QLabel>
 #include <QPushButton>

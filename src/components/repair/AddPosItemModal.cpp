@@ -9,9 +9,9 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useDevices.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "utils/Futures.h"
-#include "i18n/I18n.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -4,9 +4,9 @@
 #include "components/marketplace/MarketplaceSearch.h"
 #include "components/ui/Style.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
-#include "i18n/I18n.h"
 
 #include <QDebug>
 #include <QEvent>

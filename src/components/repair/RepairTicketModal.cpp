@@ -27,11 +27,12 @@ RepairTicketModal::RepairTicketModal(const QJsonObject& repair, QWidget* owner)
     layout->addWidget(m_preview);
     // Print goes straight to the system print dialog; the preview and the PDF sit beside it.
     m_actions = new print::PrintActions(content);
-    m_actions->setTexts(
-        {i18n().t(QStringLiteral("board.print")), i18n().t(QStringLiteral("counter.preview")), i18n().t(QStringLiteral("repairScreen.savePdf"))});
+    m_actions->setTexts({i18n().t(QStringLiteral("board.print")),
+                         i18n().t(QStringLiteral("counter.preview")),
+                         i18n().t(QStringLiteral("repairScreen.savePdf"))});
     m_actions->printButton()->setObjectName(QStringLiteral("printTicketButton"));
-    m_close =
-        m_actions->buttonBox()->addButton(i18n().t(QStringLiteral("common.close")), QDialogButtonBox::RejectRole);
+    m_close = m_actions->buttonBox()->addButton(i18n().t(QStringLiteral("common.close")),
+                                                QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("closeTicketButton"));
     m_close->setAccessibleName(m_close->text());
     layout->addWidget(m_actions);

@@ -292,10 +292,11 @@ void UsersPage::toggleActive(const LocalUser& user) {
     whenFinished(
         this, hooks::useUpdateUser(m_services, user.id, change),
         [wasActive](const std::optional<LocalUser>&) {
-            notify::success(wasActive ? i18n().t(QStringLiteral("localAuth.userDisabled"),
-                                                 i18n().t(QStringLiteral("usersScreen.deactivated")))
-                                      : i18n().t(QStringLiteral("localAuth.userEnabled"),
-                                                 i18n().t(QStringLiteral("usersScreen.activated"))));
+            notify::success(wasActive
+                                ? i18n().t(QStringLiteral("localAuth.userDisabled"),
+                                           i18n().t(QStringLiteral("usersScreen.deactivated")))
+                                : i18n().t(QStringLiteral("localAuth.userEnabled"),
+                                           i18n().t(QStringLiteral("usersScreen.activated"))));
         },
         [](const QString& message) {
             qWarning("Error updating user: %s", qPrintable(message));

@@ -551,7 +551,8 @@ void ServicesStep::syncProductRows() {
             auto* detail = new QHBoxLayout;
             detail->setSpacing(8);
             if (line.is_marketplace) {
-                auto* tag = new ui::Badge(i18n().t(QStringLiteral("intake.ordered")), ui::Tone::Info, row);
+                auto* tag =
+                    new ui::Badge(i18n().t(QStringLiteral("intake.ordered")), ui::Tone::Info, row);
                 tag->setObjectName(QStringLiteral("orderedTag"));
                 detail->addWidget(tag);
             }
@@ -745,11 +746,10 @@ void ServicesStep::syncSummaries() {
     // Advance: the total as the field's upper hint, the balance once an advance is typed.
     m_advance->setPlaceholderText(QString::number(m_store.getTotalAmount(), 'f', 2));
     m_balance->setVisible(s.advancePayment > 0 && m_advanceError.isEmpty());
-    m_balance->setText(
-        i18n().t(QStringLiteral("intake.balanceOnDelivery"),
-                 {{QStringLiteral("amount"),
-                   money::format(m_store.getTotalAmount() - s.advancePayment,
-                                 money::Currency::Interface)}}));
+    m_balance->setText(i18n().t(
+        QStringLiteral("intake.balanceOnDelivery"),
+        {{QStringLiteral("amount"), money::format(m_store.getTotalAmount() - s.advancePayment,
+                                                  money::Currency::Interface)}}));
 }
 
 void ServicesStep::showDefects() {
@@ -833,7 +833,8 @@ void ServicesStep::addMarketplaceOffer(const QJsonObject& offer) {
         notify::info(i18n().t(QStringLiteral("newRepair.services.partAlreadyAdded"),
                               {{QStringLiteral("name"), part}}));
     } else {
-        notify::success(i18n().t(QStringLiteral("intake.partAdded"), {{QStringLiteral("name"), part}}));
+        notify::success(
+            i18n().t(QStringLiteral("intake.partAdded"), {{QStringLiteral("name"), part}}));
     }
     if (m_marketplaceModal) {
         m_marketplaceModal->close();

@@ -1,9 +1,9 @@
 #include "pages/pos/CartLineWidget.h"
 
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
-#include "i18n/I18n.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -68,8 +68,8 @@ CartLineWidget::CartLineWidget(QWidget* parent)
     m_plus = smallButton(QStringLiteral("+"), QStringLiteral("+"), "cartLinePlus", this);
     m_discount = smallButton(QStringLiteral("%"), i18n().t(QStringLiteral("counter.lineDiscount")),
                              "cartLineDiscount", this);
-    m_remove =
-        smallButton(QStringLiteral("✕"), i18n().t(QStringLiteral("common.delete")), "cartLineRemove", this);
+    m_remove = smallButton(QStringLiteral("✕"), i18n().t(QStringLiteral("common.delete")),
+                           "cartLineRemove", this);
     bottom->addWidget(m_detail, 1);
     bottom->addWidget(m_minus);
     bottom->addWidget(m_quantityField);

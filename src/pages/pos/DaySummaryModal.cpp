@@ -2,9 +2,9 @@
 
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
-#include "i18n/I18n.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -42,12 +42,17 @@ void DaySummaryModal::openWith(const DailySummary& s) {
     auto* figures = new QGridLayout;
     figures->setSpacing(8);
     const QList<std::tuple<QString, QString, const char*>> cells{
-        {i18n().t(QStringLiteral("counter.turnover")), money::format(s.totalSales), "dayTotalSales"},
-        {i18n().t(QStringLiteral("values.method.cash")), money::format(s.totalCash), "dayTotalCash"},
-        {i18n().t(QStringLiteral("values.method.card")), money::format(s.totalCard), "dayTotalCard"},
-        {i18n().t(QStringLiteral("counter.transactions")), QString::number(s.transactionCount), "dayTransactions"},
+        {i18n().t(QStringLiteral("counter.turnover")), money::format(s.totalSales),
+         "dayTotalSales"},
+        {i18n().t(QStringLiteral("values.method.cash")), money::format(s.totalCash),
+         "dayTotalCash"},
+        {i18n().t(QStringLiteral("values.method.card")), money::format(s.totalCard),
+         "dayTotalCard"},
+        {i18n().t(QStringLiteral("counter.transactions")), QString::number(s.transactionCount),
+         "dayTransactions"},
         {i18n().t(QStringLiteral("counter.items")), QString::number(s.itemsSold), "dayItemsSold"},
-        {i18n().t(QStringLiteral("counter.averageCart")), money::format(s.averageTicket), "dayAverageTicket"},
+        {i18n().t(QStringLiteral("counter.averageCart")), money::format(s.averageTicket),
+         "dayAverageTicket"},
     };
     for (int i = 0; i < cells.size(); ++i) {
         const auto& [title, value, name] = cells.at(i);
@@ -58,9 +63,9 @@ void DaySummaryModal::openWith(const DailySummary& s) {
     }
     column->addLayout(figures);
     if (s.totalDiscount > 0.005) {
-        column->addWidget(
-            text(i18n().t(QStringLiteral("counter.discountsGiven")) + money::format(s.totalDiscount),
-                 "dayDiscounts", ui::TextRole::Body, m_body));
+        column->addWidget(text(i18n().t(QStringLiteral("counter.discountsGiven")) +
+                                   money::format(s.totalDiscount),
+                               "dayDiscounts", ui::TextRole::Body, m_body));
     }
     if (!s.topProducts.isEmpty()) {
         auto* top = new ui::Card(i18n().t(QStringLiteral("counter.topProducts")), m_body);

@@ -2,10 +2,10 @@
 
 #include "components/ui/EmptyState.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 #include "pages/sales/SalesHistoryLogic.h"
-#include "i18n/I18n.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "pages/pos/HoldCartModal.h"
 
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
-#include "i18n/I18n.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -61,8 +61,8 @@ HoldCartModal::HoldCartModal(QWidget* owner)
 
 void HoldCartModal::openFor(int lines, double total) {
     m_lines->setText(i18n().t(QStringLiteral("counter.itemsColon")) + QString::number(lines));
-    m_total->setText(i18n().t(QStringLiteral("counter.totalColon")) + money::format(total, money::Currency::None) +
-                     QStringLiteral(" TND"));
+    m_total->setText(i18n().t(QStringLiteral("counter.totalColon")) +
+                     money::format(total, money::Currency::None) + QStringLiteral(" TND"));
     setSaving(false);
     open();
     m_name->setFocus();

@@ -2,8 +2,8 @@
 
 #include "components/ui/Style.h"
 #include "db/repositories/RepositorySupport.h"
-#include "i18n/Money.h"
 #include "i18n/I18n.h"
+#include "i18n/Money.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -60,8 +60,8 @@ PaymentModal::PaymentModal(QWidget* owner)
     column->setSpacing(12);
 
     auto* due = new QHBoxLayout;
-    due->addWidget(
-        label(i18n().t(QStringLiteral("counter.amountDue")), "paymentDueLabel", content, ui::TextRole::Muted));
+    due->addWidget(label(i18n().t(QStringLiteral("counter.amountDue")), "paymentDueLabel", content,
+                         ui::TextRole::Muted));
     due->addStretch(1);
     m_total = label({}, "paymentTotal", content, ui::TextRole::Amount);
     due->addWidget(m_total);
@@ -73,8 +73,8 @@ PaymentModal::PaymentModal(QWidget* owner)
     m_loyalty->setObjectName(QStringLiteral("paymentLoyalty"));
     auto* loyalty = new QVBoxLayout(m_loyalty);
     loyalty->setContentsMargins(0, 0, 0, 0);
-    loyalty->addWidget(label(i18n().t(QStringLiteral("counter.loyaltyPoints")), "paymentLoyaltyTitle", m_loyalty,
-                             ui::TextRole::SectionTitle));
+    loyalty->addWidget(label(i18n().t(QStringLiteral("counter.loyaltyPoints")),
+                             "paymentLoyaltyTitle", m_loyalty, ui::TextRole::SectionTitle));
     auto* balanceRow = new QHBoxLayout;
     m_available = label({}, "paymentPointsAvailable", m_loyalty);
     m_value = label({}, "paymentPointsValue", m_loyalty, ui::TextRole::Muted);
@@ -83,14 +83,15 @@ PaymentModal::PaymentModal(QWidget* owner)
     balanceRow->addWidget(m_value);
     loyalty->addLayout(balanceRow);
     auto* pointsRow = new QHBoxLayout;
-    m_points = field(i18n().t(QStringLiteral("counter.pointsToConvert")), "paymentPointsField", m_loyalty);
+    m_points =
+        field(i18n().t(QStringLiteral("counter.pointsToConvert")), "paymentPointsField", m_loyalty);
     m_points->setPlaceholderText(i18n().t(QStringLiteral("counter.pointsToConvert")));
     pointsRow->addWidget(m_points, 1);
-    pointsRow->addWidget(
-        label(i18n().t(QStringLiteral("counter.pts")), "paymentPointsUnit", m_loyalty, ui::TextRole::Muted));
+    pointsRow->addWidget(label(i18n().t(QStringLiteral("counter.pts")), "paymentPointsUnit",
+                               m_loyalty, ui::TextRole::Muted));
     m_maxPoints = button(i18n().t(QStringLiteral("counter.useMax")), "paymentMaxPoints", m_loyalty);
-    m_cancelPoints =
-        button(i18n().t(QStringLiteral("common.cancel")), "paymentCancelPoints", m_loyalty, ui::ButtonKind::Ghost);
+    m_cancelPoints = button(i18n().t(QStringLiteral("common.cancel")), "paymentCancelPoints",
+                            m_loyalty, ui::ButtonKind::Ghost);
     pointsRow->addWidget(m_maxPoints);
     pointsRow->addWidget(m_cancelPoints);
     loyalty->addLayout(pointsRow);
@@ -102,7 +103,8 @@ PaymentModal::PaymentModal(QWidget* owner)
     auto* group = new QButtonGroup(content);
     m_cashTab = button(i18n().t(QStringLiteral("values.method.cash")), "paymentCashTab", content);
     m_cardTab = button(i18n().t(QStringLiteral("values.method.card")), "paymentCardTab", content);
-    m_splitTab = button(i18n().t(QStringLiteral("values.method.split")), "paymentSplitTab", content);
+    m_splitTab =
+        button(i18n().t(QStringLiteral("values.method.split")), "paymentSplitTab", content);
     for (QPushButton* tab : {m_cashTab, m_cardTab, m_splitTab}) {
         tab->setCheckable(true);
         group->addButton(tab);
@@ -114,7 +116,8 @@ PaymentModal::PaymentModal(QWidget* owner)
     auto* cash = new QWidget(m_methods);
     auto* cashColumn = new QVBoxLayout(cash);
     cashColumn->setContentsMargins(0, 0, 0, 0);
-    cashColumn->addWidget(label(i18n().t(QStringLiteral("counter.received")), "paymentReceivedLabel", cash));
+    cashColumn->addWidget(
+        label(i18n().t(QStringLiteral("counter.received")), "paymentReceivedLabel", cash));
     m_received = field(i18n().t(QStringLiteral("counter.received")), "paymentReceived", cash);
     m_received->setPlaceholderText(QStringLiteral("0.00"));
     cashColumn->addWidget(m_received);
@@ -150,8 +153,8 @@ PaymentModal::PaymentModal(QWidget* owner)
     auto* card = new QWidget(m_methods);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->addWidget(label(i18n().t(QStringLiteral("counter.cardPayment")), "paymentCardTitle", card,
-                                ui::TextRole::Strong));
+    cardColumn->addWidget(label(i18n().t(QStringLiteral("counter.cardPayment")), "paymentCardTitle",
+                                card, ui::TextRole::Strong));
     cardColumn->addWidget(label(i18n().t(QStringLiteral("counter.confirmOnTerminal")),
                                 "paymentCardHint", card, ui::TextRole::Muted));
     m_methods->addWidget(card);
@@ -170,8 +173,8 @@ PaymentModal::PaymentModal(QWidget* owner)
 
     auto* buttons = new QDialogButtonBox(content);
     m_cancel = button(i18n().t(QStringLiteral("common.cancel")), "paymentCancel", buttons);
-    m_confirm =
-        button(i18n().t(QStringLiteral("counter.confirm")), "paymentConfirm", buttons, ui::ButtonKind::Primary);
+    m_confirm = button(i18n().t(QStringLiteral("counter.confirm")), "paymentConfirm", buttons,
+                       ui::ButtonKind::Primary);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
     buttons->addButton(m_confirm, QDialogButtonBox::AcceptRole);
     column->addWidget(buttons);
@@ -324,7 +327,8 @@ void PaymentModal::refresh() {
     m_toEarn->setText(QStringLiteral("+") + QString::number(m_figures.pointsToEarn) +
                       i18n().t(QStringLiteral("counter.pointsToEarn")));
     m_loyalty->setVisible(m_figures.offerPoints);
-    m_available->setText(QString::number(m_figures.balance) + i18n().t(QStringLiteral("counter.pointsAvailable")));
+    m_available->setText(QString::number(m_figures.balance) +
+                         i18n().t(QStringLiteral("counter.pointsAvailable")));
     m_value->setText(i18n().t(QStringLiteral("counter.value")) +
                      money::format(double(m_figures.balance) * m_figures.redeemRate));
     m_cancelPoints->setVisible(m_figures.pointsUsed > 0);

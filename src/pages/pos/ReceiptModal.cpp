@@ -23,12 +23,13 @@ ReceiptModal::ReceiptModal(QWidget* owner)
     column->addWidget(m_image);
     // Print goes straight to the system print dialog; the preview and the PDF sit beside it.
     m_actions = new print::PrintActions(content);
-    m_actions->setTexts({i18n().t(QStringLiteral("common.print")), i18n().t(QStringLiteral("counter.preview")),
+    m_actions->setTexts({i18n().t(QStringLiteral("common.print")),
+                         i18n().t(QStringLiteral("counter.preview")),
                          i18n().t(QStringLiteral("counter.savePdf"))});
     m_print = m_actions->printButton();
     m_print->setObjectName(QStringLiteral("receiptPrint"));
-    m_close =
-        m_actions->buttonBox()->addButton(i18n().t(QStringLiteral("common.close")), QDialogButtonBox::RejectRole);
+    m_close = m_actions->buttonBox()->addButton(i18n().t(QStringLiteral("common.close")),
+                                                QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("receiptClose"));
     m_close->setAccessibleName(m_close->text());
     for (QPushButton* b : m_actions->buttonBox()->findChildren<QPushButton*>()) {

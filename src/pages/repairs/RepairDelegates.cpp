@@ -3,9 +3,9 @@
 #include "components/ui/RecordListModel.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
-#include "pages/repairs/RepairsLogic.h"
 #include "i18n/I18n.h"
 #include "i18n/Labels.h"
+#include "pages/repairs/RepairsLogic.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

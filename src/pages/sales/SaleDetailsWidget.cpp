@@ -2,9 +2,9 @@
 
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/sales/SalesHistoryLogic.h"
-#include "i18n/I18n.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,7 +40,8 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
     const QList<std::tuple<QString, QString, const char*>> cells{
         {i18n().t(QStringLiteral("common.subtotal")), money::format(sale.subtotal), "saleSubtotal"},
         {i18n().t(QStringLiteral("counter.vat")), money::format(sale.taxAmount), "saleTax"},
-        {i18n().t(QStringLiteral("counter.payment")), methodLabel(sale.paymentMethod), "saleMethod"},
+        {i18n().t(QStringLiteral("counter.payment")), methodLabel(sale.paymentMethod),
+         "saleMethod"},
         {i18n().t(QStringLiteral("salesHistory.receivedChange")),
          QString::number(sale.paidAmount, 'f', 2) + QStringLiteral(" / ") +
              money::format(sale.changeAmount),
@@ -72,8 +73,9 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
     auto* lines = new QGridLayout;
     lines->setHorizontalSpacing(16);
     lines->setColumnStretch(0, 1);
-    const QStringList heads{i18n().t(QStringLiteral("salesHistory.item")), i18n().t(QStringLiteral("counter.qty")),
-                            QStringLiteral("P.U."), i18n().t(QStringLiteral("common.total"))};
+    const QStringList heads{i18n().t(QStringLiteral("salesHistory.item")),
+                            i18n().t(QStringLiteral("counter.qty")), QStringLiteral("P.U."),
+                            i18n().t(QStringLiteral("common.total"))};
     for (int c = 0; c < heads.size(); ++c) {
         auto* head = text(heads.at(c), "saleLinesHead", ui::TextRole::Muted, this);
         if (c > 0) {
@@ -87,9 +89,9 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
         name->setSpacing(0);
         name->addWidget(text(item.itemName, "saleLineName", ui::TextRole::Body, this));
         if (item.discountAmount > 0.005) {
-            name->addWidget(
-                text(i18n().t(QStringLiteral("salesHistory.discount")) + QString::number(item.discountAmount, 'f', 2),
-                     "saleLineDiscount", ui::TextRole::Muted, this));
+            name->addWidget(text(i18n().t(QStringLiteral("salesHistory.discount")) +
+                                     QString::number(item.discountAmount, 'f', 2),
+                                 "saleLineDiscount", ui::TextRole::Muted, this));
         }
         lines->addLayout(name, i + 1, 0);
         const QStringList values{QString::number(item.quantity),
@@ -117,7 +119,8 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
     actions->addStretch(1);
     auto* print = new QPushButton(i18n().t(QStringLiteral("common.print")), this);
     print->setObjectName(QStringLiteral("saleDetailsPrint"));
-    print->setAccessibleName(i18n().t(QStringLiteral("salesHistory.printNamed")) + sale.transactionId);
+    print->setAccessibleName(i18n().t(QStringLiteral("salesHistory.printNamed")) +
+                             sale.transactionId);
     ui::setButtonKind(print, ui::ButtonKind::Secondary);
     actions->addWidget(print);
     column->addLayout(actions);

@@ -1,9 +1,9 @@
 #include "pages/sales/SaleRowDelegate.h"
 
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "pages/sales/SalesHistoryLogic.h"
 #include "pages/sales/SalesTreeModel.h"
-#include "i18n/I18n.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

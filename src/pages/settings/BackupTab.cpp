@@ -88,11 +88,9 @@ BackupTab::BackupTab(const Services& services, QWidget* parent)
     m_exportJson->setObjectName(QStringLiteral("exportJsonButton"));
     auto* exportGrid = new QVBoxLayout;
     exportGrid->addWidget(m_exportDb, 0, Qt::AlignLeading);
-    exportGrid->addWidget(
-        muted(i18n().t(QStringLiteral("backupTab.dbFormat")), exportCard));
+    exportGrid->addWidget(muted(i18n().t(QStringLiteral("backupTab.dbFormat")), exportCard));
     exportGrid->addWidget(m_exportJson, 0, Qt::AlignLeading);
-    exportGrid->addWidget(
-        muted(i18n().t(QStringLiteral("backupTab.jsonFormat")), exportCard));
+    exportGrid->addWidget(muted(i18n().t(QStringLiteral("backupTab.jsonFormat")), exportCard));
     exportCard->body()->addLayout(exportGrid);
     m_exportProgress = progressBar(exportCard, "exportProgress");
     exportCard->body()->addWidget(m_exportProgress);
@@ -106,8 +104,7 @@ BackupTab::BackupTab(const Services& services, QWidget* parent)
     importCard->body()->addWidget(
         muted(i18n().t(QStringLiteral("backupTab.importLine")), importCard));
     auto* warning =
-        label(i18n().t(QStringLiteral("backupTab.importWarning")),
-              importCard, "importWarning");
+        label(i18n().t(QStringLiteral("backupTab.importWarning")), importCard, "importWarning");
     ui::setTextRole(warning, ui::TextRole::Error);
     importCard->body()->addWidget(warning);
     m_import = new QPushButton(chooseText(), importCard);
@@ -199,29 +196,20 @@ BackupTab::BackupTab(const Services& services, QWidget* parent)
     auto* howTo = new ui::Card(i18n().t(QStringLiteral("backupTab.howTo")), this);
     howTo->setObjectName(QStringLiteral("howToCard"));
     howTo->body()->addWidget(
-        label(i18n().t(QStringLiteral("backupTab.howTo1"))
-                  .arg(exportDbText()),
-              howTo));
-    howTo->body()->addWidget(
-        label(i18n().t(QStringLiteral("backupTab.howTo2")),
-              howTo));
-    howTo->body()->addWidget(label(
-        i18n().t(QStringLiteral("backupTab.howTo3")),
-        howTo));
+        label(i18n().t(QStringLiteral("backupTab.howTo1")).arg(exportDbText()), howTo));
+    howTo->body()->addWidget(label(i18n().t(QStringLiteral("backupTab.howTo2")), howTo));
+    howTo->body()->addWidget(label(i18n().t(QStringLiteral("backupTab.howTo3")), howTo));
     column->addWidget(howTo);
 
     // Danger zone.
     auto* danger = new ui::Card(i18n().t(QStringLiteral("backupTab.danger")), this);
     danger->setObjectName(QStringLiteral("dangerCard"));
     danger->setProperty("tone", QStringLiteral("danger"));
-    danger->body()->addWidget(
-        muted(i18n().t(QStringLiteral("backupTab.dangerLine")), danger));
+    danger->body()->addWidget(muted(i18n().t(QStringLiteral("backupTab.dangerLine")), danger));
     auto* resetTitle = label(i18n().t(QStringLiteral("backupTab.resetApp")), danger);
     ui::setTextRole(resetTitle, ui::TextRole::Strong);
     danger->body()->addWidget(resetTitle);
-    danger->body()->addWidget(
-        label(i18n().t(QStringLiteral("backupTab.resetLine")),
-              danger));
+    danger->body()->addWidget(label(i18n().t(QStringLiteral("backupTab.resetLine")), danger));
     m_reset = new QPushButton(resetText(), danger);
     m_reset->setObjectName(QStringLiteral("resetButton"));
     ui::setButtonKind(m_reset, ui::ButtonKind::Danger);
@@ -266,13 +254,10 @@ void BackupTab::refreshAutoBackup() {
     m_autoFolder->setText(on ? QDir::toNativeSeparators(autoBackup->state().folder)
                              : i18n().t(QStringLiteral("settings.autoBackupOffLine")));
     const QDateTime last = autoBackup->lastBackupAt();
-    m_autoLast->setText(
-        last.isValid()
-            ? i18n().t(
-                  QStringLiteral("settings.autoBackupLast"),
-                  {{QStringLiteral("time"),
-                    labels::dateTime(last, QLocale::ShortFormat)}})
-            : i18n().t(QStringLiteral("settings.autoBackupNever")));
+    m_autoLast->setText(last.isValid() ? i18n().t(QStringLiteral("settings.autoBackupLast"),
+                                                  {{QStringLiteral("time"),
+                                                    labels::dateTime(last, QLocale::ShortFormat)}})
+                                       : i18n().t(QStringLiteral("settings.autoBackupNever")));
     m_autoError->setText(autoBackup->state().lastError);
     m_autoError->setVisible(on && !autoBackup->state().lastError.isEmpty());
     const QSignalBlocker block(m_keep);
@@ -327,8 +312,8 @@ void BackupTab::exportDatabase(bool asJson) {
     const QString filter =
         asJson ? QStringLiteral("JSON (*.json)") : QStringLiteral("SQLite (*.db)");
     ui::dialogs::chooseSaveFile(
-        this, asJson ? exportJsonText() : exportDbText(), hooks::backupFileName(extension), filter, this,
-        [this, asJson](const QString& path) {
+        this, asJson ? exportJsonText() : exportDbText(), hooks::backupFileName(extension), filter,
+        this, [this, asJson](const QString& path) {
             if (path.isEmpty()) {
                 return;
             }
@@ -392,9 +377,7 @@ void BackupTab::importFile(const QString& path) {
 
 void BackupTab::confirmImport(const QString& path) {
     ui::dialogs::confirm(
-        this,
-        i18n().t(QStringLiteral("backupTab.importConfirm")),
-        this, [this, path](bool yes) {
+        this, i18n().t(QStringLiteral("backupTab.importConfirm")), this, [this, path](bool yes) {
             if (!yes || m_services.database == nullptr || m_importing) {
                 return;
             }
@@ -405,8 +388,7 @@ void BackupTab::confirmImport(const QString& path) {
                 this, hooks::useImportDatabase(m_services, path, progress),
                 [this] {
                     setImporting(false);
-                    notify::success(
-                        i18n().t(QStringLiteral("backupTab.imported")));
+                    notify::success(i18n().t(QStringLiteral("backupTab.imported")));
                     // The reload replaces this screen; the timer is the application's.
                     QTimer::singleShot(ReloadDelayMs, QCoreApplication::instance(),
                                        [] { requestReload(); });
@@ -424,16 +406,13 @@ void BackupTab::reset() {
         return;
     }
     ui::dialogs::confirm(
-        this,
-        i18n().t(QStringLiteral("backupTab.resetConfirm")),
-        this, [this](bool first) {
+        this, i18n().t(QStringLiteral("backupTab.resetConfirm")), this, [this](bool first) {
             if (!first) {
                 return;
             }
             ui::dialogs::confirm(
-                this,
-                i18n().t(QStringLiteral("backupTab.resetConfirm2")),
-                this, [this](bool second) {
+                this, i18n().t(QStringLiteral("backupTab.resetConfirm2")), this,
+                [this](bool second) {
                     if (!second) {
                         return;
                     }

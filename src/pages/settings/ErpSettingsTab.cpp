@@ -69,8 +69,7 @@ ErpSettingsTab::ErpSettingsTab(AuthStore& auth, api::BackendFactory* backends, Q
 
     m_migration = new ui::Card(i18n().t(QStringLiteral("erpSettings.migrate")), this);
     m_migration->setObjectName(QStringLiteral("migrationCard"));
-    auto* migrationLine =
-        label(i18n().t(QStringLiteral("erpSettings.migrateLine")), m_migration);
+    auto* migrationLine = label(i18n().t(QStringLiteral("erpSettings.migrateLine")), m_migration);
     ui::setTextRole(migrationLine, ui::TextRole::Muted);
     m_migration->body()->addWidget(migrationLine);
     m_migrate = new QPushButton(i18n().t(QStringLiteral("erpSettings.push")), m_migration);
@@ -131,9 +130,8 @@ void ErpSettingsTab::retranslateUi() {
 void ErpSettingsTab::refresh() {
     const bool erp = m_auth.state().backendMode == kErp;
     m_mode->setChecked(erp);
-    m_modeLine->setText(
-        erp ? i18n().t(QStringLiteral("erpSettings.connected"))
-            : i18n().t(QStringLiteral("erpSettings.standalone")));
+    m_modeLine->setText(erp ? i18n().t(QStringLiteral("erpSettings.connected"))
+                            : i18n().t(QStringLiteral("erpSettings.standalone")));
     m_migration->setVisible(m_auth.state().backendMode == kMarketplace);
     retranslateUi();
 }
@@ -181,8 +179,8 @@ void ErpSettingsTab::migrate() {
         },
         [done](std::exception_ptr failure) {
             done();
-            const QString message =
-                settings::errorText(failure, i18n().t(QStringLiteral("erpSettings.migrationFailed")));
+            const QString message = settings::errorText(
+                failure, i18n().t(QStringLiteral("erpSettings.migrationFailed")));
             qWarning("Migration error: %s", qPrintable(message));
             notify::error(message);
         });

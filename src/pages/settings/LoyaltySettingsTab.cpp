@@ -5,10 +5,10 @@
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
 #include "hooks/useLoyalty.h"
+#include "i18n/I18n.h"
 #include "pages/settings/SettingsSupport.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
-#include "i18n/I18n.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -54,8 +54,7 @@ LoyaltySettingsTab::LoyaltySettingsTab(const Services& services, QWidget* parent
     m_enabled = new QCheckBox(i18n().t(QStringLiteral("loyaltySettings.enable")), switchCard);
     m_enabled->setObjectName(QStringLiteral("loyaltySwitch"));
     switchCard->body()->addWidget(m_enabled);
-    auto* switchLine = label(
-        i18n().t(QStringLiteral("loyaltySettings.enableLine")), switchCard);
+    auto* switchLine = label(i18n().t(QStringLiteral("loyaltySettings.enableLine")), switchCard);
     ui::setTextRole(switchLine, ui::TextRole::Muted);
     switchCard->body()->addWidget(switchLine);
     connect(m_enabled, &QCheckBox::clicked, this, [this](bool on) {
@@ -101,9 +100,11 @@ LoyaltySettingsTab::LoyaltySettingsTab(const Services& services, QWidget* parent
     form->addRow(QString(), m_default);
     m_form->body()->addLayout(form);
     auto* buttons = new QDialogButtonBox(m_form);
-    auto* cancel = buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
+    auto* cancel =
+        buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("planCancelButton"));
-    m_save = buttons->addButton(i18n().t(QStringLiteral("common.save")), QDialogButtonBox::AcceptRole);
+    m_save =
+        buttons->addButton(i18n().t(QStringLiteral("common.save")), QDialogButtonBox::AcceptRole);
     m_save->setObjectName(QStringLiteral("planSaveButton"));
     ui::setButtonKind(m_save, ui::ButtonKind::Primary);
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { showForm(false); });
@@ -163,7 +164,8 @@ void LoyaltySettingsTab::rebuild() {
     }
     const QList<LoyaltyPlan>& plans = m_state->plans();
     if (plans.isEmpty()) {
-        auto* none = label(i18n().t(QStringLiteral("loyaltySettings.noPlan")), m_planList, "noPlans");
+        auto* none =
+            label(i18n().t(QStringLiteral("loyaltySettings.noPlan")), m_planList, "noPlans");
         ui::setTextRole(none, ui::TextRole::Muted);
         m_plans->addWidget(none);
         return;
@@ -179,23 +181,27 @@ void LoyaltySettingsTab::rebuild() {
         ui::setTextRole(name, ui::TextRole::Strong);
         nameRow->addWidget(name);
         if (plan.isDefault) {
-            nameRow->addWidget(new ui::Badge(i18n().t(QStringLiteral("loyaltySettings.default")), ui::Tone::Success, row));
+            nameRow->addWidget(new ui::Badge(i18n().t(QStringLiteral("loyaltySettings.default")),
+                                             ui::Tone::Success, row));
         }
         if (!plan.isActive) {
-            nameRow->addWidget(new ui::Badge(i18n().t(QStringLiteral("loyaltySettings.inactive")), ui::Tone::Neutral, row));
+            nameRow->addWidget(new ui::Badge(i18n().t(QStringLiteral("loyaltySettings.inactive")),
+                                             ui::Tone::Neutral, row));
         }
         nameRow->addStretch(1);
         texts->addLayout(nameRow);
-        auto* rates = label(i18n().t(QStringLiteral("loyaltySettings.earn")).arg(rate(plan.earnRate)) +
-                                QStringLiteral("  ·  ") +
-                                i18n().t(QStringLiteral("loyaltySettings.value")).arg(rate(plan.redeemRate)),
-                            row, "planRates");
+        auto* rates =
+            label(i18n().t(QStringLiteral("loyaltySettings.earn")).arg(rate(plan.earnRate)) +
+                      QStringLiteral("  ·  ") +
+                      i18n().t(QStringLiteral("loyaltySettings.value")).arg(rate(plan.redeemRate)),
+                  row, "planRates");
         ui::setTextRole(rates, ui::TextRole::Muted);
         texts->addWidget(rates);
         line->addLayout(texts, 1);
         const QString id = plan.id;
         if (!plan.isDefault) {
-            auto* makeDefault = new QPushButton(i18n().t(QStringLiteral("loyaltySettings.makeDefault")), row);
+            auto* makeDefault =
+                new QPushButton(i18n().t(QStringLiteral("loyaltySettings.makeDefault")), row);
             makeDefault->setObjectName(QStringLiteral("makeDefaultButton"));
             connect(makeDefault, &QPushButton::clicked, this, [this, id] {
                 LoyaltyPlanChanges changes;

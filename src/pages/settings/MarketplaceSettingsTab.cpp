@@ -7,11 +7,11 @@
 #include "components/ui/Badge.h"
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "pages/settings/SettingsSupport.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
-#include "i18n/I18n.h"
-#include "i18n/Labels.h"
 
 #include <QDateTime>
 #include <QFormLayout>
@@ -36,7 +36,6 @@ using settings::label;
 namespace {
 
 const QString kNotActive = QStringLiteral("Account is not active");
-
 
 QLineEdit* field(QWidget* parent, const char* objectName, const QString& accessibleName,
                  const QString& placeholder = {}) {
@@ -109,7 +108,8 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     auto* out = new QVBoxLayout(signedOut);
     out->setContentsMargins(0, 0, 0, 0);
     out->setSpacing(12);
-    auto* heading = label(i18n().t(QStringLiteral("marketSettings.signInTitle")), signedOut, "signInHeading");
+    auto* heading =
+        label(i18n().t(QStringLiteral("marketSettings.signInTitle")), signedOut, "signInHeading");
     ui::setTextRole(heading, ui::TextRole::SectionTitle);
     auto* line = label(i18n().t(QStringLiteral("marketSettings.signInLine")), signedOut);
     ui::setTextRole(line, ui::TextRole::Muted);
@@ -133,11 +133,13 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     m_email = field(signInCard, "emailInput", i18n().t(QStringLiteral("marketSettings.email")),
                     QStringLiteral("atelier@exemple.tn"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_password = field(signInCard, "passwordInput", i18n().t(QStringLiteral("marketSettings.password")),
-                       QStringLiteral("••••••••"));
+    m_password =
+        field(signInCard, "passwordInput", i18n().t(QStringLiteral("marketSettings.password")),
+              QStringLiteral("••••••••"));
     m_password->setEchoMode(QLineEdit::Password);
     form->addRow(label(i18n().t(QStringLiteral("marketSettings.email")), signInCard), m_email);
-    form->addRow(label(i18n().t(QStringLiteral("marketSettings.password")), signInCard), m_password);
+    form->addRow(label(i18n().t(QStringLiteral("marketSettings.password")), signInCard),
+                 m_password);
     signInCard->body()->addLayout(form);
     m_signIn = new QPushButton(i18n().t(QStringLiteral("marketSettings.signIn")), signInCard);
     m_signIn->setObjectName(QStringLiteral("signInButton"));
@@ -183,7 +185,8 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     m_balance = label(QStringLiteral("0.000 TND"), status, "walletBalance");
     ui::setTextRole(m_balance, ui::TextRole::Amount);
     statusForm->addRow(label(i18n().t(QStringLiteral("marketSettings.user")), status), m_userName);
-    statusForm->addRow(label(i18n().t(QStringLiteral("marketSettings.walletBalance")), status), m_balance);
+    statusForm->addRow(label(i18n().t(QStringLiteral("marketSettings.walletBalance")), status),
+                       m_balance);
     status->body()->addLayout(statusForm);
     auto* statusActions = new QHBoxLayout;
     auto* recharge = new QPushButton(i18n().t(QStringLiteral("marketSettings.topUp")), status);
@@ -202,7 +205,8 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
             m_navigate(QStringLiteral("/marketplace"));
         }
     });
-    auto* disconnectButton = new QPushButton(i18n().t(QStringLiteral("marketSettings.signOut")), status);
+    auto* disconnectButton =
+        new QPushButton(i18n().t(QStringLiteral("marketSettings.signOut")), status);
     disconnectButton->setObjectName(QStringLiteral("disconnectButton"));
     disconnectButton->setToolTip(i18n().t(QStringLiteral("marketSettings.signOut")));
     ui::setButtonKind(disconnectButton, ui::ButtonKind::Danger);
@@ -216,8 +220,7 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
 
     auto* profile = new ui::Card(i18n().t(QStringLiteral("marketSettings.profile")), signedIn);
     profile->setObjectName(QStringLiteral("profileCard"));
-    auto* profileLine =
-        label(i18n().t(QStringLiteral("marketSettings.profileLine")), profile);
+    auto* profileLine = label(i18n().t(QStringLiteral("marketSettings.profileLine")), profile);
     ui::setTextRole(profileLine, ui::TextRole::Muted);
     profile->body()->addWidget(profileLine);
     auto* personal = label(i18n().t(QStringLiteral("marketSettings.personal")), profile);
@@ -225,26 +228,31 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     profile->body()->addWidget(personal);
     auto* personalForm = new QFormLayout;
     m_firstName =
-        field(profile, "firstNameInput", i18n().t(QStringLiteral("marketSettings.firstName")), i18n().t(QStringLiteral("marketSettings.firstNameHint")));
-    m_lastName = field(profile, "lastNameInput", i18n().t(QStringLiteral("marketSettings.lastName")), i18n().t(QStringLiteral("marketSettings.lastNameHint")));
-    m_whatsapp = field(profile, "whatsappInput", i18n().t(QStringLiteral("marketSettings.whatsapp")),
-                       QStringLiteral("+216 20 123 456"));
+        field(profile, "firstNameInput", i18n().t(QStringLiteral("marketSettings.firstName")),
+              i18n().t(QStringLiteral("marketSettings.firstNameHint")));
+    m_lastName =
+        field(profile, "lastNameInput", i18n().t(QStringLiteral("marketSettings.lastName")),
+              i18n().t(QStringLiteral("marketSettings.lastNameHint")));
+    m_whatsapp =
+        field(profile, "whatsappInput", i18n().t(QStringLiteral("marketSettings.whatsapp")),
+              QStringLiteral("+216 20 123 456"));
     m_whatsapp->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    personalForm->addRow(label(i18n().t(QStringLiteral("marketSettings.firstName")), profile), m_firstName);
-    personalForm->addRow(label(i18n().t(QStringLiteral("marketSettings.lastName")), profile), m_lastName);
+    personalForm->addRow(label(i18n().t(QStringLiteral("marketSettings.firstName")), profile),
+                         m_firstName);
+    personalForm->addRow(label(i18n().t(QStringLiteral("marketSettings.lastName")), profile),
+                         m_lastName);
     auto* whatsappLabel = new QWidget(profile);
     auto* whatsappRow = new QHBoxLayout(whatsappLabel);
     whatsappRow->setContentsMargins(0, 0, 0, 0);
-    whatsappRow->addWidget(label(i18n().t(QStringLiteral("marketSettings.whatsapp")), whatsappLabel));
     whatsappRow->addWidget(
-        new ui::Badge(i18n().t(QStringLiteral("marketSettings.notifications")), ui::Tone::Success, whatsappLabel));
+        label(i18n().t(QStringLiteral("marketSettings.whatsapp")), whatsappLabel));
+    whatsappRow->addWidget(new ui::Badge(i18n().t(QStringLiteral("marketSettings.notifications")),
+                                         ui::Tone::Success, whatsappLabel));
     auto* whatsappField = new QWidget(profile);
     auto* whatsappColumn = new QVBoxLayout(whatsappField);
     whatsappColumn->setContentsMargins(0, 0, 0, 0);
     whatsappColumn->addWidget(m_whatsapp);
-    auto* help =
-        label(i18n().t(QStringLiteral("marketSettings.notificationsLine")),
-              whatsappField);
+    auto* help = label(i18n().t(QStringLiteral("marketSettings.notificationsLine")), whatsappField);
     ui::setTextRole(help, ui::TextRole::Muted);
     whatsappColumn->addWidget(help);
     personalForm->addRow(whatsappLabel, whatsappField);
@@ -264,12 +272,14 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     m_description->setFixedHeight(80);
     m_address = field(profile, "addressInput", i18n().t(QStringLiteral("marketSettings.address")),
                       i18n().t(QStringLiteral("marketSettings.addressHint")));
-    vendorForm->addRow(label(i18n().t(QStringLiteral("marketSettings.company")), profile), m_company);
-    vendorForm->addRow(label(i18n().t(QStringLiteral("marketSettings.description")), profile), m_description);
-    vendorForm->addRow(label(i18n().t(QStringLiteral("marketSettings.address")), profile), m_address);
+    vendorForm->addRow(label(i18n().t(QStringLiteral("marketSettings.company")), profile),
+                       m_company);
+    vendorForm->addRow(label(i18n().t(QStringLiteral("marketSettings.description")), profile),
+                       m_description);
+    vendorForm->addRow(label(i18n().t(QStringLiteral("marketSettings.address")), profile),
+                       m_address);
     profile->body()->addLayout(vendorForm);
-    m_saveProfile =
-        new QPushButton(i18n().t(QStringLiteral("marketSettings.saveAll")), profile);
+    m_saveProfile = new QPushButton(i18n().t(QStringLiteral("marketSettings.saveAll")), profile);
     m_saveProfile->setObjectName(QStringLiteral("saveProfileButton"));
     ui::setButtonKind(m_saveProfile, ui::ButtonKind::Primary);
     connect(m_saveProfile, &QPushButton::clicked, this, &MarketplaceSettingsTab::saveProfile);
@@ -336,8 +346,8 @@ void MarketplaceSettingsTab::signIn() {
         },
         [this](std::exception_ptr failure) {
             setSigningIn(false);
-            const QString message =
-                settings::serverMessage(failure, i18n().t(QStringLiteral("marketSettings.signInFailed")));
+            const QString message = settings::serverMessage(
+                failure, i18n().t(QStringLiteral("marketSettings.signInFailed")));
             if (message == kNotActive) {
                 try {
                     std::rethrow_exception(failure);
@@ -367,9 +377,9 @@ void MarketplaceSettingsTab::fillProfileFromUser() {
     m_lastName->setText(user ? user->lastName : QString());
     m_whatsapp->setText(user ? user->whatsappNumber : QString());
     const QString remoteName = user ? user->full_name : QString();
-    m_welcome->setText(i18n().t(QStringLiteral("marketSettings.welcome"),
-                                {{QStringLiteral("name"),
-                                  firstNameOf(m_rememberedName, remoteName)}}));
+    m_welcome->setText(
+        i18n().t(QStringLiteral("marketSettings.welcome"),
+                 {{QStringLiteral("name"), firstNameOf(m_rememberedName, remoteName)}}));
     m_userName->setText(m_rememberedName.isEmpty() ? remoteName : m_rememberedName);
 }
 

@@ -1,9 +1,9 @@
 #include "pages/sourcing/SourcingTable.h"
 
 #include "components/ui/Theme.h"
-#include "i18n/Money.h"
 #include "i18n/I18n.h"
 #include "i18n/Labels.h"
+#include "i18n/Money.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -95,9 +95,10 @@ QString orderedTime(const QString& iso) {
 
 QString receivedText(const QJsonObject& line) {
     const QDateTime when = moment(textOf(line, "received_at"));
-    return i18n().t(QStringLiteral("sourcingScreen.receivedOn"),
-                    {{QStringLiteral("date"), when.isValid() ? when.toString(QStringLiteral("dd/MM"))
-                                                             : QStringLiteral("--")}});
+    return i18n().t(
+        QStringLiteral("sourcingScreen.receivedOn"),
+        {{QStringLiteral("date"),
+          when.isValid() ? when.toString(QStringLiteral("dd/MM")) : QStringLiteral("--")}});
 }
 
 SourcingTableModel::SourcingTableModel(QObject* parent)
@@ -187,10 +188,10 @@ QVariant SourcingTableModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    static const char* const titles[] = {
-        "common.date",          "sourcingScreen.repair", "sourcingScreen.part",
-        "sourcingScreen.cost",  "sourcingScreen.price",  "common.status",
-        "common.actions"};
+    static const char* const titles[] = {"common.date",          "sourcingScreen.repair",
+                                         "sourcingScreen.part",  "sourcingScreen.cost",
+                                         "sourcingScreen.price", "common.status",
+                                         "common.actions"};
     if (section < 0 || section >= int(std::size(titles))) {
         return {};
     }
@@ -208,11 +209,12 @@ QSize SourcingDelegate::sizeHint(const QStyleOptionViewItem& option,
              buttons(line, QRect(0, 0, 1000, RowHeight), option.font, Qt::LeftToRight)) {
             width = std::max(width, rect.right() + 8);
         }
-        size.setWidth(std::max(
-            width,
-            QFontMetrics(option.font).horizontalAdvance(
-                       i18n().t(QStringLiteral("sourcingScreen.receivedOn"),
-                                {{QStringLiteral("date"), QStringLiteral("00/00")}})) + 24));
+        size.setWidth(
+            std::max(width, QFontMetrics(option.font)
+                                    .horizontalAdvance(i18n().t(
+                                        QStringLiteral("sourcingScreen.receivedOn"),
+                                        {{QStringLiteral("date"), QStringLiteral("00/00")}})) +
+                                24));
     }
     return size;
 }

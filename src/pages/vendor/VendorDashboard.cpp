@@ -7,9 +7,9 @@
 #include "components/ui/PageHeader.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
-#include "i18n/I18n.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -125,8 +125,8 @@ QStringList VendorDashboard::figures() const {
 
 void VendorDashboard::applyToken() {
     const auto user = m_context.auth != nullptr ? m_context.auth->state().user : std::nullopt;
-    m_welcome->setText(i18n().t(QStringLiteral("vendorScreen.welcome"))
-                           .arg(user ? user->full_name : QString()));
+    m_welcome->setText(
+        i18n().t(QStringLiteral("vendorScreen.welcome")).arg(user ? user->full_name : QString()));
     m_token.followScreen(m_context, m_generation, m_loading, m_stack, m_prompt, [this] { load(); });
 }
 

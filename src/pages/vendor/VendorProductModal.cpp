@@ -3,10 +3,10 @@
 #include "api/MarketplaceApi.h"
 #include "components/marketplace/ApiAnswer.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "pages/vendor/PortalLogic.h"
 #include "store/Notices.h"
-#include "i18n/I18n.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -72,9 +72,9 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
     m_part = list(QStringLiteral("Pièce"), "partList");
     m_quality = list(QStringLiteral("Qualité"), "qualityList");
     m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.oem")), QStringLiteral("OEM"));
-    m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.premium")),
-                       QStringLiteral("PREMIUM"));
-    m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.standard")), QStringLiteral("STANDARD"));
+    m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.premium")), QStringLiteral("PREMIUM"));
+    m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.standard")),
+                       QStringLiteral("STANDARD"));
     m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.economy")), QStringLiteral("ECONOMY"));
     m_price = field(QStringLiteral("Prix (TND)"), "priceInput");
     m_stock = field(QStringLiteral("Stock"), "stockInput");
@@ -99,7 +99,8 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
     m_cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAccessibleName(m_cancel->text());
-    m_submit = buttons->addButton(i18n().t(QStringLiteral("common.add")), QDialogButtonBox::AcceptRole);
+    m_submit =
+        buttons->addButton(i18n().t(QStringLiteral("common.add")), QDialogButtonBox::AcceptRole);
     m_submit->setObjectName(QStringLiteral("submitOfferButton"));
     ui::setButtonKind(m_submit, ui::ButtonKind::Primary);
     column->addWidget(buttons);

@@ -13,12 +13,12 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "pages/vendor/OfferRowDelegate.h"
 #include "pages/vendor/VendorProductModal.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
-#include "i18n/I18n.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -319,23 +319,22 @@ void VendorProductsPage::deleteOffer(const QJsonObject& offer) {
     if (id.isEmpty() || m_context.api == nullptr) {
         return;
     }
-    ui::dialogs::confirm(this, i18n().t(QStringLiteral("vendorScreen.deleteConfirm")),
-                         this, [this, id](bool yes) {
-                             if (!yes) {
-                                 return;
-                             }
-                             whenAnswered(
-                                 this, m_context.api->deletePart(id),
-                                 [this](const QJsonValue&) {
-                                     notify::success(i18n().t(QStringLiteral("vendorScreen.deleted")));
-                                     load();
-                                 },
-                                 [](const api::HttpError& error) {
-                                     qWarning("Failed to delete product: %s",
-                                              qPrintable(error.message()));
-                                     notify::error(i18n().t(QStringLiteral("vendorScreen.deleteError")));
-                                 });
-                         });
+    ui::dialogs::confirm(
+        this, i18n().t(QStringLiteral("vendorScreen.deleteConfirm")), this, [this, id](bool yes) {
+            if (!yes) {
+                return;
+            }
+            whenAnswered(
+                this, m_context.api->deletePart(id),
+                [this](const QJsonValue&) {
+                    notify::success(i18n().t(QStringLiteral("vendorScreen.deleted")));
+                    load();
+                },
+                [](const api::HttpError& error) {
+                    qWarning("Failed to delete product: %s", qPrintable(error.message()));
+                    notify::error(i18n().t(QStringLiteral("vendorScreen.deleteError")));
+                });
+        });
 }
 
 bool VendorProductsPage::eventFilter(QObject* watched, QEvent* event) {

@@ -7,10 +7,10 @@
 #include "components/ui/PageHeader.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
-#include "i18n/I18n.h"
 
 #include <QEvent>
 #include <QFormLayout>

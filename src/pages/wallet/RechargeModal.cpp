@@ -87,14 +87,15 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     column->addWidget(
         plain(i18n().t(QStringLiteral("walletScreen.chooseMethod")), content, ui::TextRole::Muted));
     m_online = methodChoice(i18n().t(QStringLiteral("walletScreen.online")),
-                            i18n().t(QStringLiteral("walletScreen.onlineLine")),
-                            "onlineMethod", content, column);
+                            i18n().t(QStringLiteral("walletScreen.onlineLine")), "onlineMethod",
+                            content, column);
     // A build without the operator's account shows a dash rather than a number nobody owns.
     const QString account = api::operatorBankAccount();
-    m_transfer = methodChoice(
-        i18n().t(QStringLiteral("walletScreen.transfer")),
-        i18n().t(QStringLiteral("walletScreen.rib")).arg(account.isEmpty() ? QStringLiteral("—") : account),
-        "transferMethod", content, column);
+    m_transfer = methodChoice(i18n().t(QStringLiteral("walletScreen.transfer")),
+                              i18n()
+                                  .t(QStringLiteral("walletScreen.rib"))
+                                  .arg(account.isEmpty() ? QStringLiteral("—") : account),
+                              "transferMethod", content, column);
     auto* methods = new QButtonGroup(this);
     methods->addButton(m_online);
     methods->addButton(m_transfer);
@@ -118,9 +119,8 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     proofColumn->setSpacing(8);
     proofColumn->addWidget(
         plain(i18n().t(QStringLiteral("walletScreen.proof")), m_proofBlock, ui::TextRole::Strong));
-    m_uploadArea = new QPushButton(
-        i18n().t(QStringLiteral("walletScreen.uploadLong")),
-        m_proofBlock);
+    m_uploadArea =
+        new QPushButton(i18n().t(QStringLiteral("walletScreen.uploadLong")), m_proofBlock);
     m_uploadArea->setObjectName(QStringLiteral("uploadArea"));
     m_uploadArea->setAccessibleName(i18n().t(QStringLiteral("walletScreen.upload")));
     m_uploadArea->setMinimumHeight(72);
@@ -129,8 +129,8 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     m_progressRow = new QWidget(m_proofBlock);
     auto* progressLayout = new QHBoxLayout(m_progressRow);
     progressLayout->setContentsMargins(0, 0, 0, 0);
-    m_progressLabel =
-        plain(i18n().t(QStringLiteral("walletScreen.uploading")), m_progressRow, ui::TextRole::Muted);
+    m_progressLabel = plain(i18n().t(QStringLiteral("walletScreen.uploading")), m_progressRow,
+                            ui::TextRole::Muted);
     m_progressLabel->setWordWrap(false);
     progressLayout->addWidget(m_progressLabel);
     m_progress = new QProgressBar(m_progressRow);
@@ -167,7 +167,8 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
         rule->setFixedHeight(1);
         orRow->addWidget(rule, 1);
         if (side == 0) {
-            orRow->addWidget(plain(i18n().t(QStringLiteral("walletScreen.orUrl")), m_proofBlock, ui::TextRole::Muted));
+            orRow->addWidget(plain(i18n().t(QStringLiteral("walletScreen.orUrl")), m_proofBlock,
+                                   ui::TextRole::Muted));
         }
     }
     proofColumn->addLayout(orRow);
@@ -179,11 +180,12 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     column->addWidget(m_proofBlock);
 
     auto* buttons = new QDialogButtonBox(content);
-    m_cancel = buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
+    m_cancel =
+        buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAccessibleName(m_cancel->text());
-    m_confirm =
-        buttons->addButton(i18n().t(QStringLiteral("walletScreen.confirm")), QDialogButtonBox::AcceptRole);
+    m_confirm = buttons->addButton(i18n().t(QStringLiteral("walletScreen.confirm")),
+                                   QDialogButtonBox::AcceptRole);
     m_confirm->setObjectName(QStringLiteral("confirmRechargeButton"));
     ui::setButtonKind(m_confirm, ui::ButtonKind::Primary);
     column->addWidget(buttons);
@@ -355,7 +357,8 @@ void RechargeModal::confirm() {
     // Nothing, 0 or less is never sent as a top-up.
     const money::Reading amount = money::read(m_amount->text(), money::Positive);
     if (!amount.ok()) {
-        notify::error(money::refusalText(amount.refusal, i18n().t(QStringLiteral("walletScreen.amount"))));
+        notify::error(
+            money::refusalText(amount.refusal, i18n().t(QStringLiteral("walletScreen.amount"))));
         m_amount->setFocus();
         m_amount->selectAll();
         return;
@@ -370,8 +373,7 @@ void RechargeModal::confirm() {
         [this](const QJsonValue&) {
             m_sending = false;
             setCloseEnabled(true);
-            notify::success(
-                i18n().t(QStringLiteral("walletScreen.sent")));
+            notify::success(i18n().t(QStringLiteral("walletScreen.sent")));
             m_amount->clear();
             setProof({});
             close();

@@ -1,10 +1,10 @@
 #include "pages/admin/catalog/CategoryFormModal.h"
 
 #include "hooks/useLocalCatalogue.h"
+#include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogForms.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
-#include "i18n/I18n.h"
 
 #include <QEvent>
 #include <QLabel>
