@@ -197,8 +197,9 @@ private slots:
         QTRY_VERIFY(details->isVisible());
         QCOMPARE(page.expandedSale(), page.model()->sale(0).id);
         QVERIFY(details->findChild<QLabel*>(QStringLiteral("saleNotesText")));
+        // Shown in the interface language (English here); the printed receipt keeps "Mixte".
         QCOMPARE(details->findChild<QLabel*>(QStringLiteral("saleMethod"))->text(),
-                 QStringLiteral("Mixte"));
+                 QStringLiteral("Cash + Card"));
         page.toggleDetails(0);
         QVERIFY(page.expandedSale().isEmpty());
 

@@ -16,6 +16,7 @@
 #include "pages/settings/LoyaltySettingsTab.h"
 #include "pages/settings/MarketplaceSettingsTab.h"
 #include "pages/settings/SettingsSupport.h"
+#include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
 #include "store/LocalAuthStore.h"
 #include "store/Notices.h"
@@ -258,6 +259,8 @@ void SettingsPage::showTab(const QString& tab) {
         }
         m_built.insert(tab, content);
         m_stack->addWidget(content);
+        // Its cards' labels start on the reading side, Latin values in Arabic too.
+        alignLabelsToStart(content);
     }
     m_stack->setCurrentWidget(content);
 }
@@ -330,6 +333,10 @@ void SettingsPage::resizeEvent(QResizeEvent* event) {
 void SettingsPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+    } else if (event->type() == QEvent::LayoutDirectionChange) {
+        for (QWidget* content : std::as_const(m_built)) {
+            alignLabelsToStart(content);
+        }
     }
     QWidget::changeEvent(event);
 }
