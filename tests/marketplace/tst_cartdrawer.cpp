@@ -1,4 +1,3 @@
-#include "i18n/I18n.h"
 #include "MarketplaceFixture.h"
 
 #include "components/marketplace/CartDrawer.h"
@@ -22,7 +21,6 @@ using kelvaro::test::MarketplaceFixture;
 
 class TestCartDrawer : public QObject {
     Q_OBJECT
-    kelvaro::I18n m_french{nullptr};
 
     std::unique_ptr<MarketplaceFixture> m_fx;
     std::unique_ptr<QWidget> m_window;
@@ -64,11 +62,7 @@ class TestCartDrawer : public QObject {
     }
 
 private slots:
-    // The texts these tests pin are the French ones.
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        m_french.setLanguage(QStringLiteral("fr"));
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
         m_fx = std::make_unique<MarketplaceFixture>();

@@ -1,4 +1,3 @@
-#include "i18n/I18n.h"
 #include "MarketplaceFixture.h"
 
 #include "components/marketplace/MessageModal.h"
@@ -21,7 +20,6 @@ using kelvaro::test::MarketplaceFixture;
 
 class TestMarketplaceOrders : public QObject {
     Q_OBJECT
-    kelvaro::I18n m_french{nullptr};
 
     std::unique_ptr<MarketplaceFixture> m_fx;
     std::unique_ptr<pages::MarketplaceOrdersPage> m_page;
@@ -63,11 +61,7 @@ class TestMarketplaceOrders : public QObject {
     }
 
 private slots:
-    // The texts these tests pin are the French ones.
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        m_french.setLanguage(QStringLiteral("fr"));
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
         m_fx = std::make_unique<MarketplaceFixture>();

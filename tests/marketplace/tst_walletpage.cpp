@@ -1,4 +1,3 @@
-#include "i18n/I18n.h"
 #include "MarketplaceFixture.h"
 
 #include "components/marketplace/ExternalLinks.h"
@@ -46,7 +45,6 @@ QJsonObject transaction(const char* type, double amount, const char* status,
 
 class TestWalletPage : public QObject {
     Q_OBJECT
-    kelvaro::I18n m_french{nullptr};
 
     std::unique_ptr<MarketplaceFixture> m_fx;
     std::unique_ptr<pages::WalletPage> m_page;
@@ -83,11 +81,7 @@ class TestWalletPage : public QObject {
     }
 
 private slots:
-    // The texts these tests pin are the French ones.
-    void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
-        m_french.setLanguage(QStringLiteral("fr"));
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
         m_fx = std::make_unique<MarketplaceFixture>();

@@ -37,6 +37,8 @@ namespace {
 // A logged-in user on the catalogue screen of a shop with one battery and one brand.
 struct CatalogFixture : AuthFixture {
     explicit CatalogFixture(UserRole role) {
+        // The catalogue screens' pinned texts are the French ones.
+        i18n.setLanguage(QStringLiteral("fr"));
         if (!scratch.open()) {
             qFatal("database did not open");
         }
