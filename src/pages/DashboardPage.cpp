@@ -129,7 +129,7 @@ const QList<DashboardPage::QuickAction>& DashboardPage::quickActions() {
         {"dashboard.actions.insights", "Analyses", "/insights", true},
         {"dashboard.actions.sourcing", "Sourcing", "/sourcing"},
         {"dashboard.actions.messages", "Messages", "/marketplace?tab=messages"},
-        {"", "Parrainage", "/referral"},
+        {"dashboardHero.referral", "Parrainage", "/referral"},
     };
     return actions;
 }

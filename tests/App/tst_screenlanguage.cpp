@@ -45,7 +45,7 @@ const QStringList LatinWordsInArabic{
 // The texts a user sees or hears on the shown widgets of `window`, with where they are.
 QList<std::pair<QString, QString>> shownTexts(QWidget* window) {
     QList<std::pair<QString, QString>> texts;
-    const auto where = [window](QWidget* widget) {
+    const auto where = [window](QWidget* widget) -> QString {
         QStringList path;
         for (QObject* o = widget; o != nullptr && o != window; o = o->parent()) {
             if (!o->objectName().isEmpty()) {
@@ -189,9 +189,11 @@ private slots:
         }
 
         faults.removeDuplicates();
-        QVERIFY2(faults.isEmpty(),
-                 qPrintable(QString::number(faults.size()) + QStringLiteral(" texts:\n") +
-                            faults.join(QLatin1Char('\n'))));
+        for (const QString& fault : std::as_const(faults)) {
+            qWarning("%s", qPrintable(fault)); // the failure message would be cut short
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) +
+                                              QStringLiteral(" texts in another language")));
     }
 
 private:

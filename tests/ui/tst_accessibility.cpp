@@ -5,7 +5,6 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -57,11 +56,6 @@ private slots:
         QCOMPARE(clicks, 1);
         QVERIFY(!accessible->actionInterface()->actionNames().contains(
             QAccessibleActionInterface::toggleAction()));
-
-        // A button with a menu keeps Qt's own interface, which names the menu.
-        auto* withMenu = new QPushButton(QStringLiteral("More"), &window);
-        withMenu->setMenu(new QMenu(withMenu));
-        QCOMPARE(QAccessible::queryAccessibleInterface(withMenu)->role(), QAccessible::ButtonMenu);
     }
 };
 

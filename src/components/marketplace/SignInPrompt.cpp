@@ -52,10 +52,7 @@ SignInPrompt::SignInPrompt(QWidget* parent)
     configure->setObjectName(QStringLiteral("configureAccessButton"));
     connect(configure, &QPushButton::clicked, this, &SignInPrompt::configureRequested);
     centre(this, promptCard(this, i18n().t(QStringLiteral("marketScreen.reach")),
-                            QStringLiteral("Connectez-vous a votre compte Marketplace pour voir "
-                                           "les stocks reels, les prix professionnels et "
-                                           "commander directement."),
-                            configure));
+                            i18n().t(QStringLiteral("marketScreen.reachLine")), configure));
 }
 
 SessionExpiredPanel::SessionExpiredPanel(const QString& line, QWidget* parent)
