@@ -26,7 +26,8 @@ void drawLine(QPainter* p, const QRect& rect, Qt::Alignment alignment, const QSt
     p->setFont(font);
     p->setPen(colour);
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-    QTextOption option(alignment);
+    // The alignment is already the row's side: an Arabic text (a date) must not mirror it.
+    QTextOption option(alignment | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     p->drawText(QRectF(rect), shown, option);
