@@ -412,17 +412,20 @@ QFuture<QJsonObject> useCreateBrand(const Services& services, const QString& nam
 
 namespace {
 
-const QString BrandTaken = i18n().t(QStringLiteral("notices.brandExists"));
+// In the language shown when the refusal happens.
+QString brandTaken() {
+    return i18n().t(QStringLiteral("notices.brandExists"));
+}
 
 // The engine's own words never reach a notice: its duplicate error on a brand's name reads
-// `BrandTaken`, any other constraint it enforces the write's plain failure text. Refusals
+// `brandTaken()`, any other constraint it enforces the write's plain failure text. Refusals
 // of our own (a brand that still has models) pass unchanged.
 template <typename T>
 QFuture<T> plainEngineErrors(QFuture<T> write, const QString& failure) {
     return write.onFailed(&Notices::instance(), [failure](const db::DbError& error) -> T {
         const QString message = error.message();
         if (message.contains(QLatin1String("UNIQUE constraint failed: device_brands.name"))) {
-            throw db::DbError(BrandTaken);
+            throw db::DbError(brandTaken());
         }
         if (message.contains(QLatin1String("constraint failed"))) {
             qWarning("Catalogue write refused by the engine: %s", qPrintable(message));
