@@ -198,7 +198,7 @@ private slots:
             QStringLiteral("https://..."),
             QStringLiteral("atelier@exemple.tn"),
             QStringLiteral("https://erp.votre-atelier.tn"),
-            QStringLiteral("https://votre-site.erpnext.com"),
+
         };
         const QList<Literal> literals = shownLiteralsInSources();
         QStringList faults;

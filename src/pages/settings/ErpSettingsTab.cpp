@@ -84,7 +84,7 @@ ErpSettingsTab::ErpSettingsTab(AuthStore& auth, api::BackendFactory* backends, Q
     m_siteUrl = new QLineEdit(server);
     m_siteUrl->setObjectName(QStringLiteral("siteUrlInput"));
     m_siteUrl->setAccessibleName(i18n().t(QStringLiteral("erpSettings.siteUrl")));
-    m_siteUrl->setPlaceholderText(QStringLiteral("https://votre-site.erpnext.com"));
+    m_siteUrl->setPlaceholderText(i18n().t(QStringLiteral("erpSettings.siteUrlHint")));
     m_siteUrl->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     m_apiKey = new QLineEdit(server);
     m_apiKey->setObjectName(QStringLiteral("apiKeyInput"));
