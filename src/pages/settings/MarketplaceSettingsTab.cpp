@@ -67,9 +67,10 @@ MarketplaceSettingsTab::Alert MarketplaceSettingsTab::alertFromErrorBody(const Q
     if (at.isString()) {
         const QDateTime when = QDateTime::fromString(at.toString(), Qt::ISODateWithMs);
         if (when.isValid()) {
-            detail = i18n().t(QStringLiteral("marketSettings.suspendedOn"),
-                              {{QStringLiteral("date"),
-                                labels::date(when.toLocalTime().date(), QLocale::LongFormat)}});
+            detail =
+                i18n().t(QStringLiteral("marketSettings.suspendedOn"),
+                         {{QStringLiteral("date"), labels::date(when.toLocalTime().date(),
+                                                                QStringLiteral("d MMMM yyyy"))}});
         }
     }
     return {i18n().t(QStringLiteral("marketSettings.suspended")), detail};
