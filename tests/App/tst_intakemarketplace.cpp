@@ -125,7 +125,7 @@ private slots:
         const QString part = offer.value("canonicalPart").toObject().value("name").toString();
         QVERIFY(!part.isEmpty());
         QVERIFY(line.item_name.startsWith(part));
-        QCOMPARE(test::noticeTexts(notices), QStringList{QStringLiteral("Part added: ") + part});
+        QCOMPARE(test::noticeTexts(notices), QStringList{QStringLiteral("Pièce ajoutée: ") + part});
         QVERIFY(!modal->isOpen());
     }
 };
