@@ -126,7 +126,7 @@ private slots:
         page.exportCsv();
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(finished.first().at(1).toBool());
-        QVERIFY(m_fx->noticed(QStringLiteral("Export CSV téléchargé")));
+        QVERIFY(m_fx->noticed(QStringLiteral("CSV export saved")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray csv = file.readAll();
