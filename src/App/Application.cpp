@@ -10,6 +10,7 @@
 #include "components/layout/Layout.h"
 #include "components/OfflineBanner.h"
 #include "components/SaveBanner.h"
+#include "components/ui/Accessibility.h"
 #include "components/ui/Dialogs.h"
 #include "components/ui/Fonts.h"
 #include "components/ui/NoticeArea.h"
@@ -52,6 +53,7 @@ Application::Application(QObject* parent)
     , m_saveStatus(std::make_unique<hooks::SaveStatus>(*m_database)) {
     ui::applyApplicationFont();
     ui::applyApplicationStyle(*qApp);
+    ui::installAccessibility();
     // The intake wizard's "Marketplace Gsm" dialog shows the marketplace search panel.
     registerMarketplacePanel();
     m_window->setAttribute(Qt::WA_DeleteOnClose);

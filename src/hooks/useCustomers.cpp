@@ -7,6 +7,7 @@
 #include "hooks/ScreenReads.h"
 #include "hooks/Services.h"
 #include "hooks/useAnalytics.h"
+#include "i18n/I18n.h"
 
 namespace kelvaro::hooks {
 
@@ -138,8 +139,8 @@ QFuture<QJsonObject> useCreateCustomer(const Services& services, const QJsonObje
     QFuture<QJsonObject> write = CustomerRepository(*database).create(data).then(
         [](const Customer& c) { return toAppCustomer(c); });
     return withNotices(services.queryCache->mutation(write, withFigures({customersKey()})),
-                       QStringLiteral("Client créé avec succès"),
-                       QStringLiteral("Failed to create customer"));
+                       i18n().t(QStringLiteral("notices.customerCreated")),
+                       i18n().t(QStringLiteral("notices.customerCreateFailed")));
 }
 
 QFuture<QJsonObject> useUpdateCustomer(const Services& services, const QString& id,
@@ -158,8 +159,8 @@ QFuture<QJsonObject> useUpdateCustomer(const Services& services, const QString& 
             return toAppCustomer(*c);
         });
     return withNotices(services.queryCache->mutation(write, {customersKey(), customerKey(id)}),
-                       QStringLiteral("Client mis à jour"),
-                       QStringLiteral("Failed to update customer"));
+                       i18n().t(QStringLiteral("notices.customerUpdated")),
+                       i18n().t(QStringLiteral("notices.customerUpdateFailed")));
 }
 
 QFuture<QString> useQuickCreateCustomer(const Services& services, const QString& customerName,
@@ -169,7 +170,8 @@ QFuture<QString> useQuickCreateCustomer(const Services& services, const QString&
     QFuture<QString> write =
         CustomerRepository(*database).quickCreate(customerName, contactNumber, email);
     return withNotices(services.queryCache->mutation(write, withFigures({customersKey()})),
-                       QStringLiteral("Client créé"), QStringLiteral("Failed to create customer"));
+                       i18n().t(QStringLiteral("notices.customerCreatedShort")),
+                       i18n().t(QStringLiteral("notices.customerCreateFailed")));
 }
 
 } // namespace kelvaro::hooks

@@ -15,6 +15,7 @@
 #include "hooks/ProductSlices.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
+#include "i18n/I18n.h"
 #include "records/DeviceType.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
@@ -380,14 +381,14 @@ QFuture<QJsonObject> useCreateDevice(const Services& services, const QJsonObject
     write = services.queryCache->mutation(write, {devicesKey()});
     if (marketplace) {
         return notStoredByMarketplace(
-            withNotices(write, QString(), QStringLiteral("Failed to create device")),
+            withNotices(write, QString(), i18n().t(QStringLiteral("notices.deviceCreateFailed"))),
             QStringLiteral("Device"));
     }
-    return withNotices(write, QString(), QStringLiteral("Failed to create device"))
+    return withNotices(write, QString(), i18n().t(QStringLiteral("notices.deviceCreateFailed")))
         .then(&Notices::instance(), [](QJsonObject device) {
             notify::success(isOfflineRecord(device)
-                                ? QStringLiteral("Appareil enregistré (hors ligne)")
-                                : QStringLiteral("Device created successfully"));
+                                ? i18n().t(QStringLiteral("notices.deviceSavedOffline"))
+                                : i18n().t(QStringLiteral("notices.deviceCreated")));
             return device;
         });
 }
@@ -397,9 +398,10 @@ QFuture<QJsonObject> useUpdateDevice(const Services& services, const QString& id
     api::DevicesApi remote(*services.backends);
     QFuture<QJsonObject> write =
         remoteCall<QJsonObject>([&remote, id, fields] { return remote.updateDevice(id, fields); });
-    write = withNotices(services.queryCache->mutation(write, {devicesKey(), deviceKey(id)}),
-                        marketplaceMode(services) ? QString() : QStringLiteral("Device updated"),
-                        QStringLiteral("Failed to update device"));
+    write = withNotices(
+        services.queryCache->mutation(write, {devicesKey(), deviceKey(id)}),
+        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.deviceUpdated")),
+        i18n().t(QStringLiteral("notices.deviceUpdateFailed")));
     return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Device"))
                                      : write;
 }
@@ -408,10 +410,10 @@ QFuture<QJsonObject> useCreateDefect(const Services& services, const QJsonObject
     api::DevicesApi remote(*services.backends);
     QFuture<QJsonObject> write =
         remoteCall<QJsonObject>([&remote, fields] { return remote.createDefect(fields); });
-    write = withNotices(services.queryCache->mutation(write, {defectsKey()}),
-                        marketplaceMode(services) ? QString()
-                                                  : QStringLiteral("Defect/Service created"),
-                        QStringLiteral("Failed to create defect"));
+    write = withNotices(
+        services.queryCache->mutation(write, {defectsKey()}),
+        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.defectCreated")),
+        i18n().t(QStringLiteral("notices.defectCreateFailed")));
     return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Defect"))
                                      : write;
 }
@@ -420,26 +422,30 @@ QFuture<QJsonObject> useCreateBrand(const Services& services, const QString& nam
     api::DevicesApi remote(*services.backends);
     QFuture<QJsonObject> write =
         remoteCall<QJsonObject>([&remote, name] { return remote.createBrand(name); });
-    write = withNotices(services.queryCache->mutation(write, {brandsKey()}),
-                        marketplaceMode(services) ? QString() : QStringLiteral("Brand created"),
-                        QStringLiteral("Failed to create brand"));
+    write = withNotices(
+        services.queryCache->mutation(write, {brandsKey()}),
+        marketplaceMode(services) ? QString() : i18n().t(QStringLiteral("notices.brandCreated")),
+        i18n().t(QStringLiteral("notices.brandCreateFailed")));
     return marketplaceMode(services) ? notStoredByMarketplace(write, QStringLiteral("Brand"))
                                      : write;
 }
 
 namespace {
 
-const QString BrandTaken = QStringLiteral("Cette marque existe déjà");
+// In the language shown when the refusal happens.
+QString brandTaken() {
+    return i18n().t(QStringLiteral("notices.brandExists"));
+}
 
 // The engine's own words never reach a notice: its duplicate error on a brand's name reads
-// `BrandTaken`, any other constraint it enforces the write's plain failure text. Refusals
+// `brandTaken()`, any other constraint it enforces the write's plain failure text. Refusals
 // of our own (a brand that still has models) pass unchanged.
 template <typename T>
 QFuture<T> plainEngineErrors(QFuture<T> write, const QString& failure) {
     return write.onFailed(&Notices::instance(), [failure](const db::DbError& error) -> T {
         const QString message = error.message();
         if (message.contains(QLatin1String("UNIQUE constraint failed: device_brands.name"))) {
-            throw db::DbError(BrandTaken);
+            throw db::DbError(brandTaken());
         }
         if (message.contains(QLatin1String("constraint failed"))) {
             qWarning("Catalogue write refused by the engine: %s", qPrintable(message));
@@ -460,42 +466,42 @@ QFuture<std::optional<DeviceBrand>> useUpdateBrand(const Services& services, con
         const std::optional<DeviceBrand> current = brands.findById(id);
         return brands.update(id, name, current ? current->logoUrl : std::nullopt);
     });
-    const QString failed = QStringLiteral("Erreur lors de la modification");
+    const QString failed = i18n().t(QStringLiteral("notices.changeFailed"));
     return withNotices(
         services.queryCache->mutation(plainEngineErrors(write, failed),
                                       {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
-        QStringLiteral("Marque modifiée"), failed);
+        i18n().t(QStringLiteral("notices.brandChanged")), failed);
 }
 
 QFuture<void> useDeleteBrand(const Services& services, const QString& id) {
-    const QString failed = QStringLiteral("Erreur lors de la suppression");
+    const QString failed = i18n().t(QStringLiteral("vendorScreen.deleteError"));
     return withNotices(
         services.queryCache->mutation(
             plainEngineErrors(DeviceBrandRepository(*services.database).remove(id), failed),
             {brandsKey(), devicesKey(), {QStringLiteral("localBrands")}}),
-        QStringLiteral("Marque supprimée"), failed);
+        i18n().t(QStringLiteral("notices.brandDeleted")), failed);
 }
 
 QFuture<std::optional<DeviceModel>> useUpdateDeviceModel(const Services& services,
                                                          const QString& id, const QString& brandId,
                                                          const QString& name,
                                                          const QString& deviceType) {
-    const QString failed = QStringLiteral("Erreur lors de la modification");
+    const QString failed = i18n().t(QStringLiteral("notices.changeFailed"));
     return withNotices(services.queryCache->mutation(
                            plainEngineErrors(DeviceModelRepository(*services.database)
                                                  .update(id, brandId, name, deviceType.toLower()),
                                              failed),
                            {devicesKey(), {QStringLiteral("localDeviceModels")}}),
-                       QStringLiteral("Appareil modifié"), failed);
+                       i18n().t(QStringLiteral("notices.deviceChanged")), failed);
 }
 
 QFuture<void> useDeleteDeviceModel(const Services& services, const QString& id) {
-    const QString failed = QStringLiteral("Erreur lors de la suppression");
+    const QString failed = i18n().t(QStringLiteral("vendorScreen.deleteError"));
     return withNotices(
         services.queryCache->mutation(
             plainEngineErrors(DeviceModelRepository(*services.database).remove(id), failed),
             {devicesKey(), {QStringLiteral("localDeviceModels")}}),
-        QStringLiteral("Appareil supprimé"), failed);
+        i18n().t(QStringLiteral("notices.deviceDeleted")), failed);
 }
 
 } // namespace kelvaro::hooks

@@ -5,6 +5,7 @@
 #include "db/repositories/RepositorySupport.h"
 #include "hooks/MutationNotices.h"
 #include "hooks/Services.h"
+#include "i18n/I18n.h"
 
 #include <QDebug>
 
@@ -33,9 +34,9 @@ QFuture<void> LoyaltyState::toggleLoyalty(bool enabled) {
     const QFuture<void> write =
         repo::guarded([&] { return LoyaltyRepository(*m_database).setLoyaltyEnabled(enabled); });
     return withNotices(write,
-                       enabled ? QStringLiteral("Système de fidélité activé")
-                               : QStringLiteral("Système de fidélité désactivé"),
-                       QStringLiteral("Erreur lors de la modification"))
+                       enabled ? i18n().t(QStringLiteral("notices.loyaltyOn"))
+                               : i18n().t(QStringLiteral("notices.loyaltyOff")),
+                       i18n().t(QStringLiteral("notices.changeFailed")))
         .then(this, [this] { refresh(); });
 }
 
@@ -45,8 +46,8 @@ QFuture<LoyaltyPlan> LoyaltyState::createPlan(const QString& name, double earnRa
         return LoyaltyRepository(*m_database)
             .createPlan(name, earnRate, redeemRate, isActive, isDefault);
     });
-    return withNotices(write, QStringLiteral("Plan créé avec succès"),
-                       QStringLiteral("Erreur lors de la création du plan"))
+    return withNotices(write, i18n().t(QStringLiteral("notices.planCreated")),
+                       i18n().t(QStringLiteral("notices.planCreateFailed")))
         .then(this, [this](LoyaltyPlan plan) {
             refresh();
             return plan;
@@ -57,8 +58,8 @@ QFuture<LoyaltyPlan> LoyaltyState::updatePlan(const QString& id,
                                               const LoyaltyPlanChanges& changes) {
     const QFuture<LoyaltyPlan> write =
         repo::guarded([&] { return LoyaltyRepository(*m_database).updatePlan(id, changes); });
-    return withNotices(write, QStringLiteral("Plan mis à jour"),
-                       QStringLiteral("Erreur lors de la mise à jour"))
+    return withNotices(write, i18n().t(QStringLiteral("notices.planUpdated")),
+                       i18n().t(QStringLiteral("usersScreen.updateError")))
         .then(this, [this](LoyaltyPlan plan) {
             refresh();
             return plan;
@@ -68,8 +69,8 @@ QFuture<LoyaltyPlan> LoyaltyState::updatePlan(const QString& id,
 QFuture<void> LoyaltyState::deletePlan(const QString& id) {
     const QFuture<void> write =
         repo::guarded([&] { return LoyaltyRepository(*m_database).deletePlan(id); });
-    return withNotices(write, QStringLiteral("Plan supprimé"),
-                       QStringLiteral("Erreur lors de la suppression"))
+    return withNotices(write, i18n().t(QStringLiteral("notices.planDeleted")),
+                       i18n().t(QStringLiteral("vendorScreen.deleteError")))
         .then(this, [this] { refresh(); });
 }
 

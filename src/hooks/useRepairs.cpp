@@ -11,6 +11,7 @@
 #include "hooks/RepairOrderForm.h"
 #include "hooks/Services.h"
 #include "hooks/useAnalytics.h"
+#include "i18n/I18n.h"
 #include "store/InspectionChecklists.h"
 
 #include <QDateTime>
@@ -362,8 +363,8 @@ QFuture<Repair> useCreateRepair(const Services& services, const CreateRepairData
     const QFuture<Repair> write =
         repo::guarded([&] { return Repositories(*services.database).repairs.create(data); });
     return withNotices(services.queryCache->mutation(write, withFigures({repairsKey()})),
-                       QStringLiteral("Repair order created successfully"),
-                       QStringLiteral("Failed to create repair order"));
+                       i18n().t(QStringLiteral("notices.repairCreated")),
+                       i18n().t(QStringLiteral("notices.repairCreateFailed")));
 }
 
 QFuture<QJsonObject> useCreateRepairOrder(const Services& services, const QJsonObject& order) {
@@ -379,7 +380,8 @@ QFuture<QJsonObject> useUpdateRepairOrder(const Services& services, const QStrin
     }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(name)})),
-        QStringLiteral("Repair order updated"), QStringLiteral("Failed to update repair order"));
+        i18n().t(QStringLiteral("notices.repairUpdated")),
+        i18n().t(QStringLiteral("notices.repairUpdateFailed")));
 }
 
 QFuture<QJsonObject> useAddProductToRepair(const Services& services, const QString& repairId,
@@ -390,8 +392,8 @@ QFuture<QJsonObject> useAddProductToRepair(const Services& services, const QStri
     }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(repairId)})),
-        QStringLiteral("Produit ajouté à la réparation"),
-        QStringLiteral("Erreur lors de l'ajout du produit"));
+        i18n().t(QStringLiteral("notices.productAdded")),
+        i18n().t(QStringLiteral("notices.productAddFailed")));
 }
 
 QFuture<QJsonObject> useAddDefectToRepair(const Services& services, const QString& repairId,
@@ -402,8 +404,8 @@ QFuture<QJsonObject> useAddDefectToRepair(const Services& services, const QStrin
     }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(repairId)})),
-        QStringLiteral("Service ajouté à la réparation"),
-        QStringLiteral("Erreur lors de l'ajout du service"));
+        i18n().t(QStringLiteral("notices.serviceAdded")),
+        i18n().t(QStringLiteral("notices.serviceAddFailed")));
 }
 
 QFuture<QJsonObject> useUpdateRepairStatus(const Services& services, const QString& name,
@@ -412,7 +414,8 @@ QFuture<QJsonObject> useUpdateRepairStatus(const Services& services, const QStri
         [&] { return Repositories(*services.database).repairs.updateStatus(name, status); }));
     return withNotices(
         services.queryCache->mutation(write, withFigures({repairsKey(), repairKey(name)})),
-        QStringLiteral("Status updated"), QStringLiteral("Failed to update status"));
+        i18n().t(QStringLiteral("notices.statusUpdated")),
+        i18n().t(QStringLiteral("notices.statusUpdateFailed")));
 }
 
 QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QString& repairId,
@@ -424,8 +427,8 @@ QFuture<QJsonObject> useAddMarketplaceOrder(const Services& services, const QStr
     return withNotices(
         services.queryCache->mutation(
             write, withFigures({repairsKey(), repairKey(repairId), marketplaceOrdersKey()})),
-        QStringLiteral("Commande Marketplace enregistrée"),
-        QStringLiteral("Erreur lors de l'enregistrement"));
+        i18n().t(QStringLiteral("notices.orderSaved")),
+        i18n().t(QStringLiteral("notices.saveFailed")));
 }
 
 QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString& orderId,
@@ -437,7 +440,8 @@ QFuture<void> useUpdateMarketplaceOrder(const Services& services, const QString&
     return withNotices(
         services.queryCache->mutation(
             write, withFigures({repairsKey(), repairKey({}), marketplaceOrdersKey()})),
-        QStringLiteral("Statut mis à jour"), QStringLiteral("Erreur lors de la mise à jour"));
+        i18n().t(QStringLiteral("notices.statusUpdatedFr")),
+        i18n().t(QStringLiteral("usersScreen.updateError")));
 }
 
 namespace {
@@ -458,8 +462,8 @@ QFuture<QJsonObject> recordPayment(const Services& services, const QString& repa
     return withNotices(
         services.queryCache->mutation(
             write, withFigures({repairsKey(), repairKey(repairId), repairStatsKey(), salesKey()})),
-        QStringLiteral("Paiement enregistré avec succès"),
-        QStringLiteral("Erreur lors de l'enregistrement du paiement"));
+        i18n().t(QStringLiteral("notices.paymentSaved")),
+        i18n().t(QStringLiteral("notices.paymentFailed")));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 #include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
@@ -66,13 +67,13 @@ ui::Tone statusTone(const QString& status) {
     return ui::Tone::Neutral;
 }
 
-// "Mar 5, 14:30" in local time, whatever the language; "---" without a date.
+// "5 Mar, 14:30" in local time, month in the interface language; "---" without a date.
 QString bookingDate(const QString& iso) {
     const QDateTime when = QDateTime::fromString(iso, Qt::ISODateWithMs);
     if (!when.isValid()) {
         return QStringLiteral("---");
     }
-    return QLocale::c().toString(when.toLocalTime(), QStringLiteral("MMM d, HH:mm"));
+    return labels::dateTime(when, QStringLiteral("d MMM, HH:mm"));
 }
 
 // One recent repair: a link to its detail screen showing who, what, its state and when.
@@ -100,7 +101,7 @@ public:
         texts->addWidget(name);
         texts->addWidget(model);
         row->addLayout(texts, 1);
-        auto* badge = new ui::Badge(status, statusTone(status), this);
+        auto* badge = new ui::Badge(labels::status(status), statusTone(status), this);
         badge->setObjectName(QStringLiteral("recentStatus"));
         row->addWidget(badge, 0, Qt::AlignVCenter);
         QLabel* date = label(this, "recentDate", ui::TextRole::Muted);
@@ -128,7 +129,7 @@ const QList<DashboardPage::QuickAction>& DashboardPage::quickActions() {
         {"dashboard.actions.insights", "Analyses", "/insights", true},
         {"dashboard.actions.sourcing", "Sourcing", "/sourcing"},
         {"dashboard.actions.messages", "Messages", "/marketplace?tab=messages"},
-        {"", "Parrainage", "/referral"},
+        {"dashboardHero.referral", "Parrainage", "/referral"},
     };
     return actions;
 }
@@ -421,19 +422,20 @@ void DashboardPage::retranslateUi() {
     m_greeting->setText(tr.t(QStringLiteral("dashboard.welcome"),
                              {{QStringLiteral("name"), greetingName(remoteName, localName)}},
                              QStringLiteral("Bienvenue, {{name}} !")));
-    m_subtitle->setText(
-        tr.t(QStringLiteral("dashboard.subtitle"),
-             QStringLiteral("Gérez vos réparations, ventes et sourcing en toute simplicité")));
+    m_subtitle->setText(tr.t(QStringLiteral("dashboard.subtitle")));
     m_bannerNewRepair->setText(
         tr.t(QStringLiteral("repairs.newRepair"), QStringLiteral("Nouvelle réparation")));
     m_bannerMarketplace->setText(
         tr.t(QStringLiteral("dashboard.actions.marketplace"), QStringLiteral("Marketplace")));
-    m_downloadsCaption->setText(QStringLiteral("Téléchargements Bureau"));
-    const QStringList captions{QStringLiteral("Smartphone"), QStringLiteral("Pièces"),
-                               QStringLiteral("Clients"), QStringLiteral("Analyses")};
-    const QStringList titles{QStringLiteral("Réparation rapide"),
-                             QStringLiteral("Sourcing certifié"), QStringLiteral("Suivi simplifié"),
-                             QStringLiteral("Performance")};
+    m_downloadsCaption->setText(i18n().t(QStringLiteral("dashboardHero.downloads")));
+    const QStringList captions{i18n().t(QStringLiteral("dashboardHero.smartphone")),
+                               i18n().t(QStringLiteral("dashboardHero.parts")),
+                               i18n().t(QStringLiteral("dashboardHero.customers")),
+                               i18n().t(QStringLiteral("dashboardHero.insights"))};
+    const QStringList titles{i18n().t(QStringLiteral("dashboardHero.fastRepair")),
+                             i18n().t(QStringLiteral("dashboardHero.certified")),
+                             i18n().t(QStringLiteral("dashboardHero.tracking")),
+                             i18n().t(QStringLiteral("dashboardHero.performance"))};
     for (qsizetype i = 0; i < m_tileCaptions.size(); ++i) {
         m_tileCaptions.at(i)->setText(captions.at(i));
         m_tileTitles.at(i)->setText(titles.at(i));
@@ -453,12 +455,11 @@ void DashboardPage::retranslateUi() {
 
     m_quickCard->setTitle(tr.t(QStringLiteral("dashboard.quickActions")));
     rebuildQuickActions();
-    m_recentCard->setTitle(QStringLiteral("Recent Repairs"));
-    m_viewAll->setText(QStringLiteral("View all"));
-    m_noRepairs->setText(QStringLiteral("No repairs yet"));
-    m_overdueText->setText(
-        QStringLiteral("These repairs have passed their expected completion date."));
-    m_overdueLink->setText(QStringLiteral("View overdue repairs"));
+    m_recentCard->setTitle(i18n().t(QStringLiteral("dashboardHero.recentRepairs")));
+    m_viewAll->setText(i18n().t(QStringLiteral("dashboardHero.viewAll")));
+    m_noRepairs->setText(i18n().t(QStringLiteral("dashboardHero.noRepairs")));
+    m_overdueText->setText(i18n().t(QStringLiteral("dashboardHero.overdueLine")));
+    m_overdueLink->setText(i18n().t(QStringLiteral("dashboardHero.viewOverdue")));
     // Only administrators can back up, so only they are told.
     const bool admin = m_services.localAuth != nullptr && m_services.localAuth->localUser() &&
                        m_services.localAuth->localUser()->isAdmin();
@@ -578,7 +579,8 @@ void DashboardPage::showRecent() {
 
 void DashboardPage::showOverdue() {
     m_overdueCounter->setText(QString::number(m_overdueCount));
-    m_overdueTitle->setText(QString::number(m_overdueCount) + QStringLiteral(" Overdue Repairs"));
+    m_overdueTitle->setText(QString::number(m_overdueCount) +
+                            i18n().t(QStringLiteral("dashboardHero.overdueCount")));
     m_overdueAlert->setVisible(m_overdueCount > 0);
 }
 

@@ -251,17 +251,17 @@ void DevicesPage::retranslateUi() {
     m_emptyAddBrand->setAccessibleName(m_addBrand->text());
     m_tabs->setTabText(0, t.t(QStringLiteral("devices.title")));
     if (m_tabs->count() > 1) {
-        m_tabs->setTabText(1, QStringLiteral("Marques (") + QString::number(m_localBrands.size()) +
-                                  QLatin1Char(')'));
+        m_tabs->setTabText(1, i18n().t(QStringLiteral("devicesScreen.brandsCount")) +
+                                  QString::number(m_localBrands.size()) + QLatin1Char(')'));
     }
     m_deviceSearch->setPlaceholder(t.t(QStringLiteral("devices.searchDevices")));
-    m_brandSearch->setPlaceholder(QStringLiteral("Rechercher une marque..."));
+    m_brandSearch->setPlaceholder(i18n().t(QStringLiteral("devicesScreen.searchBrand")));
     m_noDevices->setTitle(t.t(QStringLiteral("devices.noDevices")));
     m_noDevices->setDescription(m_search.isEmpty() && m_brand.isEmpty()
                                     ? t.t(QStringLiteral("devices.addFirst"))
                                     : t.t(QStringLiteral("devices.adjustFilters")));
-    m_noBrands->setTitle(QStringLiteral("Aucune marque"));
-    m_noBrands->setDescription(QStringLiteral("Ajoutez votre première marque"));
+    m_noBrands->setTitle(i18n().t(QStringLiteral("devicesScreen.noBrand")));
+    m_noBrands->setDescription(i18n().t(QStringLiteral("devicesScreen.addFirstBrand")));
 }
 
 void DevicesPage::setSearch(const QString& search) {
@@ -333,8 +333,9 @@ std::optional<DeviceModel> DevicesPage::localModelFor(const QJsonObject& device,
 }
 
 QString DevicesPage::modelCount(int count) {
-    return QString::number(count) + QStringLiteral(" appareil") +
-           (count == 1 ? QString() : QStringLiteral("s"));
+    return i18n().t(count == 1 ? QStringLiteral("devicesScreen.count_one")
+                               : QStringLiteral("devicesScreen.count_other"),
+                    {{QStringLiteral("n"), QString::number(count)}});
 }
 
 void DevicesPage::showDevices() {
@@ -403,7 +404,8 @@ QWidget* DevicesPage::makeDeviceCard(const QJsonObject& device) {
     }
     const std::optional<DeviceModel> local = localModelFor(device, m_localModels);
     if (local) {
-        auto* badge = new ui::Badge(QStringLiteral("Local"), ui::Tone::Success, card);
+        auto* badge =
+            new ui::Badge(i18n().t(QStringLiteral("devicesScreen.local")), ui::Tone::Success, card);
         badge->setObjectName(QStringLiteral("localBadge"));
         badges->addWidget(badge);
     }
@@ -491,7 +493,7 @@ QWidget* DevicesPage::makeBrandCard(const DeviceBrand& brand, int models) {
     remove->setAccessibleName(remove->toolTip() + QLatin1Char(' ') + brand.name);
     if (models > 0) {
         remove->setEnabled(false);
-        remove->setToolTip(QStringLiteral("Supprimez d'abord les appareils de cette marque"));
+        remove->setToolTip(i18n().t(QStringLiteral("devicesScreen.deleteDevicesFirst")));
     }
     connect(edit, &QToolButton::clicked, this, [this, brand] { m_brandModal->openForEdit(brand); });
     connect(remove, &QToolButton::clicked, this, [this, brand] {

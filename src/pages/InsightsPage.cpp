@@ -342,7 +342,7 @@ void InsightsPage::retranslateUi() {
     m_header->setTitle(
         tr.t(QStringLiteral("insights.title"), QStringLiteral("Analyses & Insights")));
     m_header->setSubtitle(tr.t(QStringLiteral("insights.subtitle"),
-                               QStringLiteral("Suivez la performance de votre activité")));
+                               i18n().t(QStringLiteral("insightsScreen.subtitle"))));
     m_week->setText(QStringLiteral("7d"));
     m_month30->setText(QStringLiteral("30d"));
     m_thisMonth->setText(tr.t(QStringLiteral("common.thisMonth"), QStringLiteral("Mois")));
@@ -488,9 +488,12 @@ void InsightsPage::showFigures() {
     m_profit->setText(money::format(d.summary.totalProfit, money::Currency::Interface));
     m_margin->setText(QString::number(d.summary.margin, 'f', 1) + QLatin1Char('%'));
     const bool good = isGoodMargin(d.summary.margin);
-    m_marginTag->setText(good ? QStringLiteral("↑ Good") : QStringLiteral("↓ Low"));
+    m_marginTag->setText(
+        good ? QStringLiteral("↑ ") + i18n().t(QStringLiteral("insightsScreen.good"))
+             : QStringLiteral("↓ ") + i18n().t(QStringLiteral("insightsScreen.low")));
     m_marginTag->setTone(good ? ui::Tone::Success : ui::Tone::Danger);
-    m_marginTag->setAccessibleName(good ? QStringLiteral("Good") : QStringLiteral("Low"));
+    m_marginTag->setAccessibleName(good ? i18n().t(QStringLiteral("insightsScreen.good"))
+                                        : i18n().t(QStringLiteral("insightsScreen.low")));
 
     m_chart->setSeries(d.series);
     m_chartCard->setTitle(d.series.byMonth ? tr.t(QStringLiteral("analytics.revenuePerMonth"))
@@ -502,7 +505,8 @@ void InsightsPage::showFigures() {
     m_salesShare->setText(QString::number(qRound(salesShare)) + QLatin1Char('%'));
     m_repairsShare->setText(QString::number(qRound(repairsShare)) + QLatin1Char('%'));
     const auto lineOf = [](const InsightStats& stats) {
-        return QStringLiteral("Revenu %1   ·   Coût %2   ·   Profit %3")
+        return i18n()
+            .t(QStringLiteral("insightsScreen.line"))
             .arg(number(stats.revenue), leftToRight(QStringLiteral("-") + number(stats.cost)),
                  signedNumber(stats.profit));
     };

@@ -171,7 +171,7 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     names->addWidget(plainLabel(QStringLiteral("Kelvaro"), "productName", card));
-    names->addWidget(plainLabel(QStringLiteral("Marketplace B2B"), "productLine", card));
+    names->addWidget(plainLabel(i18n().t(QStringLiteral("marketScreen.b2b")), "productLine", card));
     brandRow->addWidget(logo);
     brandRow->addLayout(names, 1);
     form->addLayout(brandRow);
@@ -183,7 +183,8 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     form->addWidget(m_subtitle);
     form->addSpacing(12);
 
-    auto* emailLabel = plainLabel(QStringLiteral("Email"), "fieldLabel", card);
+    auto* emailLabel =
+        plainLabel(i18n().t(QStringLiteral("marketLogin.email")), "fieldLabel", card);
     m_email = new QLineEdit(card);
     m_email->setObjectName(QStringLiteral("emailInput"));
     m_email->setPlaceholderText(QStringLiteral("atelier@exemple.tn"));
@@ -193,11 +194,12 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     form->addWidget(emailLabel);
     form->addWidget(m_email);
 
-    auto* passwordLabel = plainLabel(QStringLiteral("Mot de passe"), "fieldLabel", card);
+    auto* passwordLabel =
+        plainLabel(i18n().t(QStringLiteral("marketSettings.password")), "fieldLabel", card);
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("passwordInput"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setPlaceholderText(QStringLiteral("Entrez votre mot de passe"));
+    m_password->setPlaceholderText(i18n().t(QStringLiteral("usersScreen.enterPassword")));
     m_password->setAccessibleName(passwordLabel->text());
     passwordLabel->setBuddy(m_password);
     m_eye = new QToolButton(card);
@@ -217,7 +219,7 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     form->addLayout(passwordRow);
     form->addSpacing(8);
 
-    m_submit = new QPushButton(QStringLiteral("Se connecter au Marketplace"), card);
+    m_submit = new QPushButton(i18n().t(QStringLiteral("marketLogin.signIn")), card);
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setDefault(true);
     ui::setButtonKind(m_submit, ui::ButtonKind::Primary);
@@ -228,7 +230,7 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
 
     m_serverToggle = new QToolButton(card);
     m_serverToggle->setObjectName(QStringLiteral("serverToggle"));
-    m_serverToggle->setText(QStringLiteral("Paramètres serveur"));
+    m_serverToggle->setText(i18n().t(QStringLiteral("marketLogin.server")));
     m_serverToggle->setAccessibleName(m_serverToggle->text());
     m_serverToggle->setCheckable(true);
     m_serverToggle->setAutoRaise(true);
@@ -238,13 +240,14 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     m_serverPanel->setObjectName(QStringLiteral("serverPanel"));
     ui::setSurface(m_serverPanel, ui::Surface::Subtle);
     auto* server = new QVBoxLayout(m_serverPanel);
-    auto* serverLabel = plainLabel(QStringLiteral("URL du serveur"), "fieldLabel", m_serverPanel);
+    auto* serverLabel =
+        plainLabel(i18n().t(QStringLiteral("marketLogin.serverUrl")), "fieldLabel", m_serverPanel);
     m_serverUrl = new QLineEdit(m_serverPanel);
     m_serverUrl->setObjectName(QStringLiteral("serverUrlInput"));
     m_serverUrl->setPlaceholderText(QStringLiteral("https://erp.votre-atelier.tn"));
     m_serverUrl->setAccessibleName(serverLabel->text());
     serverLabel->setBuddy(m_serverUrl);
-    m_serverSave = new QPushButton(QStringLiteral("Enregistrer"), m_serverPanel);
+    m_serverSave = new QPushButton(i18n().t(QStringLiteral("common.save")), m_serverPanel);
     m_serverSave->setObjectName(QStringLiteral("serverSaveButton"));
     server->addWidget(serverLabel);
     server->addWidget(m_serverUrl);
@@ -277,12 +280,10 @@ MarketplaceLoginPage::MarketplaceLoginPage(AuthStore& auth, api::MarketplaceClie
     auto* features = new QVBoxLayout(m_features);
     features->setContentsMargins(0, 0, 0, 0);
     features->setSpacing(14);
-    features->addWidget(plainLabel(QStringLiteral("Votre marketplace\nde pièces détachées"),
-                                   "sideTitle", m_features));
-    features->addWidget(plainLabel(
-        QStringLiteral("Connectez-vous pour accéder aux prix professionnels, comparer les "
-                       "fournisseurs et passer vos commandes en quelques clics."),
-        "sideText", m_features));
+    features->addWidget(
+        plainLabel(i18n().t(QStringLiteral("marketLogin.heroTitle")), "sideTitle", m_features));
+    features->addWidget(
+        plainLabel(i18n().t(QStringLiteral("marketLogin.heroLine")), "sideText", m_features));
     features->addSpacing(12);
     const std::pair<const char*, const char*> featureTexts[] = {
         {"Catalogue complet",
@@ -341,11 +342,11 @@ void MarketplaceLoginPage::retranslateUi() {
     m_back->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
     m_heading->setText(tr.t(QStringLiteral("marketplace.signIn"), QStringLiteral("Connexion")));
     m_subtitle->setText(tr.t(QStringLiteral("marketplace.signInSubtitle"),
-                             QStringLiteral("Accédez au catalogue des fournisseurs")));
+                             i18n().t(QStringLiteral("marketLogin.subtitle"))));
     m_submit->setAccessibleName(m_submit->text());
     m_serverSave->setAccessibleName(m_serverSave->text());
     const QString eyeName = tr.t(QStringLiteral("marketplace.showPassword"),
-                                 QStringLiteral("Afficher le mot de passe"));
+                                 i18n().t(QStringLiteral("common.showPassword")));
     m_eye->setAccessibleName(eyeName);
     m_eye->setToolTip(eyeName);
 }
@@ -405,11 +406,11 @@ void MarketplaceLoginPage::setBusy(bool busy) {
 
 void MarketplaceLoginPage::saveServerUrl() {
     if (!m_auth.setSiteUrl(m_serverUrl->text())) {
-        notify::error(QStringLiteral("L'adresse doit commencer par http:// ou https://"));
+        notify::error(i18n().t(QStringLiteral("marketLogin.badUrl")));
         return;
     }
     m_serverToggle->setChecked(false);
-    notify::success(QStringLiteral("Site URL updated"));
+    notify::success(i18n().t(QStringLiteral("marketLogin.urlSaved")));
 }
 
 void MarketplaceLoginPage::submit() {
@@ -420,7 +421,7 @@ void MarketplaceLoginPage::submit() {
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     if (email.isEmpty() || password.isEmpty()) {
-        notify::error(QStringLiteral("Veuillez remplir tous les champs"));
+        notify::error(i18n().t(QStringLiteral("loyaltySettings.fillAll")));
         return;
     }
     setBusy(true);
@@ -456,7 +457,7 @@ void MarketplaceLoginPage::submit() {
                 message = error.message();
             }
             if (message.isEmpty()) {
-                message = QStringLiteral("Échec de la connexion");
+                message = i18n().t(QStringLiteral("marketSettings.signInFailed"));
             }
             if (!self) {
                 return;

@@ -262,8 +262,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     : QWidget(parent)
     , m_context(context)
     , m_stack(new QStackedWidget(this))
-    , m_expired(new SessionExpiredPanel(
-          QStringLiteral("Veuillez vous reconnecter pour accéder à vos messages."), m_stack))
+    , m_expired(
+          new SessionExpiredPanel(i18n().t(QStringLiteral("marketScreen.signInMessages")), m_stack))
     , m_content(new QWidget(m_stack)) {
     setObjectName(QStringLiteral("marketplaceMessagesPage"));
     auto* layout = new QVBoxLayout(this);
@@ -276,7 +276,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     panes->setContentsMargins(0, 16, 0, 0);
     panes->setSpacing(16);
 
-    auto* listCard = new ui::Card(QStringLiteral("Conversations"), m_content);
+    auto* listCard =
+        new ui::Card(i18n().t(QStringLiteral("marketScreen.conversations")), m_content);
     m_listPane = listCard;
     listCard->setObjectName(QStringLiteral("conversationPane"));
     listCard->setMinimumWidth(260);
@@ -287,7 +288,7 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     });
     m_conversationView = new QListView(listCard);
     m_conversationView->setObjectName(QStringLiteral("conversationList"));
-    m_conversationView->setAccessibleName(QStringLiteral("Conversations"));
+    m_conversationView->setAccessibleName(i18n().t(QStringLiteral("marketScreen.conversations")));
     m_conversationView->setModel(m_conversations);
     m_conversationView->setItemDelegate(new ConversationDelegate(m_conversationView));
     m_conversationView->setUniformItemSizes(true);
@@ -297,9 +298,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     listCard->body()->addWidget(m_conversationView, 1);
     m_noConversations = new ui::EmptyState(ui::symbols::Symbol::Inbox, listCard);
     m_noConversations->setObjectName(QStringLiteral("noConversations"));
-    m_noConversations->setTitle(QStringLiteral("Aucune conversation"));
-    m_noConversations->setDescription(
-        QStringLiteral("Envoyez un message à un vendeur depuis une commande"));
+    m_noConversations->setTitle(i18n().t(QStringLiteral("marketScreen.noConversation")));
+    m_noConversations->setDescription(i18n().t(QStringLiteral("marketScreen.noConversationLine")));
     m_noConversations->hide();
     listCard->body()->addWidget(m_noConversations, 1);
     panes->addWidget(listCard, 1);
@@ -308,8 +308,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     m_threadPane = threadCard;
     threadCard->setObjectName(QStringLiteral("threadPane"));
     m_threadStack = new QStackedWidget(threadCard);
-    m_chooseHint = ui::textLabel(QStringLiteral("Sélectionnez une conversation"), m_threadStack,
-                                 ui::TextRole::Muted);
+    m_chooseHint = ui::textLabel(i18n().t(QStringLiteral("marketScreen.pickConversation")),
+                                 m_threadStack, ui::TextRole::Muted);
     m_chooseHint->setObjectName(QStringLiteral("chooseConversation"));
     m_chooseHint->setAlignment(Qt::AlignCenter);
     m_threadStack->addWidget(m_chooseHint);
@@ -339,7 +339,7 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     });
     m_threadView = new QListView(m_threadBox);
     m_threadView->setObjectName(QStringLiteral("threadView"));
-    m_threadView->setAccessibleName(QStringLiteral("Messages"));
+    m_threadView->setAccessibleName(i18n().t(QStringLiteral("marketScreen.messages")));
     auto* delegate = new MessageDelegate(m_threadView, m_threadView);
     m_threadView->setItemDelegate(delegate);
     m_threadView->setModel(m_thread);
@@ -365,8 +365,8 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
     auto* replyRow = new QHBoxLayout;
     m_replyInput = new QLineEdit(m_threadBox);
     m_replyInput->setObjectName(QStringLiteral("replyInput"));
-    m_replyInput->setPlaceholderText(QStringLiteral("Écrire une réponse..."));
-    m_replyInput->setAccessibleName(QStringLiteral("Écrire une réponse..."));
+    m_replyInput->setPlaceholderText(i18n().t(QStringLiteral("marketScreen.replyHint")));
+    m_replyInput->setAccessibleName(i18n().t(QStringLiteral("marketScreen.replyHint")));
     replyRow->addWidget(m_replyInput, 1);
     m_send = new QToolButton(m_threadBox);
     m_send->setObjectName(QStringLiteral("sendReplyButton"));
@@ -402,7 +402,7 @@ MarketplaceMessagesPage::MarketplaceMessagesPage(const MarketplaceContext& conte
 
 void MarketplaceMessagesPage::retranslateUi() {
     const QString back = i18n().t(QStringLiteral("marketplaceShop.backToList"),
-                                  QStringLiteral("Retour aux conversations"));
+                                  i18n().t(QStringLiteral("marketScreen.backToConversations")));
     m_back->setToolTip(back);
     m_back->setAccessibleName(back);
     m_back->setIcon(symbols::icon(symbols::Symbol::Back, ui::theme::Text, 18, layoutDirection()));
@@ -488,7 +488,7 @@ void MarketplaceMessagesPage::fetchConversations() {
             m_noConversations->hide();
             if (error.status() != 401) {
                 qWarning("Failed to load conversations: %s", qPrintable(error.message()));
-                notify::error(QStringLiteral("Erreur lors du chargement des conversations"));
+                notify::error(i18n().t(QStringLiteral("marketScreen.conversationsError")));
             }
             emit conversationsLoaded();
         });
@@ -579,7 +579,7 @@ void MarketplaceMessagesPage::loadThread(bool markRead) {
             }
             m_loadingThread = false;
             qWarning("Failed to load conversation: %s", qPrintable(error.message()));
-            notify::error(QStringLiteral("Erreur lors du chargement des messages"));
+            notify::error(i18n().t(QStringLiteral("marketScreen.messagesError")));
             emit threadLoaded();
         });
 }
@@ -632,14 +632,14 @@ void MarketplaceMessagesPage::reply() {
             updateSendButton();
             loadThread(false);
             fetchConversations();
-            notify::success(QStringLiteral("Message envoyé"));
+            notify::success(i18n().t(QStringLiteral("marketScreen.messageSent")));
             emit replySent();
         },
         [this](const api::HttpError& error) {
             m_sending = false;
             updateSendButton();
             qWarning("Failed to send reply: %s", qPrintable(error.message()));
-            notify::error(QStringLiteral("Erreur lors de l'envoi du message"));
+            notify::error(i18n().t(QStringLiteral("marketScreen.sendError")));
         });
 }
 

@@ -14,6 +14,7 @@
 #include "components/ui/EmptyState.h"
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 
 #include <QGridLayout>
@@ -66,8 +67,8 @@ MarketplaceOrdersPage::MarketplaceOrdersPage(const MarketplaceContext& context, 
     : QWidget(parent)
     , m_context(context)
     , m_stack(new QStackedWidget(this))
-    , m_expired(new SessionExpiredPanel(
-          QStringLiteral("Veuillez vous reconnecter pour accéder à vos commandes."), m_stack))
+    , m_expired(
+          new SessionExpiredPanel(i18n().t(QStringLiteral("marketScreen.signInOrders")), m_stack))
     , m_scroll(new QScrollArea(m_stack)) {
     setObjectName(QStringLiteral("marketplaceOrdersPage"));
     auto* layout = new QVBoxLayout(this);
@@ -112,7 +113,7 @@ void MarketplaceOrdersPage::load() {
             m_loading = false;
             if (error.status() != 401) {
                 qWarning("Failed to fetch orders: %s", qPrintable(error.message()));
-                notify::error(QStringLiteral("Erreur lors de la récupération des commandes"));
+                notify::error(i18n().t(QStringLiteral("marketScreen.ordersError")));
                 showOrders();
             } else {
                 // The session ended (the client cleared the token): say so.
@@ -145,9 +146,8 @@ void MarketplaceOrdersPage::showOrders() {
     if (m_orders.isEmpty()) {
         auto* empty = new ui::EmptyState(ui::symbols::Symbol::Inbox, content);
         empty->setObjectName(QStringLiteral("ordersEmpty"));
-        empty->setTitle(QStringLiteral("Aucune commande"));
-        empty->setDescription(
-            QStringLiteral("Vous n'avez pas encore passé de commande sur la marketplace."));
+        empty->setTitle(i18n().t(QStringLiteral("marketScreen.noOrders")));
+        empty->setDescription(i18n().t(QStringLiteral("marketScreen.noOrdersLine")));
         column->addWidget(empty);
     }
     for (const QJsonValue& v : std::as_const(m_orders)) {
@@ -174,8 +174,9 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
     auto* head = new QHBoxLayout;
     auto* headText = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
-    auto* title =
-        ui::textLabel(QStringLiteral("Commande ") + orderLabel(id), card, ui::TextRole::Strong);
+    auto* title = ui::textLabel(
+        i18n().t(QStringLiteral("marketScreen.order"), {{QStringLiteral("order"), orderLabel(id)}}),
+        card, ui::TextRole::Strong);
     title->setObjectName(QStringLiteral("orderTitle"));
     titleRow->addWidget(title);
     const QString status = order.value(QStringLiteral("status")).toString();
@@ -183,17 +184,20 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
     statusBadge->setObjectName(QStringLiteral("statusBadge"));
     titleRow->addWidget(statusBadge);
     if (late) {
-        auto* lateBadge = new ui::Badge(
-            QStringLiteral("Retard (%1j)").arg(orderAgeDays(createdAt, m_context.now())),
-            ui::Tone::Danger, card);
+        auto* lateBadge =
+            new ui::Badge(i18n().t(QStringLiteral("marketScreen.late"),
+                                   {{QStringLiteral("days"),
+                                     QString::number(orderAgeDays(createdAt, m_context.now()))}}),
+                          ui::Tone::Danger, card);
         lateBadge->setObjectName(QStringLiteral("lateBadge"));
         titleRow->addWidget(lateBadge);
     }
     titleRow->addStretch(1);
     headText->addLayout(titleRow);
-    const QString date = frenchLongDate(createdAt);
-    headText->addWidget(ui::textLabel(date.isEmpty() ? QStringLiteral("Date inconnue") : date, card,
-                                      ui::TextRole::Muted));
+    const QString date = longDate(createdAt);
+    headText->addWidget(
+        ui::textLabel(date.isEmpty() ? i18n().t(QStringLiteral("marketScreen.noDate")) : date, card,
+                      ui::TextRole::Muted));
     head->addLayout(headText, 1);
     const QJsonArray items = order.value(QStringLiteral("items")).toArray();
     auto* totals = new QVBoxLayout;
@@ -223,8 +227,8 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
         vendorRow->addLayout(vendorText, 1);
         const QJsonObject user = vendor.value(QStringLiteral("user")).toObject();
         if (!user.value(QStringLiteral("email")).toString().isEmpty()) {
-            auto* write =
-                iconButton(symbols::Symbol::Message, QStringLiteral("Envoyer un message"), card);
+            auto* write = iconButton(symbols::Symbol::Message,
+                                     i18n().t(QStringLiteral("marketScreen.sendMessage")), card);
             write->setObjectName(QStringLiteral("messageVendorButton"));
             connect(write, &QToolButton::clicked, this,
                     [this, order] { writeToVendor(order, false); });
@@ -232,7 +236,8 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
         }
         const QString phone = user.value(QStringLiteral("phone")).toString();
         if (!phone.isEmpty()) {
-            auto* call = iconButton(symbols::Symbol::Phone, QStringLiteral("Appeler"), card);
+            auto* call = iconButton(symbols::Symbol::Phone,
+                                    i18n().t(QStringLiteral("marketScreen.call")), card);
             call->setObjectName(QStringLiteral("callVendorButton"));
             connect(call, &QToolButton::clicked, this, [phone] { links::openPhone(phone); });
             vendorRow->addWidget(call);
@@ -256,15 +261,17 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
                            .value(QStringLiteral("name"))
                            .toString();
         if (name.isEmpty()) {
-            name = QStringLiteral("Produit inconnu");
+            name = i18n().t(QStringLiteral("marketScreen.unknownProduct"));
         }
         auto* itemName = ui::textLabel(name, card);
         itemName->setObjectName(QStringLiteral("orderItemName"));
         itemsGrid->addWidget(itemName, row, 1);
         const int quantity = item.value(QStringLiteral("quantity")).toInt();
         itemsGrid->addWidget(
-            ui::textLabel(QStringLiteral("Qté: %1").arg(quantity), card, ui::TextRole::Muted), row,
-            2);
+            ui::textLabel(i18n().t(QStringLiteral("marketScreen.qty"),
+                                   {{QStringLiteral("n"), QString::number(quantity)}}),
+                          card, ui::TextRole::Muted),
+            row, 2);
         auto* amount = ui::textLabel(
             api::formatPrice(QJsonValue(item.value(QStringLiteral("price")).toDouble() * quantity)),
             card, ui::TextRole::Amount);
@@ -278,14 +285,14 @@ QWidget* MarketplaceOrdersPage::orderCard(const QJsonObject& order, QWidget* par
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     if (late && !vendor.isEmpty()) {
-        auto* remind = new QPushButton(QStringLiteral("Envoyer une relance"), card);
+        auto* remind = new QPushButton(i18n().t(QStringLiteral("marketScreen.remind")), card);
         remind->setObjectName(QStringLiteral("reminderButton"));
         remind->setAccessibleName(remind->text());
         ui::setButtonKind(remind, ui::ButtonKind::Danger);
         connect(remind, &QPushButton::clicked, this, [this, order] { writeToVendor(order, true); });
         footer->addWidget(remind);
     }
-    auto* details = new QPushButton(QStringLiteral("Voir les détails"), card);
+    auto* details = new QPushButton(i18n().t(QStringLiteral("marketScreen.viewDetails")), card);
     details->setObjectName(QStringLiteral("orderDetailsLink"));
     details->setAccessibleName(details->text());
     ui::setButtonKind(details, ui::ButtonKind::Ghost);
@@ -307,12 +314,12 @@ void MarketplaceOrdersPage::writeToVendor(const QJsonObject& order, bool reminde
     draft.orderNumber = orderNumber(id);
     // Every text that names the order carries exactly one "#".
     if (reminder) {
-        const QString date = frenchLongDate(order.value(QStringLiteral("createdAt")).toString());
+        const QString date = longDate(order.value(QStringLiteral("createdAt")).toString());
         draft.subject = QStringLiteral("Relance Commande ") + orderLabel(id);
         draft.type = QStringLiteral("DELIVERY_REMINDER");
         draft.body =
-            QStringLiteral("Bonjour,\n\nJe souhaiterais avoir des nouvelles concernant ma "
-                           "commande %1 passée le %2.\n\nMerci")
+            QStringLiteral("Bonjour,\n\nJe souhaiterais avoir des nouvelles concernant ma commande "
+                           "%1 passée le %2.\n\nMerci")
                 .arg(orderLabel(id), date.isEmpty() ? QStringLiteral("Date inconnue") : date);
     } else {
         draft.subject = QStringLiteral("Commande %1 - Demande d'information").arg(orderLabel(id));

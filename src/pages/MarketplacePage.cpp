@@ -5,6 +5,7 @@
 #include "components/marketplace/MarketplaceFormat.h"
 #include "components/marketplace/MarketplaceSearch.h"
 #include "components/ui/Badge.h"
+#include "i18n/I18n.h"
 #include "pages/MarketplaceMessagesPage.h"
 #include "pages/MarketplaceOrdersPage.h"
 #include "pages/MarketplaceWishlistPage.h"
@@ -35,10 +36,10 @@ MarketplacePage::MarketplacePage(const MarketplaceContext& context, QWidget* par
     layout->setContentsMargins(24, 24, 24, 24);
     m_tabs->setObjectName(QStringLiteral("marketplaceTabs"));
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(m_search, QStringLiteral("Recherche"));
-    m_tabs->addTab(m_wishlist, QStringLiteral("Favoris"));
-    m_tabs->addTab(m_orders, QStringLiteral("Mes Commandes"));
-    m_tabs->addTab(m_messages, QStringLiteral("Messages"));
+    m_tabs->addTab(m_search, i18n().t(QStringLiteral("marketScreen.tabSearch")));
+    m_tabs->addTab(m_wishlist, i18n().t(QStringLiteral("marketScreen.tabWishlist")));
+    m_tabs->addTab(m_orders, i18n().t(QStringLiteral("marketScreen.tabOrders")));
+    m_tabs->addTab(m_messages, i18n().t(QStringLiteral("marketScreen.messages")));
     m_unreadBadge->setObjectName(QStringLiteral("unreadBadge"));
     m_tabs->tabBar()->setTabButton(3, QTabBar::RightSide, m_unreadBadge);
     layout->addWidget(m_tabs);

@@ -72,9 +72,8 @@ void MarketplaceWishlistPage::rebuild() {
     if (items.isEmpty()) {
         auto* empty = new ui::EmptyState(ui::symbols::Symbol::Inbox, content);
         empty->setObjectName(QStringLiteral("wishlistEmpty"));
-        empty->setTitle(QStringLiteral("Votre liste est vide"));
-        empty->setDescription(
-            QStringLiteral("Enregistrez des produits pour les retrouver facilement plus tard."));
+        empty->setTitle(i18n().t(QStringLiteral("marketScreen.wishlistEmpty")));
+        empty->setDescription(i18n().t(QStringLiteral("marketScreen.wishlistLine")));
         column->addWidget(empty);
     }
     const QString remove =
@@ -124,7 +123,7 @@ void MarketplaceWishlistPage::rebuild() {
             connect(toCart, &QToolButton::clicked, this, [cart, line] {
                 if (cart != nullptr) {
                     cart->addItem(line);
-                    notify::success(QStringLiteral("Ajouté au panier"));
+                    notify::success(i18n().t(QStringLiteral("marketScreen.added")));
                 }
             });
             connect(drop, &QToolButton::clicked, this, [wishlist, id] {

@@ -135,7 +135,8 @@ public:
         // The kind badge.
         const bool service =
             entry.value(QStringLiteral("type")).toString() == QLatin1String("service");
-        const QString kind = service ? QStringLiteral("Service") : QStringLiteral("Produit");
+        const QString kind = service ? i18n().t(QStringLiteral("counter.service"))
+                                     : i18n().t(QStringLiteral("counter.product"));
         const qreal badgeWidth = smallMetrics.horizontalAdvance(kind) + 14;
         const qreal badgeHeight = smallMetrics.height() + 4;
         const QRectF badge(rtl ? inner.right() - badgeWidth : inner.left(), inner.top(), badgeWidth,
@@ -228,16 +229,19 @@ POSPage::POSPage(const Services& services, QWidget* parent)
     layout->setSpacing(16);
 
     m_header = new ui::PageHeader(this);
-    m_calculatorButton = hintButton(QStringLiteral("Calculatrice"), QStringLiteral("Calculatrice"),
-                                    "calculatorButton", m_header);
-    m_dayButton = hintButton(QStringLiteral("Résumé du jour"), QStringLiteral("Résumé du jour"),
-                             "daySummaryButton", m_header);
+    m_calculatorButton =
+        hintButton(i18n().t(QStringLiteral("counter.calculator")),
+                   i18n().t(QStringLiteral("counter.calculator")), "calculatorButton", m_header);
+    m_dayButton =
+        hintButton(i18n().t(QStringLiteral("counter.daySummary")),
+                   i18n().t(QStringLiteral("counter.daySummary")), "daySummaryButton", m_header);
     auto* held = new QWidget(m_header);
     auto* heldRow = new QHBoxLayout(held);
     heldRow->setContentsMargins(0, 0, 0, 0);
     heldRow->setSpacing(4);
-    m_heldButton = hintButton(QStringLiteral("Paniers en pause"),
-                              QStringLiteral("Paniers en pause"), "heldCartsButton", held);
+    m_heldButton =
+        hintButton(i18n().t(QStringLiteral("counter.heldCarts")),
+                   i18n().t(QStringLiteral("counter.heldCarts")), "heldCartsButton", held);
     m_heldBadge = new ui::Badge(QString(), ui::Tone::Danger, held);
     m_heldBadge->setObjectName(QStringLiteral("heldCartsBadge"));
     heldRow->addWidget(m_heldButton);
@@ -312,9 +316,11 @@ QWidget* POSPage::buildCatalogue() {
     auto* types = new QHBoxLayout;
     types->setSpacing(8);
     auto* typeGroup = new QButtonGroup(panel);
-    m_typeAll = textButton(QStringLiteral("Tout"), "typeAll", panel);
-    m_typeServices = textButton(QStringLiteral("Services"), "typeServices", panel);
-    m_typeProducts = textButton(QStringLiteral("Produits"), "typeProducts", panel);
+    m_typeAll = textButton(i18n().t(QStringLiteral("counter.all")), "typeAll", panel);
+    m_typeServices =
+        textButton(i18n().t(QStringLiteral("counter.services")), "typeServices", panel);
+    m_typeProducts =
+        textButton(i18n().t(QStringLiteral("counter.products")), "typeProducts", panel);
     for (QPushButton* b : {m_typeAll, m_typeServices, m_typeProducts}) {
         b->setCheckable(true);
         typeGroup->addButton(b);
@@ -345,7 +351,7 @@ QWidget* POSPage::buildCatalogue() {
 
     m_search = new ui::SearchInput(panel);
     m_search->setObjectName(QStringLiteral("posSearch"));
-    m_search->setPlaceholder(QStringLiteral("Rechercher produit ou SKU..."));
+    m_search->setPlaceholder(i18n().t(QStringLiteral("counter.search")));
     m_search->installEventFilter(this);
     column->addWidget(m_search);
     connect(m_search, &ui::SearchInput::valueChanged, this, &POSPage::setSearch);
@@ -361,7 +367,7 @@ QWidget* POSPage::buildCatalogue() {
     gridColumn->setContentsMargins(0, 0, 0, 0);
     m_grid = new QListView(gridPage);
     m_grid->setObjectName(QStringLiteral("posGrid"));
-    m_grid->setAccessibleName(QStringLiteral("Produits"));
+    m_grid->setAccessibleName(i18n().t(QStringLiteral("counter.products")));
     m_grid->setViewMode(QListView::IconMode);
     m_grid->setFlow(QListView::LeftToRight);
     m_grid->setWrapping(true);
@@ -383,8 +389,8 @@ QWidget* POSPage::buildCatalogue() {
     m_gridStack->addWidget(gridPage);
     m_gridEmpty = new ui::EmptyState(ui::symbols::Symbol::Inbox, m_gridStack);
     m_gridEmpty->setObjectName(QStringLiteral("posGridEmpty"));
-    m_gridEmpty->setTitle(QStringLiteral("Aucun produit"));
-    m_gridEmpty->setDescription(QStringLiteral("Ajoutez des produits via Admin > Catalogue"));
+    m_gridEmpty->setTitle(i18n().t(QStringLiteral("counter.noProducts")));
+    m_gridEmpty->setDescription(i18n().t(QStringLiteral("counter.addProductsHint")));
     m_gridStack->addWidget(m_gridEmpty);
     column->addWidget(m_gridStack, 1);
 
@@ -407,24 +413,25 @@ QWidget* POSPage::buildCart() {
 
     auto* top = new QHBoxLayout;
     m_cartTitle = plainLabel({}, "cartTitle", card, ui::TextRole::SectionTitle);
-    m_holdButton =
-        hintButton(QStringLiteral("‖"), QStringLiteral("Mettre en pause"), "holdButton", card);
-    m_clearButton =
-        textButton(QStringLiteral("Vider"), "clearCartButton", card, ui::ButtonKind::Ghost);
+    m_holdButton = hintButton(QStringLiteral("‖"), i18n().t(QStringLiteral("counter.hold")),
+                              "holdButton", card);
+    m_clearButton = textButton(i18n().t(QStringLiteral("counter.clearCart")), "clearCartButton",
+                               card, ui::ButtonKind::Ghost);
     top->addWidget(m_cartTitle, 1);
     top->addWidget(m_holdButton);
     top->addWidget(m_clearButton);
     column->addLayout(top);
     connect(m_holdButton, &QToolButton::clicked, this, [this] {
         if (m_cart.isEmpty()) {
-            notify::error(QStringLiteral("Le panier est vide"));
+            notify::error(i18n().t(QStringLiteral("counter.cartIsEmpty")));
             return;
         }
         m_holdModal->openFor(int(m_cart.lines.size()), figures().total);
     });
     connect(m_clearButton, &QPushButton::clicked, this, &POSPage::clearCart);
 
-    m_addCustomer = textButton(QStringLiteral("Ajouter un client"), "addCustomerButton", card);
+    m_addCustomer =
+        textButton(i18n().t(QStringLiteral("counter.addCustomer")), "addCustomerButton", card);
     column->addWidget(m_addCustomer);
     connect(m_addCustomer, &QPushButton::clicked, m_customerModal == nullptr ? this : this,
             [this] { m_customerModal->openSearch(); });
@@ -433,8 +440,9 @@ QWidget* POSPage::buildCart() {
     customerRow->setContentsMargins(0, 0, 0, 0);
     m_customerName = plainLabel({}, "cartCustomerName", m_customerRow, ui::TextRole::Strong);
     m_customerPoints = plainLabel({}, "cartCustomerPoints", m_customerRow, ui::TextRole::Muted);
-    m_removeCustomer = hintButton(QStringLiteral("✕"), QStringLiteral("Retirer le client"),
-                                  "removeCustomerButton", m_customerRow);
+    m_removeCustomer =
+        hintButton(QStringLiteral("✕"), i18n().t(QStringLiteral("counter.removeCustomer")),
+                   "removeCustomerButton", m_customerRow);
     customerRow->addWidget(m_customerName, 1);
     customerRow->addWidget(m_customerPoints);
     customerRow->addWidget(m_removeCustomer);
@@ -460,21 +468,21 @@ QWidget* POSPage::buildCart() {
     m_linesStack->addWidget(scroll);
     auto* empty = new ui::EmptyState(ui::symbols::Symbol::Inbox, m_linesStack);
     empty->setObjectName(QStringLiteral("cartEmpty"));
-    empty->setTitle(QStringLiteral("Panier vide"));
-    empty->setDescription(QStringLiteral("Cliquez sur un produit pour l'ajouter"));
+    empty->setTitle(i18n().t(QStringLiteral("counter.emptyCart")));
+    empty->setDescription(i18n().t(QStringLiteral("counter.clickToAdd")));
     m_linesStack->addWidget(empty);
     column->addWidget(m_linesStack, 1);
 
     auto* discountRow = new QHBoxLayout;
     discountRow->addWidget(
-        plainLabel(QStringLiteral("Remise globale:"), "cartDiscountLabel", card));
+        plainLabel(i18n().t(QStringLiteral("counter.globalDiscount")), "cartDiscountLabel", card));
     m_discountPercent = textButton(QStringLiteral("%"), "cartDiscountPercent", card);
     m_discountFixed = textButton(QStringLiteral("TND"), "cartDiscountFixed", card);
     m_discountPercent->setCheckable(true);
     m_discountFixed->setCheckable(true);
     m_discountValue = new QLineEdit(card);
     m_discountValue->setObjectName(QStringLiteral("cartDiscountValue"));
-    m_discountValue->setAccessibleName(QStringLiteral("Remise globale:"));
+    m_discountValue->setAccessibleName(i18n().t(QStringLiteral("counter.globalDiscount")));
     m_discountValue->setPlaceholderText(QStringLiteral("0"));
     discountRow->addWidget(m_discountPercent);
     discountRow->addWidget(m_discountFixed);
@@ -492,14 +500,14 @@ QWidget* POSPage::buildCart() {
     m_pointsRow = new QWidget(card);
     auto* pointsRow = new QHBoxLayout(m_pointsRow);
     pointsRow->setContentsMargins(0, 0, 0, 0);
-    pointsRow->addWidget(
-        plainLabel(QStringLiteral("Points fidélité:"), "cartPointsLabel", m_pointsRow));
+    pointsRow->addWidget(plainLabel(i18n().t(QStringLiteral("counter.loyaltyColon")),
+                                    "cartPointsLabel", m_pointsRow));
     m_pointsField = new QLineEdit(m_pointsRow);
     m_pointsField->setObjectName(QStringLiteral("cartPointsField"));
-    m_pointsField->setAccessibleName(QStringLiteral("Points fidélité:"));
+    m_pointsField->setAccessibleName(i18n().t(QStringLiteral("counter.loyaltyColon")));
     m_pointsField->setPlaceholderText(QStringLiteral("0"));
     m_pointsBalance = plainLabel({}, "cartPointsBalance", m_pointsRow, ui::TextRole::Muted);
-    m_pointsMax = textButton(QStringLiteral("Max"), "cartPointsMax", m_pointsRow);
+    m_pointsMax = textButton(i18n().t(QStringLiteral("counter.max")), "cartPointsMax", m_pointsRow);
     pointsRow->addWidget(m_pointsField, 1);
     pointsRow->addWidget(m_pointsBalance);
     pointsRow->addWidget(m_pointsMax);
@@ -530,10 +538,11 @@ QWidget* POSPage::buildCart() {
             *titleLabel = t;
         }
     };
-    addTotal(QStringLiteral("Sous-total"), "cartSubtotal", &m_subtotal);
-    addTotal(QStringLiteral("Remises"), "cartDiscounts", &m_discounts, &m_discountsLabel);
-    addTotal(QStringLiteral("TVA (19%)"), "cartTax", &m_tax);
-    addTotal(QStringLiteral("Total"), "cartTotal", &m_total, nullptr, true);
+    addTotal(i18n().t(QStringLiteral("common.subtotal")), "cartSubtotal", &m_subtotal);
+    addTotal(i18n().t(QStringLiteral("counter.discounts")), "cartDiscounts", &m_discounts,
+             &m_discountsLabel);
+    addTotal(i18n().t(QStringLiteral("counter.vat")), "cartTax", &m_tax);
+    addTotal(i18n().t(QStringLiteral("common.total")), "cartTotal", &m_total, nullptr, true);
     column->addLayout(totals);
 
     m_pay = textButton(QString(), "payButton", card, ui::ButtonKind::Primary);
@@ -684,8 +693,8 @@ void POSPage::setSearch(const QString& text) {
     m_pageModel->setPage(1);
     // Only the first chip's count depends on the search.
     if (auto* all = m_chipsArea->findChild<QPushButton*>(QStringLiteral("categoryChipAll"))) {
-        all->setText(QStringLiteral("Tout (") + QString::number(m_catalogue->rowCount()) +
-                     QLatin1Char(')'));
+        all->setText(i18n().t(QStringLiteral("counter.allCount")) +
+                     QString::number(m_catalogue->rowCount()) + QLatin1Char(')'));
         all->setAccessibleName(all->text());
     }
     refreshGrid();
@@ -710,7 +719,8 @@ void POSPage::refreshChips() {
         connect(chip, &QPushButton::clicked, this, [this, category] { setCategory(category); });
         m_chips->addWidget(chip);
     };
-    addChip(QStringLiteral("Tout (") + QString::number(m_catalogue->rowCount()) + QLatin1Char(')'),
+    addChip(i18n().t(QStringLiteral("counter.allCount")) +
+                QString::number(m_catalogue->rowCount()) + QLatin1Char(')'),
             kAll, "categoryChipAll");
     for (const auto& [category, count] : std::as_const(m_categories)) {
         addChip(category + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'),
@@ -810,7 +820,7 @@ pos::PaymentModal::Figures POSPage::paymentFigures() const {
 
 void POSPage::openPayment() {
     if (m_cart.isEmpty()) {
-        notify::error(QStringLiteral("Le panier est vide"));
+        notify::error(i18n().t(QStringLiteral("counter.cartIsEmpty")));
         return;
     }
     m_paymentModal->openFor(paymentFigures());
@@ -827,7 +837,7 @@ void POSPage::confirmPayment(const pos::Payment& payment) {
                             ? repo::amountReaches(payment.cash + payment.card, f.total)
                             : true;
     if (!enough) {
-        notify::error(QStringLiteral("Montant insuffisant"));
+        notify::error(i18n().t(QStringLiteral("counter.notEnough")));
         return;
     }
     const CreateSaleData data =
@@ -876,13 +886,13 @@ void POSPage::confirmPayment(const pos::Payment& payment) {
             m_paymentModal->close();
             clearCart();
             m_receiptModal->openWith(receipt);
-            notify::success(QStringLiteral("Vente enregistrée!"));
+            notify::success(i18n().t(QStringLiteral("counter.saleSaved")));
         },
         [this](const QString& error) {
             m_paying = false;
             qWarning("Payment error: %s", qPrintable(error));
             m_paymentModal->setSaving(false);
-            notify::error(QStringLiteral("Erreur lors du paiement"));
+            notify::error(i18n().t(QStringLiteral("counter.paymentError")));
         });
 }
 
@@ -899,7 +909,7 @@ void POSPage::clearCart() {
 
 void POSPage::holdCart(const QString& typedName) {
     if (m_cart.isEmpty()) {
-        notify::error(QStringLiteral("Le panier est vide"));
+        notify::error(i18n().t(QStringLiteral("counter.cartIsEmpty")));
         return;
     }
     HeldCart held;
@@ -921,7 +931,7 @@ void POSPage::holdCart(const QString& typedName) {
             clearCart();
             m_holdModal->close();
             m_holdModal->reset();
-            notify::success(QStringLiteral("Panier mis en pause"));
+            notify::success(i18n().t(QStringLiteral("counter.cartHeld")));
         },
         [this](const QString& error) {
             m_holdModal->setSaving(false);
@@ -947,7 +957,7 @@ void POSPage::resumeHeldCart(const HeldCart& held) {
             [this] {
                 readHeldCarts();
                 m_heldModal->close();
-                notify::success(QStringLiteral("Panier récupéré"));
+                notify::success(i18n().t(QStringLiteral("counter.cartResumed")));
             },
             [this](const QString& error) {
                 qWarning("Error deleting held cart: %s", qPrintable(error));
@@ -960,7 +970,7 @@ void POSPage::resumeHeldCart(const HeldCart& held) {
         resume();
         return;
     }
-    ui::dialogs::confirm(this, QStringLiteral("Le panier actuel sera remplacé. Continuer?"), this,
+    ui::dialogs::confirm(this, i18n().t(QStringLiteral("counter.replaceCart")), this,
                          [resume](bool yes) {
                              if (yes) {
                                  resume();
@@ -973,7 +983,7 @@ void POSPage::deleteHeldCart(const QString& id) {
         this, hooks::useDeleteHeldCart(m_services, id),
         [this] {
             readHeldCarts();
-            notify::success(QStringLiteral("Panier supprimé"));
+            notify::success(i18n().t(QStringLiteral("counter.cartDeleted")));
         },
         [](const QString& error) {
             qWarning("Error deleting held cart: %s", qPrintable(error));
@@ -989,7 +999,7 @@ void POSPage::readHeldCarts() {
     m_heldBadge->setText(QString::number(m_held.size()));
     m_heldBadge->setVisible(!m_held.isEmpty());
     m_heldButton->setAccessibleName(
-        QStringLiteral("Paniers en pause") +
+        i18n().t(QStringLiteral("counter.heldCarts")) +
         (m_held.isEmpty()
              ? QString()
              : QStringLiteral(" (") + QString::number(m_held.size()) + QLatin1Char(')')));
@@ -1078,7 +1088,8 @@ void POSPage::refreshCustomer() {
     if (m_customer) {
         m_customerName->setText(m_customer->customer_name);
         m_customerPoints->setVisible(m_loyaltyEnabled);
-        m_customerPoints->setText(QString::number(m_balance) + QStringLiteral(" points"));
+        m_customerPoints->setText(QString::number(m_balance) +
+                                  i18n().t(QStringLiteral("counter.pointsSuffix")));
     }
     const bool offered = m_loyaltyEnabled && m_customer && m_balance > 0;
     m_pointsRow->setVisible(offered);
@@ -1090,8 +1101,8 @@ void POSPage::refreshCustomer() {
 
 void POSPage::refreshCart() {
     const pos::CartFigures f = figures();
-    m_cartTitle->setText(QStringLiteral("Panier (") + QString::number(m_cart.lines.size()) +
-                         QLatin1Char(')'));
+    m_cartTitle->setText(i18n().t(QStringLiteral("counter.cartCount")) +
+                         QString::number(m_cart.lines.size()) + QLatin1Char(')'));
     m_holdButton->setVisible(!m_cart.isEmpty());
     m_clearButton->setVisible(!m_cart.isEmpty());
     m_linesStack->setCurrentIndex(m_cart.isEmpty() ? 1 : 0);
@@ -1109,7 +1120,7 @@ void POSPage::refreshCart() {
     m_discounts->setText(QStringLiteral("-") + money::format(f.discounts));
     m_tax->setText(money::format(f.tax));
     m_total->setText(money::format(f.total));
-    m_pay->setText(QStringLiteral("Payer ") + money::format(f.total));
+    m_pay->setText(i18n().t(QStringLiteral("counter.pay")) + money::format(f.total));
     m_pay->setAccessibleName(m_pay->text());
     m_pay->setEnabled(!m_cart.isEmpty());
     if (m_paymentModal->isOpen()) {

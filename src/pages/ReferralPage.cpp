@@ -11,6 +11,7 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "pages/vendorportal/PortalLogic.h"
 #include "store/AuthStore.h"
@@ -51,7 +52,7 @@ public:
 
     static QString name(const QJsonObject& r) {
         const QString n = r.value(QStringLiteral("refereeName")).toString().trimmed();
-        return n.isEmpty() ? QStringLiteral("Utilisateur") : n;
+        return n.isEmpty() ? i18n().t(QStringLiteral("marketSettings.user")) : n;
     }
     static QString initial(const QJsonObject& r) {
         const QString n = r.value(QStringLiteral("refereeName")).toString().trimmed();
@@ -90,7 +91,8 @@ public:
         painter->drawText(circle, Qt::AlignCenter, initial(r));
 
         const bool on = active(r);
-        const QString badge = on ? QStringLiteral("Actif") : QStringLiteral("En attente");
+        const QString badge = on ? i18n().t(QStringLiteral("referral.activeBadge"))
+                                 : i18n().t(QStringLiteral("marketScreen.pending2"));
         const QFontMetrics small(option.font);
         const int badgeWidth = small.horizontalAdvance(badge) + 20;
         QRect pill(0, row.top() + (row.height() - 22) / 2, badgeWidth, 22);
@@ -157,9 +159,8 @@ void ReferralPage::build() {
 
     auto* prompt = new ui::EmptyState(ui::symbols::Symbol::People, m_stack);
     prompt->setObjectName(QStringLiteral("referralSignIn"));
-    prompt->setTitle(QStringLiteral("Connectez-vous au Marketplace"));
-    prompt->setDescription(
-        QStringLiteral("Le programme de parrainage nécessite une connexion marketplace."));
+    prompt->setTitle(i18n().t(QStringLiteral("referral.signIn")));
+    prompt->setDescription(i18n().t(QStringLiteral("referral.signInLine")));
     m_prompt = prompt;
     m_stack->addWidget(m_prompt);
 
@@ -178,22 +179,22 @@ void ReferralPage::build() {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     auto* header = new ui::PageHeader(page);
-    header->setTitle(QStringLiteral("Programme de Parrainage"));
-    header->setSubtitle(QStringLiteral("Invitez des réparateurs et gagnez des récompenses"));
+    header->setTitle(i18n().t(QStringLiteral("referral.title")));
+    header->setSubtitle(i18n().t(QStringLiteral("referral.subtitle")));
     column->addWidget(header);
 
-    auto* codeCard = new ui::Card(QStringLiteral("Votre Code de Parrainage"), page);
+    auto* codeCard = new ui::Card(i18n().t(QStringLiteral("referral.code")), page);
     codeCard->setObjectName(QStringLiteral("codeCard"));
     auto* codeRow = new QHBoxLayout;
     m_codeLabel = ui::textLabel({}, codeCard, ui::TextRole::PageTitle);
     m_codeLabel->setObjectName(QStringLiteral("referralCode"));
     m_codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     codeRow->addWidget(m_codeLabel, 1);
-    m_copy = new QPushButton(QStringLiteral("Copier"), codeCard);
+    m_copy = new QPushButton(i18n().t(QStringLiteral("referral.copy")), codeCard);
     m_copy->setObjectName(QStringLiteral("copyCodeButton"));
     m_copy->setAccessibleName(m_copy->text());
     codeRow->addWidget(m_copy);
-    m_share = new QPushButton(QStringLiteral("Partager"), codeCard);
+    m_share = new QPushButton(i18n().t(QStringLiteral("referral.share")), codeCard);
     m_share->setObjectName(QStringLiteral("shareCodeButton"));
     m_share->setAccessibleName(m_share->text());
     codeRow->addWidget(m_share);
@@ -204,7 +205,7 @@ void ReferralPage::build() {
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(16);
-    auto* progressCard = new ui::Card(QStringLiteral("Progression"), page);
+    auto* progressCard = new ui::Card(i18n().t(QStringLiteral("referral.progress")), page);
     progressCard->setObjectName(QStringLiteral("progressCard"));
     auto* progressRow = new QHBoxLayout;
     m_progressLine = ui::textLabel({}, progressCard, ui::TextRole::Strong);
@@ -226,7 +227,7 @@ void ReferralPage::build() {
     progressCard->body()->addWidget(m_remaining);
     m_referralView = new QListView(progressCard);
     m_referralView->setObjectName(QStringLiteral("referralList"));
-    m_referralView->setAccessibleName(QStringLiteral("Filleuls"));
+    m_referralView->setAccessibleName(i18n().t(QStringLiteral("referral.referrals")));
     m_referralView->setFrameShape(QFrame::NoFrame);
     m_referralView->setUniformItemSizes(true);
     m_referralView->setItemDelegate(new ReferralDelegate(m_referralView));
@@ -235,21 +236,21 @@ void ReferralPage::build() {
         return QStringLiteral("%1, %2, %3")
             .arg(ReferralDelegate::name(r),
                  portal::frenchNumericDate(r.value(QStringLiteral("createdAt")).toString()),
-                 ReferralDelegate::active(r) ? QStringLiteral("Actif")
-                                             : QStringLiteral("En attente"));
+                 ReferralDelegate::active(r) ? i18n().t(QStringLiteral("referral.activeBadge"))
+                                             : i18n().t(QStringLiteral("marketScreen.pending2")));
     });
     m_referralView->setModel(m_referrals);
     m_referralView->setMinimumHeight(180);
     progressCard->body()->addWidget(m_referralView, 1);
     m_noReferrals = new QWidget(progressCard);
     auto* noColumn = new QVBoxLayout(m_noReferrals);
-    auto* none = ui::textLabel(QStringLiteral("Aucun filleul pour le moment"), m_noReferrals,
+    auto* none = ui::textLabel(i18n().t(QStringLiteral("referral.none")), m_noReferrals,
                                ui::TextRole::Strong);
     none->setObjectName(QStringLiteral("noReferrals"));
     none->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(none);
-    auto* noHint = ui::textLabel(QStringLiteral("Partagez votre code pour commencer"),
-                                 m_noReferrals, ui::TextRole::Muted);
+    auto* noHint = ui::textLabel(i18n().t(QStringLiteral("referral.noneLine")), m_noReferrals,
+                                 ui::TextRole::Muted);
     noHint->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(noHint);
     progressCard->body()->addWidget(m_noReferrals);
@@ -257,10 +258,10 @@ void ReferralPage::build() {
 
     auto* side = new QVBoxLayout;
     side->setSpacing(16);
-    m_rewardCard = new ui::Card(QStringLiteral("Récompense"), page);
+    m_rewardCard = new ui::Card(i18n().t(QStringLiteral("referral.rewardTitle")), page);
     m_rewardCard->setObjectName(QStringLiteral("rewardCard"));
     side->addWidget(m_rewardCard);
-    m_creditCard = new ui::Card(QStringLiteral("Solde Crédit Marketplace"), page);
+    m_creditCard = new ui::Card(i18n().t(QStringLiteral("referral.balance")), page);
     m_creditCard->setObjectName(QStringLiteral("creditCard"));
     auto* creditRow = new QHBoxLayout;
     const auto addFigure = [&](const QString& caption, const char* name) {
@@ -275,9 +276,9 @@ void ReferralPage::build() {
         creditRow->addLayout(box, 1);
         return value;
     };
-    m_creditTotal = addFigure(QStringLiteral("Total"), "creditTotal");
-    m_creditUsed = addFigure(QStringLiteral("Utilisé"), "creditUsed");
-    m_creditRemaining = addFigure(QStringLiteral("Restant"), "creditRemaining");
+    m_creditTotal = addFigure(i18n().t(QStringLiteral("common.total")), "creditTotal");
+    m_creditUsed = addFigure(i18n().t(QStringLiteral("referral.used")), "creditUsed");
+    m_creditRemaining = addFigure(i18n().t(QStringLiteral("referral.left")), "creditRemaining");
     m_creditCard->body()->addLayout(creditRow);
     side->addWidget(m_creditCard);
     side->addStretch(1);
@@ -354,7 +355,7 @@ void ReferralPage::showData(const QJsonValue& code, const QJsonValue& referrals,
         portal::referralProgress(m_rewardStatus.value(QStringLiteral("activeCount")),
                                  m_rewardStatus.value(QStringLiteral("target")));
     m_progressLine->setText(
-        QStringLiteral("%1 / %2 filleuls actifs").arg(progress.active).arg(progress.target));
+        i18n().t(QStringLiteral("referral.active")).arg(progress.active).arg(progress.target));
     m_percent->setText(QString::number(progress.percent) + QLatin1Char('%'));
     m_bar->setValue(progress.barPercent);
     m_bar->setAccessibleName(m_percent->text());
@@ -404,19 +405,19 @@ void ReferralPage::showReward() {
         return label;
     };
     if (status == QLatin1String("LOCKED")) {
-        line(QStringLiteral("Récompense verrouillée"), ui::TextRole::Strong, "rewardTitle");
+        line(i18n().t(QStringLiteral("referral.locked")), ui::TextRole::Strong, "rewardTitle");
         line(portal::lockedLine(progress.remaining), ui::TextRole::Muted, "rewardLine");
     } else if (status == QLatin1String("AVAILABLE")) {
         const QString deadline =
             portal::frenchNumericDate(reward.value(QStringLiteral("claimDeadline")).toString());
         if (!deadline.isEmpty()) {
-            line(QStringLiteral("Expire le ") + deadline, ui::TextRole::Muted, "rewardDeadline");
+            line(i18n().t(QStringLiteral("referral.expires"), {{QStringLiteral("date"), deadline}}),
+                 ui::TextRole::Muted, "rewardDeadline");
         }
-        line(QStringLiteral("Choisissez votre récompense :"), ui::TextRole::Strong, "rewardTitle");
-        auto* choice =
-            new QPushButton(QStringLiteral("10 DT crédit\nCrédit marketplace"), m_rewardBody);
+        line(i18n().t(QStringLiteral("referral.choose")), ui::TextRole::Strong, "rewardTitle");
+        auto* choice = new QPushButton(i18n().t(QStringLiteral("referral.reward")), m_rewardBody);
         choice->setObjectName(QStringLiteral("claimButton"));
-        choice->setAccessibleName(QStringLiteral("10 DT crédit, Crédit marketplace"));
+        choice->setAccessibleName(i18n().t(QStringLiteral("referral.rewardName")));
         ui::setButtonKind(choice, ui::ButtonKind::Primary);
         ui::setBusy(choice, m_claiming);
         connect(choice, &QPushButton::clicked, this, &ReferralPage::claim);
@@ -425,12 +426,11 @@ void ReferralPage::showReward() {
             line(m_claimError, ui::TextRole::Error, "claimError");
         }
     } else if (status == QLatin1String("CLAIMED")) {
-        line(QStringLiteral("Récompense réclamée !"), ui::TextRole::Strong, "rewardTitle");
-        line(QStringLiteral("10 DT crédit marketplace ajoutés"), ui::TextRole::Muted, "rewardLine");
+        line(i18n().t(QStringLiteral("referral.claimed")), ui::TextRole::Strong, "rewardTitle");
+        line(i18n().t(QStringLiteral("referral.claimedLine")), ui::TextRole::Muted, "rewardLine");
     } else if (status == QLatin1String("EXPIRED")) {
-        line(QStringLiteral("Récompense expirée"), ui::TextRole::Strong, "rewardTitle");
-        line(QStringLiteral("La période de réclamation de 30 jours est passée"),
-             ui::TextRole::Muted, "rewardLine");
+        line(i18n().t(QStringLiteral("referral.expired")), ui::TextRole::Strong, "rewardTitle");
+        line(i18n().t(QStringLiteral("referral.expiredLine")), ui::TextRole::Muted, "rewardLine");
     }
     m_rewardCard->body()->addWidget(m_rewardBody);
     m_rewardCard->setVisible(!status.isEmpty());
@@ -454,7 +454,7 @@ void ReferralPage::claim() {
             m_claiming = false;
             qWarning("Claim error: %s", qPrintable(error.message()));
             m_claimError = error.serverMessage().isEmpty()
-                               ? QStringLiteral("Erreur lors de la réclamation")
+                               ? i18n().t(QStringLiteral("referral.claimError"))
                                : error.serverMessage();
             showReward();
         });
@@ -465,10 +465,10 @@ void ReferralPage::copyCode() {
         return;
     }
     QApplication::clipboard()->setText(m_code);
-    m_copy->setText(QStringLiteral("✓ Copié"));
-    m_copy->setAccessibleName(QStringLiteral("Copié"));
+    m_copy->setText(i18n().t(QStringLiteral("referral.copiedMark")));
+    m_copy->setAccessibleName(i18n().t(QStringLiteral("referral.copied")));
     QTimer::singleShot(2000, m_copy, [copy = m_copy] {
-        copy->setText(QStringLiteral("Copier"));
+        copy->setText(i18n().t(QStringLiteral("referral.copy")));
         copy->setAccessibleName(copy->text());
     });
 }

@@ -20,6 +20,7 @@
 #include "hooks/useRepairNotices.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 #include "notices/NoticeSettings.h"
 #include "pages/intake/IntakeTexts.h"
@@ -138,7 +139,7 @@ QWidget* inspectionRow(QWidget* parent, const QJsonObject& item) {
     layout->setContentsMargins(0, 2, 0, 2);
     const QString status = text(item, "status");
     auto* mark = new repair::StatusMark(repair::StatusMark::forInspection(status), row);
-    mark->setAccessibleName(status.isEmpty() ? QStringLiteral("Not Tested") : status);
+    mark->setAccessibleName(intake::inspectionStatusLabel(status));
     mark->setToolTip(mark->accessibleName());
     layout->addWidget(mark);
     auto* texts = new QVBoxLayout;
@@ -146,7 +147,7 @@ QWidget* inspectionRow(QWidget* parent, const QJsonObject& item) {
     auto* name = label(row, "inspectionName", ui::TextRole::Body);
     name->setText(intake::inspectionItemLabel(text(item, "item_name")));
     name->setWordWrap(true);
-    texts->addWidget(name);
+    texts->addWidget(name, 0, Qt::AlignLeading);
     if (const QString category = text(item, "category"); !category.isEmpty()) {
         auto* c = label(row, "inspectionCategory", ui::TextRole::Muted);
         c->setText(intake::inspectionCategoryLabel(category));
@@ -222,7 +223,7 @@ void RepairDetailPage::build() {
     titles->addWidget(m_title, 0, Qt::AlignLeading);
     header->addLayout(titles, 1);
     m_pay = button(m_content, "repairPay", ui::ButtonKind::Primary);
-    setButtonText(m_pay, QStringLiteral("Payer"));
+    setButtonText(m_pay, i18n().t(QStringLiteral("repairScreen.pay")));
     connect(m_pay, &QPushButton::clicked, this, [this] { paymentModal()->openFor(m_repair); });
     header->addWidget(m_pay, 0, Qt::AlignVCenter);
     m_statusBadge = new ui::Badge(m_content);
@@ -262,7 +263,8 @@ void RepairDetailPage::build() {
     for (int i = 0; i < statuses.size(); ++i) {
         const QString status = statuses.at(i);
         auto* b = button(m_statusCard, "statusButton", ui::ButtonKind::Secondary);
-        setButtonText(b, status);
+        setButtonText(b, labels::status(status));
+        b->setProperty("status", status);
         connect(b, &QPushButton::clicked, this, [this, status] { changeStatus(status); });
         statusGrid->addWidget(b, i / 4, i % 4);
         m_statusButtons.append(b);
@@ -271,7 +273,8 @@ void RepairDetailPage::build() {
     main->addWidget(m_statusCard);
 
     // Services & Pièces.
-    m_servicesCard = new ui::Card(QStringLiteral("Services & Pièces"), m_content);
+    m_servicesCard =
+        new ui::Card(i18n().t(QStringLiteral("repairScreen.servicesParts")), m_content);
     m_servicesCard->setObjectName(QStringLiteral("servicesCard"));
     m_serviceRows = new QVBoxLayout;
     m_serviceRows->setSpacing(0);
@@ -282,16 +285,16 @@ void RepairDetailPage::build() {
     auto* ordersLayout = new QVBoxLayout(m_ordersBlock);
     ordersLayout->setContentsMargins(12, 12, 12, 12);
     m_ordersTitle = label(m_ordersBlock, "", ui::TextRole::Strong);
-    m_ordersTitle->setText(QStringLiteral("Commandes Marketplace en cours"));
+    m_ordersTitle->setText(i18n().t(QStringLiteral("repairScreen.openOrders")));
     ordersLayout->addWidget(m_ordersTitle, 0, Qt::AlignLeading);
     m_orderRows = new QVBoxLayout;
     ordersLayout->addLayout(m_orderRows);
     m_servicesCard->body()->addWidget(m_ordersBlock);
     auto* adds = new QHBoxLayout;
     m_addService = button(m_servicesCard, "addPosService", ui::ButtonKind::Secondary);
-    setButtonText(m_addService, QStringLiteral("Ajouter Service POS"));
+    setButtonText(m_addService, i18n().t(QStringLiteral("repairScreen.addService")));
     m_addProduct = button(m_servicesCard, "addPosProduct", ui::ButtonKind::Secondary);
-    setButtonText(m_addProduct, QStringLiteral("Ajouter Produit POS"));
+    setButtonText(m_addProduct, i18n().t(QStringLiteral("repairScreen.addProduct")));
     connect(m_addService, &QPushButton::clicked, this,
             [this] { openPicker(int(repair::AddPosItemModal::Kind::Service)); });
     connect(m_addProduct, &QPushButton::clicked, this,
@@ -300,7 +303,7 @@ void RepairDetailPage::build() {
     adds->addWidget(m_addProduct);
     m_servicesCard->body()->addLayout(adds);
     m_sourcing = button(m_servicesCard, "openSourcing", ui::ButtonKind::Secondary);
-    setButtonText(m_sourcing, QStringLiteral("Sourcing Marketplace Gsm"));
+    setButtonText(m_sourcing, i18n().t(QStringLiteral("repairScreen.sourcing")));
     m_sourcing->setIcon(ui::symbols::icon(ui::symbols::Symbol::Store, ui::theme::Text, 16));
     connect(m_sourcing, &QPushButton::clicked, this, &RepairDetailPage::openSourcing);
     m_servicesCard->body()->addWidget(m_sourcing);
@@ -496,9 +499,9 @@ void RepairDetailPage::render() {
     m_repairId->setText(text(r, "name"));
     m_pay->setVisible(repair::owesMoney(r));
     const QString status = text(r, "status");
-    m_statusBadge->setText(status);
+    m_statusBadge->setText(labels::status(status));
     m_statusBadge->setTone(repairs::statusTone(status));
-    m_statusBadge->setAccessibleName(status);
+    m_statusBadge->setAccessibleName(labels::status(status));
     renderStatuses();
 
     m_customerName->setText(text(r, "customer_name"));
@@ -541,7 +544,7 @@ void RepairDetailPage::render() {
 void RepairDetailPage::renderStatuses() {
     const QString current = text(m_repair, "status");
     for (QPushButton* b : std::as_const(m_statusButtons)) {
-        const bool isCurrent = b->text() == current;
+        const bool isCurrent = b->property("status").toString() == current;
         ui::setButtonKind(b, isCurrent ? ui::ButtonKind::Primary : ui::ButtonKind::Secondary);
         b->setEnabled(!isCurrent && !m_savingStatus);
     }
@@ -605,11 +608,12 @@ void RepairDetailPage::renderLists() {
     }
     for (const QJsonValue& value : r.value(QStringLiteral("products")).toArray()) {
         const QJsonObject product = value.toObject();
-        m_serviceRows->addWidget(
-            amountRow(m_servicesCard, text(product, "item_name"),
-                      QStringLiteral("Pièce POS/Marketplace (Qté: ") +
-                          QString::number(qint64(number(product, "quantity"))) + QLatin1Char(')'),
-                      money::format(number(product, "amount")), "productRow"));
+        m_serviceRows->addWidget(amountRow(
+            m_servicesCard, text(product, "item_name"),
+            i18n().t(
+                QStringLiteral("repairScreen.partLine"),
+                {{QStringLiteral("qty"), QString::number(qint64(number(product, "quantity")))}}),
+            money::format(number(product, "amount")), "productRow"));
     }
 
     clear(m_orderRows);
@@ -635,7 +639,7 @@ void RepairDetailPage::renderLists() {
         texts->addWidget(statusLine, 0, Qt::AlignLeading);
         if (status != QLatin1String("Received") && status != QLatin1String("Cancelled")) {
             auto* waiting = label(row, "orderWaiting", ui::TextRole::Muted);
-            waiting->setText(QStringLiteral("En attente de réception"));
+            waiting->setText(i18n().t(QStringLiteral("repairScreen.awaitingReceipt")));
             texts->addWidget(waiting, 0, Qt::AlignLeading);
         }
         layout->addLayout(texts, 1);

@@ -15,6 +15,7 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
 
@@ -363,7 +364,7 @@ void RepairsPage::buildColumns(const QStringList& statuses) {
         m_status->clear();
         m_status->addItem(QString());
         for (const QString& status : statuses) {
-            m_status->addItem(status, status);
+            m_status->addItem(labels::status(status), status);
         }
     }
     QWidget* board = m_columnsLayout->parentWidget();
@@ -380,7 +381,7 @@ void RepairsPage::buildColumns(const QStringList& statuses) {
         layout->setSpacing(8);
         auto* head = new QHBoxLayout;
         head->setSpacing(8);
-        column.title = new QLabel(status, column.widget);
+        column.title = new QLabel(labels::status(status), column.widget);
         column.title->setObjectName(QStringLiteral("columnTitle"));
         column.title->setTextFormat(Qt::PlainText);
         ui::setTextRole(column.title, ui::TextRole::Strong);
@@ -609,9 +610,9 @@ void RepairsPage::retranslateUi() {
     m_emptyNewRepair->setAccessibleName(newRepair);
     m_search->setPlaceholder(tr.t(QStringLiteral("repairs.searchRepairs")));
     m_search->setAccessibleName(tr.t(QStringLiteral("repairs.searchRepairs")));
-    m_boardButton->setToolTip(QStringLiteral("Kanban View"));
+    m_boardButton->setToolTip(i18n().t(QStringLiteral("board.kanban")));
     m_boardButton->setAccessibleName(m_boardButton->toolTip());
-    m_listButton->setToolTip(QStringLiteral("List View"));
+    m_listButton->setToolTip(i18n().t(QStringLiteral("board.list")));
     m_listButton->setAccessibleName(m_listButton->toolTip());
     if (m_status->count() > 0) {
         m_status->setItemText(0, tr.t(QStringLiteral("repairs.allStatus")));
@@ -619,7 +620,7 @@ void RepairsPage::retranslateUi() {
     m_status->setAccessibleName(tr.t(QStringLiteral("common.status")));
     m_start->setAccessibleName(tr.t(QStringLiteral("repairs.dateFrom"), QStringLiteral("From")));
     m_end->setAccessibleName(tr.t(QStringLiteral("repairs.dateTo"), QStringLiteral("To")));
-    m_clearDates->setText(QStringLiteral("Clear Dates"));
+    m_clearDates->setText(i18n().t(QStringLiteral("board.clearDates")));
     m_clearDates->setAccessibleName(m_clearDates->text());
     m_overdueText->setText(tr.t(QStringLiteral("repairs.overdueOnly")));
     m_showAll->setText(tr.t(QStringLiteral("repairs.showAll")));
@@ -630,7 +631,7 @@ void RepairsPage::retranslateUi() {
     const QString printKey = QKeySequence(QKeySequence::Print).toString(QKeySequence::NativeText);
     m_list->setAccessibleDescription(repairs::rowPrintText() + QStringLiteral(": ") + printKey);
     for (const BoardColumn& column : m_columns) {
-        column.empty->setText(QStringLiteral("No repairs"));
+        column.empty->setText(i18n().t(QStringLiteral("board.noRepairs")));
         column.view->setAccessibleDescription(repairs::cardPrintText() + QStringLiteral(": ") +
                                               printKey);
     }

@@ -11,6 +11,7 @@
 #include "components/ui/Style.h"
 #include "hooks/useCustomers.h"
 #include "hooks/useSales.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/sales/SaleDetailsWidget.h"
 #include "pages/sales/SaleRowDelegate.h"
@@ -78,18 +79,18 @@ SalesHistoryPage::SalesHistoryPage(const Services& services, QWidget* parent)
     layout->setSpacing(16);
 
     m_header = new ui::PageHeader(this);
-    m_header->setTitle(QStringLiteral("Historique des ventes"));
+    m_header->setTitle(i18n().t(QStringLiteral("salesHistory.title")));
     m_refresh = new QToolButton(m_header);
     m_refresh->setObjectName(QStringLiteral("salesRefresh"));
     m_refresh->setText(QStringLiteral("↻"));
-    m_refresh->setToolTip(QStringLiteral("Actualiser"));
-    m_refresh->setAccessibleName(QStringLiteral("Actualiser"));
+    m_refresh->setToolTip(i18n().t(QStringLiteral("salesHistory.refresh")));
+    m_refresh->setAccessibleName(i18n().t(QStringLiteral("salesHistory.refresh")));
     m_refresh->setFocusPolicy(Qt::StrongFocus);
-    m_export = new QPushButton(QStringLiteral("Export"), m_header);
+    m_export = new QPushButton(i18n().t(QStringLiteral("salesHistory.export")), m_header);
     m_export->setObjectName(QStringLiteral("salesExport"));
-    m_export->setToolTip(QStringLiteral("Exporter CSV"));
-    m_export->setAccessibleName(QStringLiteral("Export"));
-    m_export->setAccessibleDescription(QStringLiteral("Exporter CSV"));
+    m_export->setToolTip(i18n().t(QStringLiteral("salesHistory.exportCsv")));
+    m_export->setAccessibleName(i18n().t(QStringLiteral("salesHistory.export")));
+    m_export->setAccessibleDescription(i18n().t(QStringLiteral("salesHistory.exportCsv")));
     ui::setButtonKind(m_export, ui::ButtonKind::Primary);
     m_header->addAction(m_refresh);
     m_header->addAction(m_export);
@@ -111,24 +112,25 @@ SalesHistoryPage::SalesHistoryPage(const Services& services, QWidget* parent)
         figures->addWidget(card, 1);
         return value;
     };
-    m_totalFigure = figure(QStringLiteral("Total ventes"), "salesTotalFigure");
-    m_cashFigure = figure(QStringLiteral("Espèces"), "salesCashFigure");
-    m_cardFigure = figure(QStringLiteral("Carte"), "salesCardFigure");
-    m_discountFigure = figure(QStringLiteral("Remises"), "salesDiscountFigure");
+    m_totalFigure = figure(i18n().t(QStringLiteral("salesHistory.totalSales")), "salesTotalFigure");
+    m_cashFigure = figure(i18n().t(QStringLiteral("values.method.cash")), "salesCashFigure");
+    m_cardFigure = figure(i18n().t(QStringLiteral("values.method.card")), "salesCardFigure");
+    m_discountFigure = figure(i18n().t(QStringLiteral("counter.discounts")), "salesDiscountFigure");
     layout->addLayout(figures);
 
     auto* filters = new ui::Card(this);
     m_searchInput = new ui::SearchInput(filters);
     m_searchInput->setObjectName(QStringLiteral("salesSearch"));
-    m_searchInput->setPlaceholder(QStringLiteral("Rechercher par n° transaction ou client..."));
+    m_searchInput->setPlaceholder(i18n().t(QStringLiteral("salesHistory.search")));
     filters->body()->addWidget(m_searchInput);
     auto* periods = new QHBoxLayout;
     auto* periodGroup = new QButtonGroup(filters);
     const QList<std::tuple<QString, const char*, sales::Period>> periodChoices{
-        {QStringLiteral("Aujourd'hui"), "periodToday", sales::Period::Today},
-        {QStringLiteral("Hier"), "periodYesterday", sales::Period::Yesterday},
-        {QStringLiteral("7 jours"), "periodWeek", sales::Period::Week},
-        {QStringLiteral("30 jours"), "periodMonth", sales::Period::Month},
+        {i18n().t(QStringLiteral("salesHistory.today")), "periodToday", sales::Period::Today},
+        {i18n().t(QStringLiteral("salesHistory.yesterday")), "periodYesterday",
+         sales::Period::Yesterday},
+        {i18n().t(QStringLiteral("salesHistory.days7")), "periodWeek", sales::Period::Week},
+        {i18n().t(QStringLiteral("salesHistory.days30")), "periodMonth", sales::Period::Month},
     };
     for (const auto& [text, name, period] : periodChoices) {
         auto* button = filterButton(text, name, filters);
@@ -138,7 +140,7 @@ SalesHistoryPage::SalesHistoryPage(const Services& services, QWidget* parent)
         const sales::Period chosen = period;
         connect(button, &QPushButton::clicked, this, [this, chosen] { setPeriod(chosen); });
     }
-    m_more = filterButton(QStringLiteral("Plus"), "periodMore", filters);
+    m_more = filterButton(i18n().t(QStringLiteral("salesHistory.more")), "periodMore", filters);
     periods->addWidget(m_more);
     periods->addStretch(1);
     filters->body()->addLayout(periods);
@@ -147,22 +149,24 @@ SalesHistoryPage::SalesHistoryPage(const Services& services, QWidget* parent)
     m_extended->setObjectName(QStringLiteral("salesExtendedFilters"));
     auto* extended = new QHBoxLayout(m_extended);
     extended->setContentsMargins(0, 0, 0, 0);
-    m_start = optionalDateField("salesStartDate", QStringLiteral("Début"), m_extended);
-    m_end = optionalDateField("salesEndDate", QStringLiteral("Fin"), m_extended);
+    m_start = optionalDateField("salesStartDate", i18n().t(QStringLiteral("salesHistory.from")),
+                                m_extended);
+    m_end =
+        optionalDateField("salesEndDate", i18n().t(QStringLiteral("salesHistory.to")), m_extended);
     auto* arrow = new QLabel(QStringLiteral("→"), m_extended);
     extended->addWidget(m_start);
     extended->addWidget(arrow);
     extended->addWidget(m_end);
     extended->addSpacing(24);
-    auto* paymentLabel = new QLabel(QStringLiteral("Paiement:"), m_extended);
+    auto* paymentLabel = new QLabel(i18n().t(QStringLiteral("salesHistory.payment")), m_extended);
     paymentLabel->setTextFormat(Qt::PlainText);
     extended->addWidget(paymentLabel);
     auto* methodGroup = new QButtonGroup(m_extended);
     const QList<std::tuple<QString, const char*, QString>> methods{
-        {QStringLiteral("Tous"), "methodAll", QString()},
-        {QStringLiteral("Espèces"), "methodCash", QStringLiteral("cash")},
-        {QStringLiteral("Carte"), "methodCard", QStringLiteral("card")},
-        {QStringLiteral("Mixte"), "methodSplit", QStringLiteral("split")},
+        {i18n().t(QStringLiteral("common.all")), "methodAll", QString()},
+        {i18n().t(QStringLiteral("values.method.cash")), "methodCash", QStringLiteral("cash")},
+        {i18n().t(QStringLiteral("values.method.card")), "methodCard", QStringLiteral("card")},
+        {i18n().t(QStringLiteral("values.method.split")), "methodSplit", QStringLiteral("split")},
     };
     for (const auto& [text, name, method] : methods) {
         auto* button = filterButton(text, name, m_extended);
@@ -183,7 +187,7 @@ SalesHistoryPage::SalesHistoryPage(const Services& services, QWidget* parent)
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(new ui::LoadingSpinner(ui::LoadingSpinner::Size::Md, loading), 0,
                              Qt::AlignHCenter);
-    auto* loadingText = new QLabel(QStringLiteral("Chargement..."), loading);
+    auto* loadingText = new QLabel(i18n().t(QStringLiteral("common.loading")), loading);
     loadingText->setTextFormat(Qt::PlainText);
     ui::setTextRole(loadingText, ui::TextRole::Muted);
     loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
@@ -196,7 +200,7 @@ SalesHistoryPage::SalesHistoryPage(const Services& services, QWidget* parent)
     m_model = new sales::SalesTreeModel(this);
     m_list = new QTreeView(listPage);
     m_list->setObjectName(QStringLiteral("salesList"));
-    m_list->setAccessibleName(QStringLiteral("Historique des ventes"));
+    m_list->setAccessibleName(i18n().t(QStringLiteral("salesHistory.title")));
     m_list->setHeaderHidden(true);
     m_list->setRootIsDecorated(false);
     m_list->setIndentation(0);
@@ -217,8 +221,8 @@ SalesHistoryPage::SalesHistoryPage(const Services& services, QWidget* parent)
     m_stack->addWidget(listPage);
     m_empty = new ui::EmptyState(ui::symbols::Symbol::Inbox, m_stack);
     m_empty->setObjectName(QStringLiteral("salesEmpty"));
-    m_empty->setTitle(QStringLiteral("Aucune vente"));
-    m_empty->setDescription(QStringLiteral("Aucune vente trouvée pour cette période"));
+    m_empty->setTitle(i18n().t(QStringLiteral("salesHistory.none")));
+    m_empty->setDescription(i18n().t(QStringLiteral("salesHistory.noneInPeriod")));
     m_stack->addWidget(m_empty);
     layout->addWidget(m_stack, 1);
 
@@ -341,7 +345,7 @@ void SalesHistoryPage::reload() {
     const std::optional<SalesFigures> figures = hooks::readSalesFigures(m_services, filter());
     if (!figures) {
         // The list keeps what it showed.
-        notify::error(QStringLiteral("Erreur lors du chargement des ventes"));
+        notify::error(i18n().t(QStringLiteral("salesHistory.loadError")));
         return;
     }
     m_figures = *figures;
@@ -355,7 +359,7 @@ void SalesHistoryPage::readPage() {
     const std::optional<QList<Sale>> read =
         hooks::readSalesPage(m_services, filter(), PageSize, (m_page - 1) * PageSize);
     if (!read) {
-        notify::error(QStringLiteral("Erreur lors du chargement des ventes"));
+        notify::error(i18n().t(QStringLiteral("salesHistory.loadError")));
         return;
     }
     const QList<Sale>& sales = *read;
@@ -382,7 +386,7 @@ QList<SaleItem> SalesHistoryPage::itemsOf(const Sale& sale) {
     }
     const std::optional<QList<SaleItem>> items = hooks::readSaleItems(m_services, sale.id);
     if (!items) {
-        notify::error(QStringLiteral("Erreur lors du chargement des ventes"));
+        notify::error(i18n().t(QStringLiteral("salesHistory.loadError")));
         return {};
     }
     m_items.insert(sale.id, *items); // kept for the rest of the visit
@@ -437,8 +441,9 @@ void SalesHistoryPage::exportCsv() {
     if (m_exporting) {
         return;
     }
-    ui::dialogs::chooseSaveFile(this, QStringLiteral("Exporter CSV"), sales::exportFileName(),
-                                QStringLiteral("CSV (*.csv)"), this, [this](const QString& path) {
+    ui::dialogs::chooseSaveFile(this, i18n().t(QStringLiteral("salesHistory.exportCsv")),
+                                sales::exportFileName(), QStringLiteral("CSV (*.csv)"), this,
+                                [this](const QString& path) {
                                     if (!path.isEmpty()) {
                                         exportTo(path);
                                     }
@@ -475,7 +480,7 @@ void SalesHistoryPage::continueExport() {
         m_exportRun = {};
         m_exporting = false;
         ui::setBusy(m_export, false);
-        notify::error(QStringLiteral("Erreur lors du chargement des ventes"));
+        notify::error(i18n().t(QStringLiteral("salesHistory.loadError")));
         emit exportFinished(path, false);
         return;
     }
@@ -505,7 +510,7 @@ void SalesHistoryPage::continueExport() {
                 emit exportFinished(path, false);
                 return;
             }
-            notify::success(QStringLiteral("Export CSV téléchargé"));
+            notify::success(i18n().t(QStringLiteral("salesHistory.exported")));
             emit exportFinished(path, true);
         },
         [this, path](const QString& error) {

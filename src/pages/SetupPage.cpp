@@ -212,9 +212,10 @@ void SetupPage::retranslateUi() {
         t.t(QStringLiteral("localAuth.setup.subtitle"), QStringLiteral("Configuration initiale")));
     m_welcomeTitle->setText(t.t(QStringLiteral("localAuth.setup.welcomeTitle"),
                                 QStringLiteral("Bienvenue sur Kelvaro")));
-    m_welcomeText->setText(t.t(QStringLiteral("localAuth.setup.welcomeDescription"),
-                               QStringLiteral("Configurons votre application. Commencez par "
-                                              "créer un compte administrateur.")));
+    m_welcomeText->setText(
+        t.t(QStringLiteral("localAuth.setup.welcomeDescription"),
+            QStringLiteral(
+                "Configurons votre application. Commencez par créer un compte administrateur.")));
     m_start->setText(
         t.t(QStringLiteral("localAuth.setup.startSetup"), QStringLiteral("Commencer")));
     m_adminTitle->setText(t.t(QStringLiteral("localAuth.setup.createAdmin"),

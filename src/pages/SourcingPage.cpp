@@ -53,48 +53,46 @@ QWidget* emptyState(QWidget* parent, QPushButton** repairsButton) {
     icon->setPixmap(
         ui::symbols::icon(ui::symbols::Symbol::Truck, ui::theme::Placeholder, 48).pixmap(48, 48));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title =
-        plainLabel(QStringLiteral("Aucune commande sourcing"), empty, ui::TextRole::SectionTitle);
+    QLabel* title = plainLabel(i18n().t(QStringLiteral("sourcingScreen.none")), empty,
+                               ui::TextRole::SectionTitle);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    QLabel* text = plainLabel(QStringLiteral("Les pièces commandées depuis la Marketplace pour vos "
-                                             "réparations s'afficheront ici."),
-                              empty, ui::TextRole::Muted);
+    QLabel* text =
+        plainLabel(i18n().t(QStringLiteral("sourcingScreen.noneLine")), empty, ui::TextRole::Muted);
     text->setAlignment(Qt::AlignHCenter);
     layout->addWidget(text);
 
     auto* how = new QWidget(empty);
     how->setObjectName(QStringLiteral("sourcingHowTo"));
     how->setMinimumWidth(540);
-    // Its steps are fixed French sentences, one of them in two pieces: they read left to right
-    // in every language.
-    how->setLayoutDirection(Qt::LeftToRight);
     ui::setSurface(how, ui::Surface::Alert);
     ui::setTone(how, ui::Tone::Info);
     auto* steps = new QVBoxLayout(how);
     steps->setContentsMargins(16, 12, 16, 12);
     steps->setSpacing(6);
-    steps->addWidget(plainLabel(QStringLiteral("Comment ça marche ?"), how, ui::TextRole::Strong));
+    steps->addWidget(
+        plainLabel(i18n().t(QStringLiteral("sourcingScreen.how")), how, ui::TextRole::Strong));
     auto* first = new QHBoxLayout;
     first->setSpacing(4);
-    QLabel* start = plainLabel(QStringLiteral("1. Créez ou ouvrez un"), how, ui::TextRole::Body);
+    QLabel* start =
+        plainLabel(i18n().t(QStringLiteral("sourcingScreen.step1")), how, ui::TextRole::Body);
     start->setWordWrap(false);
     first->addWidget(start);
-    auto* bold = plainLabel(QStringLiteral("Ordre de réparation"), how, ui::TextRole::Strong);
+    auto* bold = plainLabel(i18n().t(QStringLiteral("sourcingScreen.repairOrder")), how,
+                            ui::TextRole::Strong);
     bold->setWordWrap(false);
     first->addWidget(bold);
     first->addStretch(1);
     steps->addLayout(first);
-    for (const QString& step :
-         {QStringLiteral("2. Dans ses détails, cliquez sur « Sourcing Marketplace »"),
-          QStringLiteral("3. Recherchez une pièce et cliquez sur « Commander »"),
-          QStringLiteral("4. Revenez ici pour suivre l'expédition et « Réceptionner » la pièce")}) {
+    for (const QString& step : {i18n().t(QStringLiteral("sourcingScreen.step2")),
+                                i18n().t(QStringLiteral("sourcingScreen.step3")),
+                                i18n().t(QStringLiteral("sourcingScreen.step4"))}) {
         QLabel* line = plainLabel(step, how, ui::TextRole::Body);
         line->setWordWrap(false);
         steps->addWidget(line);
     }
     layout->addWidget(how, 0, Qt::AlignHCenter);
-    *repairsButton = new QPushButton(QStringLiteral("Voir les réparations"), empty);
+    *repairsButton = new QPushButton(i18n().t(QStringLiteral("sourcingScreen.viewRepairs")), empty);
     (*repairsButton)->setObjectName(QStringLiteral("viewRepairs"));
     (*repairsButton)->setAccessibleName((*repairsButton)->text());
     ui::setButtonKind(*repairsButton, ui::ButtonKind::Primary);
@@ -114,9 +112,8 @@ SourcingPage::SourcingPage(const Services& services, QWidget* parent)
     layout->setSpacing(16);
     // Every text of this screen is a fixed French one.
     m_header = new ui::PageHeader(this);
-    m_header->setTitle(QStringLiteral("Sourcing Marketplace"));
-    m_header->setSubtitle(
-        QStringLiteral("Gérez les pièces commandées sur la marketplace pour vos réparations"));
+    m_header->setTitle(i18n().t(QStringLiteral("repairScreen.sourcingTitle")));
+    m_header->setSubtitle(i18n().t(QStringLiteral("sourcingScreen.subtitle")));
     layout->addWidget(m_header);
 
     m_stack = new QStackedWidget(this);
@@ -125,8 +122,8 @@ SourcingPage::SourcingPage(const Services& services, QWidget* parent)
     auto* loadingRow = new QHBoxLayout(loading);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new ui::LoadingSpinner(ui::LoadingSpinner::Size::Sm, loading));
-    QLabel* loadingText =
-        plainLabel(QStringLiteral("Chargement des commandes..."), loading, ui::TextRole::Muted);
+    QLabel* loadingText = plainLabel(i18n().t(QStringLiteral("sourcingScreen.loading")), loading,
+                                     ui::TextRole::Muted);
     loadingText->setObjectName(QStringLiteral("sourcingLoading"));
     loadingText->setWordWrap(false);
     loadingRow->addWidget(loadingText);
@@ -141,25 +138,29 @@ SourcingPage::SourcingPage(const Services& services, QWidget* parent)
     toolbar->setSpacing(8);
     m_search = new ui::SearchInput(content);
     m_search->setObjectName(QStringLiteral("sourcingSearch"));
-    m_search->setPlaceholder(QStringLiteral("Rechercher par pièce ou N° de réparation..."));
-    m_search->setAccessibleName(QStringLiteral("Rechercher par pièce ou N° de réparation..."));
+    m_search->setPlaceholder(i18n().t(QStringLiteral("sourcingScreen.search")));
+    m_search->setAccessibleName(i18n().t(QStringLiteral("sourcingScreen.search")));
     toolbar->addWidget(m_search, 1);
     m_status = new QComboBox(content);
     m_status->setObjectName(QStringLiteral("sourcingStatus"));
-    m_status->setAccessibleName(QStringLiteral("Statut"));
+    m_status->setAccessibleName(i18n().t(QStringLiteral("common.status")));
     m_status->setMinimumWidth(180);
-    m_status->addItem(QStringLiteral("Tous les statuts"), QString());
-    m_status->addItem(QStringLiteral("Commandé"), QStringLiteral("Ordered"));
-    m_status->addItem(QStringLiteral("Expédié"), QStringLiteral("Shipped"));
-    m_status->addItem(QStringLiteral("Reçu"), QStringLiteral("Received"));
-    m_status->addItem(QStringLiteral("Annulé"), QStringLiteral("Cancelled"));
+    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.allStatuses")), QString());
+    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.ordered")),
+                      QStringLiteral("Ordered"));
+    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.shipped")),
+                      QStringLiteral("Shipped"));
+    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.received")),
+                      QStringLiteral("Received"));
+    m_status->addItem(i18n().t(QStringLiteral("sourcingScreen.cancelled")),
+                      QStringLiteral("Cancelled"));
     toolbar->addWidget(m_status);
     contentLayout->addLayout(toolbar);
 
     m_body = new QStackedWidget(content);
     m_table = new QTableView(m_body);
     m_table->setObjectName(QStringLiteral("sourcingTable"));
-    m_table->setAccessibleName(QStringLiteral("Sourcing Marketplace"));
+    m_table->setAccessibleName(i18n().t(QStringLiteral("repairScreen.sourcingTitle")));
     m_model = new SourcingTableModel(this);
     m_table->setModel(m_model);
     m_table->setItemDelegate(new sourcing::SourcingDelegate(m_table));
@@ -301,7 +302,7 @@ void SourcingPage::showMenu(const QPoint& position) {
     const QJsonObject line = m_model->line(index.row());
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Ouvrir la réparation"), this, [this, line] {
+    menu->addAction(i18n().t(QStringLiteral("sourcingScreen.openRepair")), this, [this, line] {
         navigate(QStringLiteral("/repairs/") + line.value(QStringLiteral("repair_id")).toString());
     });
     for (sourcing::Action action : sourcing::actionsFor(line)) {

@@ -17,6 +17,7 @@
 #include "components/ui/SearchInput.h"
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "store/AuthStore.h"
 #include "store/CartStore.h"
 #include "store/Notices.h"
@@ -50,7 +51,7 @@ QString text(const QJsonObject& o, const char* key) {
 }
 
 QPushButton* backButton(QWidget* parent, const MarketplaceContext& context) {
-    auto* back = new QPushButton(QStringLiteral("Retour au Marketplace"), parent);
+    auto* back = new QPushButton(i18n().t(QStringLiteral("vendorScreen.back")), parent);
     back->setObjectName(QStringLiteral("backToMarketplace"));
     back->setAccessibleName(back->text());
     back->setIcon(symbols::icon(symbols::Symbol::Back, ui::theme::Primary, 16));
@@ -256,25 +257,25 @@ void VendorDetailPage::showVendor() {
     header->body()->addLayout(headRow);
     column->addWidget(header);
 
-    auto* filters = new ui::Card(QStringLiteral("Filtrer les produits"), page);
+    auto* filters = new ui::Card(i18n().t(QStringLiteral("vendorScreen.filter")), page);
     filters->setObjectName(QStringLiteral("vendorFilters"));
     auto* filterRow = new QHBoxLayout;
     m_text = new ui::SearchInput(filters);
     m_text->setObjectName(QStringLiteral("vendorSearch"));
-    m_text->setPlaceholder(QStringLiteral("Rechercher un produit..."));
+    m_text->setPlaceholder(i18n().t(QStringLiteral("repairScreen.searchProduct")));
     filterRow->addWidget(m_text, 2);
     m_category = new QComboBox(filters);
     m_category->setObjectName(QStringLiteral("vendorCategory"));
-    m_category->setAccessibleName(QStringLiteral("Toutes catégories"));
-    m_category->addItem(QStringLiteral("Toutes catégories"), QString());
+    m_category->setAccessibleName(i18n().t(QStringLiteral("marketScreen.allCategories")));
+    m_category->addItem(i18n().t(QStringLiteral("marketScreen.allCategories")), QString());
     for (const QString& code : distinct(offers, true)) {
         m_category->addItem(api::categoryLabel(code), code);
     }
     filterRow->addWidget(m_category, 1);
     m_quality = new QComboBox(filters);
     m_quality->setObjectName(QStringLiteral("vendorQuality"));
-    m_quality->setAccessibleName(QStringLiteral("Toutes qualités"));
-    m_quality->addItem(QStringLiteral("Toutes qualités"), QString());
+    m_quality->setAccessibleName(i18n().t(QStringLiteral("marketScreen.allQualities")));
+    m_quality->addItem(i18n().t(QStringLiteral("marketScreen.allQualities")), QString());
     for (const QString& code : distinct(offers, false)) {
         m_quality->addItem(api::qualityLabel(code), code);
     }
@@ -298,7 +299,7 @@ void VendorDetailPage::showVendor() {
     m_products->setRecords(records);
     m_productView = new QListView(page);
     m_productView->setObjectName(QStringLiteral("vendorProducts"));
-    m_productView->setAccessibleName(QStringLiteral("Produits"));
+    m_productView->setAccessibleName(i18n().t(QStringLiteral("counter.products")));
     m_productView->setViewMode(QListView::IconMode);
     m_productView->setFlow(QListView::LeftToRight);
     m_productView->setWrapping(true);
@@ -323,7 +324,7 @@ void VendorDetailPage::showVendor() {
             [cart, vendor](OfferCardDelegate::Part part, const QJsonObject& offer) {
                 if (part == OfferCardDelegate::Part::Cart && cart != nullptr) {
                     cart->addItem(lineFromOffer(offer, LineSource::Vendor, vendor));
-                    notify::success(QStringLiteral("Ajouté au panier"));
+                    notify::success(i18n().t(QStringLiteral("marketScreen.added")));
                 }
             });
     column->addWidget(m_productView);
@@ -334,7 +335,8 @@ void VendorDetailPage::showVendor() {
     none->setObjectName(QStringLiteral("noVendorProducts"));
     none->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(none);
-    m_resetFilters = new QPushButton(QStringLiteral("Réinitialiser les filtres"), m_noProducts);
+    m_resetFilters =
+        new QPushButton(i18n().t(QStringLiteral("vendorScreen.resetFilters")), m_noProducts);
     m_resetFilters->setObjectName(QStringLiteral("resetVendorFilters"));
     m_resetFilters->setAccessibleName(m_resetFilters->text());
     ui::setButtonKind(m_resetFilters, ui::ButtonKind::Ghost);
@@ -352,8 +354,8 @@ void VendorDetailPage::showVendor() {
 
     const QJsonArray reviews = m_vendor.value(QStringLiteral("reviews")).toArray();
     if (!reviews.isEmpty()) {
-        auto* reviewCard =
-            new ui::Card(QStringLiteral("Avis clients (%1)").arg(reviews.size()), page);
+        auto* reviewCard = new ui::Card(
+            i18n().t(QStringLiteral("vendorScreen.reviews")).arg(reviews.size()), page);
         reviewCard->setObjectName(QStringLiteral("vendorReviews"));
         for (const QJsonValue& v : reviews) {
             const QJsonObject review = v.toObject();
@@ -415,7 +417,7 @@ void VendorDetailPage::applyFilters() {
                (quality.isEmpty() || text(o, "quality") == quality);
     });
     const int shown = m_products->rowCount();
-    m_productCount->setText(QStringLiteral("Produits (%1)").arg(shown));
+    m_productCount->setText(i18n().t(QStringLiteral("vendorScreen.productsCount")).arg(shown));
     m_productView->setVisible(shown > 0);
     m_noProducts->setVisible(shown == 0);
     m_resetFilters->setVisible(!needle.isEmpty() || !category.isEmpty() || !quality.isEmpty());

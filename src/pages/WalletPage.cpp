@@ -8,6 +8,7 @@
 #include "components/ui/Card.h"
 #include "components/ui/PageHeader.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "pages/vendorportal/PortalLogic.h"
 #include "pages/wallet/RechargeModal.h"
@@ -90,9 +91,9 @@ void WalletPage::build() {
     column->setSpacing(16);
 
     auto* header = new ui::PageHeader(page);
-    header->setTitle(QStringLiteral("Mon Wallet"));
-    header->setSubtitle(QStringLiteral("Gérez votre solde et vos transactions en TND"));
-    auto* recharge = new QPushButton(QStringLiteral("Recharger"), header);
+    header->setTitle(i18n().t(QStringLiteral("walletScreen.title")));
+    header->setSubtitle(i18n().t(QStringLiteral("walletScreen.subtitle")));
+    auto* recharge = new QPushButton(i18n().t(QStringLiteral("walletScreen.topUp")), header);
     recharge->setObjectName(QStringLiteral("rechargeButton"));
     recharge->setAccessibleName(recharge->text());
     ui::setButtonKind(recharge, ui::ButtonKind::Primary);
@@ -104,26 +105,26 @@ void WalletPage::build() {
     cards->setSpacing(16);
     auto* balanceCard = new ui::Card(page);
     balanceCard->setObjectName(QStringLiteral("balanceCard"));
-    balanceCard->body()->addWidget(
-        ui::textLabel(QStringLiteral("Solde Actuel"), balanceCard, ui::TextRole::Muted));
+    balanceCard->body()->addWidget(ui::textLabel(i18n().t(QStringLiteral("walletScreen.balance")),
+                                                 balanceCard, ui::TextRole::Muted));
     m_balanceLabel = ui::textLabel({}, balanceCard, ui::TextRole::PageTitle);
     m_balanceLabel->setObjectName(QStringLiteral("balance"));
     balanceCard->body()->addWidget(m_balanceLabel);
     auto* facts = new QHBoxLayout;
     facts->setSpacing(24);
     auto* lastBox = new QVBoxLayout;
-    lastBox->addWidget(
-        ui::textLabel(QStringLiteral("Dernière transaction"), balanceCard, ui::TextRole::Muted));
+    lastBox->addWidget(ui::textLabel(i18n().t(QStringLiteral("walletScreen.last")), balanceCard,
+                                     ui::TextRole::Muted));
     m_lastTransaction = ui::textLabel({}, balanceCard, ui::TextRole::Amount);
     m_lastTransaction->setObjectName(QStringLiteral("lastTransaction"));
     lastBox->addWidget(m_lastTransaction);
     lastBox->addStretch(1);
     facts->addLayout(lastBox);
     auto* statusBox = new QVBoxLayout;
-    statusBox->addWidget(
-        ui::textLabel(QStringLiteral("Status Compte"), balanceCard, ui::TextRole::Muted));
-    statusBox->addWidget(
-        ui::textLabel(QStringLiteral("Vérifié"), balanceCard, ui::TextRole::Strong));
+    statusBox->addWidget(ui::textLabel(i18n().t(QStringLiteral("walletScreen.accountStatus")),
+                                       balanceCard, ui::TextRole::Muted));
+    statusBox->addWidget(ui::textLabel(i18n().t(QStringLiteral("walletScreen.verified")),
+                                       balanceCard, ui::TextRole::Strong));
     statusBox->addStretch(1);
     facts->addLayout(statusBox);
     facts->addStretch(1);
@@ -131,7 +132,7 @@ void WalletPage::build() {
     balanceCard->body()->addStretch(1);
     cards->addWidget(balanceCard, 2);
 
-    auto* note = new ui::Card(QStringLiteral("Note Importante"), page);
+    auto* note = new ui::Card(i18n().t(QStringLiteral("walletScreen.note")), page);
     note->setObjectName(QStringLiteral("walletNote"));
     auto* noteText =
         ui::textLabel(QStringLiteral("Votre solde sert à payer les pièces achetées sur le "
@@ -141,8 +142,8 @@ void WalletPage::build() {
     noteText->setWordWrap(true);
     note->body()->addWidget(noteText);
     note->body()->addWidget(
-        ui::textLabel(QStringLiteral("Besoin d'aide ?"), note, ui::TextRole::Strong));
-    auto* support = new QPushButton(QStringLiteral("Contacter le support"), note);
+        ui::textLabel(i18n().t(QStringLiteral("walletScreen.help")), note, ui::TextRole::Strong));
+    auto* support = new QPushButton(i18n().t(QStringLiteral("walletScreen.support")), note);
     support->setObjectName(QStringLiteral("supportLink"));
     support->setAccessibleName(support->text());
     ui::setButtonKind(support, ui::ButtonKind::Link);
@@ -150,7 +151,7 @@ void WalletPage::build() {
     cards->addWidget(note, 1);
     column->addLayout(cards);
 
-    auto* historyCard = new ui::Card(QStringLiteral("Historique des transactions"), page);
+    auto* historyCard = new ui::Card(i18n().t(QStringLiteral("walletScreen.history")), page);
     historyCard->setObjectName(QStringLiteral("historyCard"));
     m_history = new QWidget(historyCard);
     historyCard->body()->addWidget(m_history);
@@ -202,7 +203,7 @@ void WalletPage::load() {
         m_loading = false;
         if (pending->failed) {
             qWarning("Failed to fetch wallet data");
-            notify::error(QStringLiteral("Erreur lors de la récupération des données du wallet"));
+            notify::error(i18n().t(QStringLiteral("walletScreen.loadError")));
             m_transactions = {};
         } else {
             m_balance = pending->wallet.toObject().value(QStringLiteral("balance"));
@@ -255,9 +256,10 @@ void WalletPage::showHistory() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(10);
-    const QStringList headings{QStringLiteral("Type"), QStringLiteral("Détails"),
-                               QStringLiteral("Montant"), QStringLiteral("Date"),
-                               QStringLiteral("Statut")};
+    const QStringList headings{
+        i18n().t(QStringLiteral("walletScreen.type")),
+        i18n().t(QStringLiteral("walletScreen.details")), i18n().t(QStringLiteral("common.amount")),
+        i18n().t(QStringLiteral("common.date")), i18n().t(QStringLiteral("common.status"))};
     for (int c = 0; c < headings.size(); ++c) {
         grid->addWidget(ui::textLabel(headings[c], fresh, ui::TextRole::Muted), 0, c);
     }
@@ -269,9 +271,9 @@ void WalletPage::showHistory() {
         grid->addWidget(label, 1, 0, 1, headings.size());
     };
     if (m_loading) {
-        wholeRow(QStringLiteral("Chargement..."), "historyLoading");
+        wholeRow(i18n().t(QStringLiteral("common.loading")), "historyLoading");
     } else if (m_transactions.isEmpty()) {
-        wholeRow(QStringLiteral("Aucune transaction pour le moment"), "historyEmpty");
+        wholeRow(i18n().t(QStringLiteral("walletScreen.none")), "historyEmpty");
     }
     int row = 1;
     for (const QJsonValue& v : std::as_const(m_transactions)) {
@@ -297,7 +299,8 @@ void WalletPage::showHistory() {
         if (!proof.isEmpty()) {
             const QUrl url(proof);
             if (links::isWebAddress(url)) {
-                auto* open = new QPushButton(QStringLiteral("Voir le reçu"), fresh);
+                auto* open =
+                    new QPushButton(i18n().t(QStringLiteral("walletScreen.viewReceipt")), fresh);
                 open->setObjectName(QStringLiteral("proofLink"));
                 open->setAccessibleName(open->text());
                 open->setToolTip(proof);

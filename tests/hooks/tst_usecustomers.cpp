@@ -3,6 +3,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useCustomers.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 
 #include <QJsonArray>
@@ -15,6 +16,7 @@ using namespace kelvaro::hooks;
 
 class TestUseCustomers : public QObject {
     Q_OBJECT
+    kelvaro::I18n m_french{nullptr};
 
     std::unique_ptr<test::RepositoryFixture> m_db;
     std::unique_ptr<QueryCache> m_cache;
@@ -26,7 +28,11 @@ class TestUseCustomers : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The texts these tests pin are the French ones.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_french.setLanguage(QStringLiteral("fr"));
+    }
 
     void init() {
         m_db = std::make_unique<test::RepositoryFixture>();

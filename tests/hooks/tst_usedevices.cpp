@@ -11,6 +11,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useDevices.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 #include "store/OfflineStore.h"
 
@@ -40,6 +41,7 @@ Q_DECLARE_METATYPE(Site)
 
 class TestUseDevices : public QObject {
     Q_OBJECT
+    kelvaro::I18n m_french{nullptr};
 
     std::unique_ptr<test::RepositoryFixture> m_db;
     std::unique_ptr<test::AuthFixture> m_fx;
@@ -80,7 +82,11 @@ class TestUseDevices : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The texts these tests pin are the French ones.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_french.setLanguage(QStringLiteral("fr"));
+    }
 
     void init() {
         m_db = std::make_unique<test::RepositoryFixture>();

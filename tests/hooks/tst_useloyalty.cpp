@@ -2,6 +2,7 @@
 
 #include "hooks/Services.h"
 #include "hooks/useLoyalty.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 
 #include <QSignalSpy>
@@ -13,8 +14,13 @@ using namespace kelvaro::test;
 
 class TestUseLoyalty : public QObject {
     Q_OBJECT
+    kelvaro::I18n m_french{nullptr};
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The texts these tests pin are the French ones.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_french.setLanguage(QStringLiteral("fr"));
+    }
 
     void actionsShowNoticesAndRefresh() {
         RepositoryFixture f;

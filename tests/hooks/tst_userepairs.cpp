@@ -6,6 +6,7 @@
 #include "hooks/RepairOrderForm.h"
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 #include "utils/Identifiers.h"
 
@@ -87,8 +88,13 @@ struct Screen {
 
 class TestUseRepairs : public QObject {
     Q_OBJECT
+    kelvaro::I18n m_french{nullptr};
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The texts these tests pin are the French ones.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_french.setLanguage(QStringLiteral("fr"));
+    }
 
     void repairOrderFormOfALocalRepair() {
         Screen s;

@@ -54,6 +54,50 @@ QList<Lookup> lookupsInSources() {
     return lookups;
 }
 
+struct Literal {
+    QString text;
+    QString where; // file:line
+};
+
+// Texts written into the code where a widget, a notice or a dialog shows them: the literal
+// given to a text setter, a notice, or a labelled widget's constructor. The words shown are then
+// the same in every language.
+QList<Literal> shownLiteralsInSources() {
+    static const QRegularExpression setter(QStringLiteral(
+        R"re(\b(?:setText|setPlaceholderText|setPlaceholder|setTitle|setToolTip|setAccessibleName|)re"
+        R"re(setAccessibleDescription|setWindowTitle|setDescription|addItem|addTab|setTabText|)re"
+        R"re(setTabToolTip|success|error|info|warning|confirm|addAction|addRow|setItemText)\()re"
+        R"re(\s*(?:[\w:>.-]+\s*,\s*)?QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\))re"));
+    static const QRegularExpression constructor(QStringLiteral(
+        R"re(new\s+(?:QLabel|QPushButton|QCheckBox|QRadioButton|QGroupBox|QToolButton|ui::Badge|)re"
+        R"re(ui::Card|QAction)\(\s*QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\))re"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z\\x{C0}-\\x{FF}]{3,}"));
+    QList<Literal> literals;
+    const QDir root(QStringLiteral(KELVARO_SOURCE_DIR));
+    QDirIterator files(root.filePath(QStringLiteral("src")), {"*.cpp"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpression* pattern : {&setter, &constructor}) {
+            for (auto it = pattern->globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                if (!word.match(match.captured(1)).hasMatch()) {
+                    continue;
+                }
+                const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
+                literals.append({match.captured(1), root.relativeFilePath(path) + QLatin1Char(':') +
+                                                        QString::number(line)});
+            }
+        }
+    }
+    return literals;
+}
+
 QSet<QString> placeholders(const QString& text) {
     static const QRegularExpression placeholder(QStringLiteral(R"(\{\{(\w+)\}\})"));
     QSet<QString> names;
@@ -108,8 +152,8 @@ private slots:
         QVERIFY2(extra.isEmpty(), qPrintable(extra.join(QStringLiteral(", "))));
     }
 
-    // What the code looks up: a key in English is in every catalogue (above); a key no
-    // catalogue has needs the caller's default, or the screen would show the bare key.
+    // What the code looks up is in every catalogue: a key no catalogue has shows the caller's
+    // default, which reads the same in every language, or else the bare key.
     void everyKeyTheCodeLooksUpIsTranslated() {
         const QList<Lookup> lookups = lookupsInSources();
         QVERIFY2(lookups.size() > 50, "the source scan found almost no lookups");
@@ -117,10 +161,11 @@ private slots:
         QStringList faults;
         for (const Lookup& lookup : lookups) {
             if (!i18n.hasKey(QStringLiteral("en"), lookup.key)) {
-                if (lookup.onlyTheKey) {
-                    faults << lookup.where + QStringLiteral(": ") + lookup.key +
-                                  QStringLiteral(" is in no catalogue and has no default");
-                }
+                faults << lookup.where + QStringLiteral(": ") + lookup.key +
+                              (lookup.onlyTheKey ? QStringLiteral(" is in no catalogue")
+                                                 : QStringLiteral(" is in no catalogue; its "
+                                                                  "default reads the same in "
+                                                                  "every language"));
                 continue;
             }
             for (const QString& language : Translations) {
@@ -129,6 +174,40 @@ private slots:
                                   QStringLiteral(" has no ") + language + QStringLiteral(" text");
                 }
             }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // A text shown to users is looked up in the catalogues, not written into the code: a
+    // literal reads the same in every language. Printed tickets and receipts keep their fixed
+    // French wording, and names read the same in every language.
+    void noShownTextIsWrittenIntoTheCode() {
+        static const QStringList printed{
+            QStringLiteral("src/components/repair/RepairTicket.cpp"),
+            QStringLiteral("src/pages/intake/IntakeTicket.cpp"),
+            QStringLiteral("src/pages/sales/SaleReceipt.cpp"),
+        };
+        static const QStringList names{
+            QStringLiteral("Kelvaro"),
+            QStringLiteral("Marketplace"),
+            QStringLiteral("Marketplace Gsm"),
+            QStringLiteral("WhatsApp"),
+            QStringLiteral("ERPNext"),
+            QStringLiteral("TND"),
+            QStringLiteral("0 TND"),
+            QStringLiteral("https://..."),
+            QStringLiteral("atelier@exemple.tn"),
+            QStringLiteral("https://erp.votre-atelier.tn"),
+
+        };
+        const QList<Literal> literals = shownLiteralsInSources();
+        QStringList faults;
+        for (const Literal& literal : literals) {
+            const QString file = literal.where.section(QLatin1Char(':'), 0, 0);
+            if (printed.contains(file) || names.contains(literal.text)) {
+                continue;
+            }
+            faults << literal.where + QStringLiteral(": \"") + literal.text + QLatin1Char('"');
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

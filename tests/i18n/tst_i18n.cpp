@@ -37,11 +37,11 @@ private slots:
                                                             << "Save";
         QTest::newRow("caller's default when no catalogue has it")
             << "fr"
-            << "catalog.title" << none << "Gestion du catalogue"
+            << "nowhere.title" << none << "Gestion du catalogue"
             << "Gestion du catalogue";
         QTest::newRow("the key when there is no default") << "ar"
-                                                          << "catalog.title" << none << ""
-                                                          << "catalog.title";
+                                                          << "nowhere.title" << none << ""
+                                                          << "nowhere.title";
         QTest::newRow("a section is not a text") << "en"
                                                  << "common" << none << ""
                                                  << "common";

@@ -48,7 +48,8 @@ struct MarketplaceFixture {
     QDateTime now = QDateTime::currentDateTimeUtc();
 
     MarketplaceFixture() {
-        i18n->init({QStringLiteral("en")});
+        // The marketplace screens' pinned texts are the French ones.
+        i18n->init({QStringLiteral("fr")});
         server->seedDemoData();
         if (!server->start()) {
             qFatal("test server did not start");

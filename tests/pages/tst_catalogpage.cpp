@@ -37,6 +37,8 @@ namespace {
 // A logged-in user on the catalogue screen of a shop with one battery and one brand.
 struct CatalogFixture : AuthFixture {
     explicit CatalogFixture(UserRole role) {
+        // The catalogue screens' pinned texts are the French ones.
+        i18n.setLanguage(QStringLiteral("fr"));
         if (!scratch.open()) {
             qFatal("database did not open");
         }
@@ -115,17 +117,17 @@ private slots:
                                        << "dix"
                                        << "0"
                                        << ""
-                                       << "Prix (TND): enter a number" << false;
+                                       << "Prix (TND) : saisissez un nombre" << false;
         QTest::newRow("negative stock") << "Coque"
                                         << "10"
                                         << "-3"
                                         << ""
-                                        << "Stock cannot be negative" << false;
+                                        << "Stock ne peut pas être négatif" << false;
         QTest::newRow("fraction as stock") << "Coque"
                                            << "10"
                                            << "2.5"
                                            << ""
-                                           << "Stock: enter a whole number" << false;
+                                           << "Stock : saisissez un nombre entier" << false;
         QTest::newRow("duplicate SKU") << "Autre batterie"
                                        << "10"
                                        << "0"
@@ -287,7 +289,7 @@ private slots:
         fill(tab->brandForm(), QStringLiteral("brandNameField"), QStringLiteral("apple"));
         click(tab->brandForm(), QStringLiteral("saveButton"));
         QCOMPARE(fx.lastNotice(),
-                 QStringLiteral("The logo address must start with http:// or https://"));
+                 QStringLiteral("L'adresse du logo doit commencer par http:// ou https://"));
         fill(tab->brandForm(), QStringLiteral("brandLogoField"), QString());
         click(tab->brandForm(), QStringLiteral("saveButton"));
         QTRY_COMPARE(fx.lastNotice(), QStringLiteral("Marque créée"));

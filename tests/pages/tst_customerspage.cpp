@@ -141,7 +141,7 @@ private slots:
         QTRY_VERIFY(!form->isOpen());
         QCOMPARE(name->text(), QString()); // cleared for the next one
         QTRY_COMPARE(shownNames(page), QStringList{"Salma Gharbi"});
-        QCOMPARE(notices.first().at(1).toString(), QStringLiteral("Client créé avec succès"));
+        QCOMPARE(notices.first().at(1).toString(), QStringLiteral("Customer created"));
 
         QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("editCustomerButton")),
                           Qt::LeftButton);
@@ -154,7 +154,7 @@ private slots:
         QTRY_COMPARE(page->findChildren<QToolButton*>(QStringLiteral("customerEmail")).size(), 1);
         QCOMPARE(page->findChild<QToolButton*>(QStringLiteral("customerEmail"))->accessibleName(),
                  QStringLiteral("salma@mail.tn"));
-        QCOMPARE(notices.last().at(1).toString(), QStringLiteral("Client mis à jour"));
+        QCOMPARE(notices.last().at(1).toString(), QStringLiteral("Customer updated"));
         QCOMPARE(CustomerRepository(m_db->database).count(), 1);
     }
 

@@ -137,10 +137,10 @@ private slots:
 
     void theBrandsTabCountsModelsAndDeletesOnlyEmptyBrands() {
         DevicesFixture fx("admin");
-        QTRY_COMPARE(fx.page->tabs()->tabText(1), QStringLiteral("Marques (3)"));
+        QTRY_COMPARE(fx.page->tabs()->tabText(1), QStringLiteral("Brands (3)"));
         for (const auto& [brand, count, deletable] :
-             {std::tuple{"Apple", "2 appareils", false}, std::tuple{"Samsung", "1 appareil", false},
-              std::tuple{"Xiaomi", "0 appareils", true}}) {
+             {std::tuple{"Apple", "2 devices", false}, std::tuple{"Samsung", "1 device", false},
+              std::tuple{"Xiaomi", "0 devices", true}}) {
             QWidget* card = fx.card("brandCard", "brandCardName", QLatin1String(brand));
             QVERIFY2(card, brand);
             QCOMPARE(card->findChild<QLabel*>(QStringLiteral("brandCardCount"))->text(),
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(confirm->question(), QStringLiteral("Supprimer la marque \"Xiaomi\" ?"));
         QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY(!confirm->isOpen());
-        QTRY_COMPARE(fx.page->tabs()->tabText(1), QStringLiteral("Marques (2)"));
+        QTRY_COMPARE(fx.page->tabs()->tabText(1), QStringLiteral("Brands (2)"));
         QVERIFY(!DeviceBrandRepository(fx.db.database).findByName(QStringLiteral("Xiaomi")));
     }
 

@@ -512,7 +512,7 @@ private slots:
         QCOMPARE(m_store->state().selectedProducts.size(), 1);
         QCOMPARE(m_store->state().selectedProducts.first().quantity, 1);
         QCOMPARE(notices.size(), 2);
-        QCOMPARE(notices.at(0).at(1).toString(), QStringLiteral("Pièce ajoutée: Écran iPhone 13"));
+        QCOMPARE(notices.at(0).at(1).toString(), QStringLiteral("Part added: Écran iPhone 13"));
         QCOMPARE(notices.at(1).at(1).toString(),
                  QStringLiteral("This part is already in the list: Écran iPhone 13"));
     }

@@ -80,7 +80,8 @@ private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         m_i18n = std::make_unique<I18n>(nullptr);
-        m_i18n->init({QStringLiteral("en")});
+        // The counter's pinned texts are the French ones.
+        m_i18n->init({QStringLiteral("fr")});
     }
 
     void init() {

@@ -126,7 +126,7 @@ private slots:
         page.exportCsv();
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(finished.first().at(1).toBool());
-        QVERIFY(m_fx->noticed(QStringLiteral("Export CSV téléchargé")));
+        QVERIFY(m_fx->noticed(QStringLiteral("CSV export saved")));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray csv = file.readAll();
@@ -197,8 +197,9 @@ private slots:
         QTRY_VERIFY(details->isVisible());
         QCOMPARE(page.expandedSale(), page.model()->sale(0).id);
         QVERIFY(details->findChild<QLabel*>(QStringLiteral("saleNotesText")));
+        // Shown in the interface language (English here); the printed receipt keeps "Mixte".
         QCOMPARE(details->findChild<QLabel*>(QStringLiteral("saleMethod"))->text(),
-                 QStringLiteral("Mixte"));
+                 QStringLiteral("Cash + Card"));
         page.toggleDetails(0);
         QVERIFY(page.expandedSale().isEmpty());
 

@@ -68,6 +68,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() {
         m_fx = std::make_unique<AuthFixture>();
+        // The settings cards' pinned texts are the French ones.
+        m_fx->i18n.setLanguage(QStringLiteral("fr"));
         QVERIFY(m_fx->scratch.open());
     }
     void cleanup() { m_fx.reset(); }

@@ -4,6 +4,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/sourcing/ReceptionModal.h"
 #include "pages/sourcing/SourcingTable.h"
@@ -105,9 +106,14 @@ bool press(SourcingPage& page, const QString& lineId, sourcing::Action action) {
 
 class TestSourcingPage : public QObject {
     Q_OBJECT
+    kelvaro::I18n m_french{nullptr};
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    // The texts these tests pin are the French ones.
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_french.setLanguage(QStringLiteral("fr"));
+    }
 
     // Prices typed the French (or Arabic) way; anything else is refused, never taken as 0.
     void readPrice_data() {

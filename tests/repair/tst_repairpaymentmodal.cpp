@@ -102,15 +102,18 @@ private slots:
             amount->insert(typed);
         }
         QCOMPARE(modal.findChild<QLabel*>(QStringLiteral("paymentWarning"))->isVisible(), warning);
+        // The button says "Encaisser" in French, and in the interface language otherwise.
+        const QString collect = language == QLatin1String("fr")   ? QStringLiteral("Encaisser ")
+                                : language == QLatin1String("ar") ? QStringLiteral("استلام ")
+                                                                  : QStringLiteral("Collect ");
         if (stored < 0) {
             QVERIFY(!confirm->isEnabled());
-            QCOMPARE(confirm->text(), QStringLiteral("Encaisser 0.00 TND"));
+            QCOMPARE(confirm->text(), collect + QStringLiteral("0.00 TND"));
             return;
         }
         QVERIFY(confirm->isEnabled());
-        QCOMPARE(confirm->text(), QStringLiteral("Encaisser ") +
-                                      QString::number(stored - 50, 'f', 2) +
-                                      QStringLiteral(" TND"));
+        QCOMPARE(confirm->text(),
+                 collect + QString::number(stored - 50, 'f', 2) + QStringLiteral(" TND"));
         QTest::mouseClick(modal.findChild<QPushButton*>(QStringLiteral("paymentCard")),
                           Qt::LeftButton);
         QTest::mouseClick(confirm, Qt::LeftButton);

@@ -158,7 +158,7 @@ private slots:
         QTest::keyClicks(field, QStringLiteral("zzqx"));
         QTRY_COMPARE(picker.entries()->rowCount(), 0);
         QCOMPARE(picker.findChild<QLabel*>(QStringLiteral("posItemEmpty"))->text(),
-                 QStringLiteral("Aucun résultat trouvé pour \"zzqx\""));
+                 QStringLiteral("No result found for \"zzqx\""));
         field->selectAll();
         QTest::keyClicks(field, search);
         QTRY_COMPARE(picker.entries()->rowCount(), 1);

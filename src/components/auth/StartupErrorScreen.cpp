@@ -2,6 +2,7 @@
 
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -24,10 +25,10 @@ StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent)
     QVBoxLayout* layout = panel->body();
     layout->setSpacing(12);
 
-    auto* title = new QLabel(QStringLiteral("System Error"), panel);
+    auto* title = new QLabel(i18n().t(QStringLiteral("startup.title")), panel);
     title->setObjectName(QStringLiteral("startupErrorTitle"));
     ui::setTextRole(title, ui::TextRole::PageTitle);
-    auto* line = new QLabel(QStringLiteral("Failed to initialize database."), panel);
+    auto* line = new QLabel(i18n().t(QStringLiteral("startup.line")), panel);
     line->setObjectName(QStringLiteral("startupErrorLine"));
     ui::setTextRole(line, ui::TextRole::Error);
     for (QLabel* label : {title, line}) {
@@ -41,10 +42,10 @@ StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent)
     detail->setReadOnly(true);
     detail->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     detail->setMaximumHeight(200);
-    detail->setAccessibleName(QStringLiteral("Error details"));
+    detail->setAccessibleName(i18n().t(QStringLiteral("startup.details")));
     layout->addWidget(detail);
 
-    auto* retry = new QPushButton(QStringLiteral("Retry"), panel);
+    auto* retry = new QPushButton(i18n().t(QStringLiteral("startup.retry")), panel);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setDefault(true);
     ui::setButtonKind(retry, ui::ButtonKind::Primary);

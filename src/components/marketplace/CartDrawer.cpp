@@ -50,16 +50,18 @@ CartDrawer::CartDrawer(const MarketplaceContext& context, QWidget* owner)
     , m_context(context)
     , m_owner(owner)
     , m_panel(new ui::Card(this))
-    , m_title(ui::textLabel(QStringLiteral("Mon Panier"), m_panel, ui::TextRole::SectionTitle))
+    , m_title(ui::textLabel(i18n().t(QStringLiteral("marketScreen.myCart")), m_panel,
+                            ui::TextRole::SectionTitle))
     , m_close(iconButton(symbols::Symbol::Close, {}, m_panel))
     , m_scroll(new QScrollArea(m_panel))
     , m_footer(new QWidget(m_panel))
-    , m_totalLabel(ui::textLabel(QStringLiteral("Total"), m_footer, ui::TextRole::Strong))
+    , m_totalLabel(
+          ui::textLabel(i18n().t(QStringLiteral("common.total")), m_footer, ui::TextRole::Strong))
     , m_total(ui::textLabel({}, m_footer, ui::TextRole::Amount))
-    , m_confirm(new QPushButton(QStringLiteral("Confirmer la commande"), m_footer))
+    , m_confirm(new QPushButton(i18n().t(QStringLiteral("marketScreen.confirmOrder")), m_footer))
     , m_spinner(new ui::LoadingSpinner(ui::LoadingSpinner::Size::Sm, m_footer))
-    , m_payment(ui::textLabel(QStringLiteral("Paiement à la livraison par chaque vendeur"),
-                              m_footer, ui::TextRole::Muted)) {
+    , m_payment(ui::textLabel(i18n().t(QStringLiteral("marketScreen.payOnDelivery")), m_footer,
+                              ui::TextRole::Muted)) {
     setObjectName(QStringLiteral("cartDrawer"));
     hide();
     m_panel->setObjectName(QStringLiteral("cartDrawerPanel"));
@@ -200,8 +202,8 @@ void CartDrawer::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     if (items.isEmpty()) {
-        auto* empty =
-            ui::textLabel(QStringLiteral("Votre panier est vide"), lines, ui::TextRole::Muted);
+        auto* empty = ui::textLabel(i18n().t(QStringLiteral("marketScreen.cartEmpty")), lines,
+                                    ui::TextRole::Muted);
         empty->setObjectName(QStringLiteral("cartEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         column->addStretch(1);
@@ -210,9 +212,9 @@ void CartDrawer::rebuild() {
     const QString remove =
         i18n().t(QStringLiteral("marketplaceShop.remove"), QStringLiteral("Retirer"));
     const QString less = i18n().t(QStringLiteral("marketplaceShop.decrease"),
-                                  QStringLiteral("Diminuer la quantité"));
+                                  i18n().t(QStringLiteral("marketScreen.less")));
     const QString more = i18n().t(QStringLiteral("marketplaceShop.increase"),
-                                  QStringLiteral("Augmenter la quantité"));
+                                  i18n().t(QStringLiteral("marketScreen.more")));
     for (const VendorGroup& group : groupByVendor(items)) {
         auto* card = new ui::Card(lines);
         card->setObjectName(QStringLiteral("cartGroup"));
@@ -224,7 +226,8 @@ void CartDrawer::rebuild() {
         const QString city = group.vendor.value(QStringLiteral("city")).toString();
         auto* details = ui::textLabel(
             ratingText(group.vendor.value(QStringLiteral("rating")), QStringLiteral("N/A")) +
-                QStringLiteral(" · ") + (city.isEmpty() ? QStringLiteral("Ville inconnue") : city),
+                QStringLiteral(" · ") +
+                (city.isEmpty() ? i18n().t(QStringLiteral("marketScreen.unknownTown")) : city),
             card, ui::TextRole::Muted);
         details->setObjectName(QStringLiteral("cartGroupDetails"));
         vendorColumn->addWidget(details);
@@ -349,9 +352,9 @@ void CartDrawer::confirm() {
                 const QString message = error.kind() == api::HttpError::Kind::Status
                                             ? error.serverMessage()
                                             : QString();
-                m_sent[slot].failure =
-                    message.isEmpty() ? QStringLiteral("Erreur lors de la création de la commande")
-                                      : message;
+                m_sent[slot].failure = message.isEmpty()
+                                           ? i18n().t(QStringLiteral("marketScreen.orderError"))
+                                           : message;
                 finishOrders();
             });
     }
@@ -371,8 +374,9 @@ void CartDrawer::finishOrders() {
     for (const Sent& sent : std::as_const(m_sent)) {
         if (sent.failure.isEmpty()) {
             createdVendors.append(sent.vendorId);
-            created.append(
-                QStringLiteral("%1 (Commande %2)").arg(sent.vendorName, orderLabel(sent.orderId)));
+            created.append(i18n().t(QStringLiteral("marketScreen.vendorOrder"),
+                                    {{QStringLiteral("vendor"), sent.vendorName},
+                                     {QStringLiteral("order"), orderLabel(sent.orderId)}}));
             onlyOrder = sent.orderId;
         } else {
             failed.append(QStringLiteral("%1 (%2)").arg(sent.vendorName, sent.failure));
@@ -382,10 +386,11 @@ void CartDrawer::finishOrders() {
         }
     }
     if (failed.isEmpty()) {
-        notify::success(
-            created.size() == 1
-                ? QStringLiteral("Commande %1 envoyée avec succès !").arg(orderLabel(onlyOrder))
-                : QStringLiteral("%1 commandes envoyées avec succès !").arg(created.size()));
+        notify::success(created.size() == 1
+                            ? i18n().t(QStringLiteral("marketScreen.orderSent"),
+                                       {{QStringLiteral("order"), orderLabel(onlyOrder)}})
+                            : i18n().t(QStringLiteral("marketScreen.ordersSent"),
+                                       {{QStringLiteral("n"), QString::number(created.size())}}));
         m_context.cart->clearCart();
         close();
         return;

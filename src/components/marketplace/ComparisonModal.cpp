@@ -4,6 +4,7 @@
 #include "components/marketplace/MarketplaceFormat.h"
 #include "components/marketplace/RemotePicture.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "store/CartStore.h"
 #include "store/Notices.h"
 
@@ -29,17 +30,20 @@ ComparisonModal::ComparisonModal(const MarketplaceContext& context, const QStrin
                                  const QList<QJsonObject>& results, QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Xl4) {
     setObjectName(QStringLiteral("comparisonModal"));
-    setTitle(QStringLiteral("Comparaison de produits"));
+    setTitle(i18n().t(QStringLiteral("marketScreen.compare")));
     auto* content = new QWidget;
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(12);
-    const QStringList rows{QStringLiteral("Prix"), QStringLiteral("Qualité"),
-                           QStringLiteral("Garantie"), QStringLiteral("Vendeur"),
-                           QStringLiteral("Action")};
-    grid->addWidget(cell(QStringLiteral("Caractéristique"), content, ui::TextRole::Strong), 0, 0,
-                    Qt::AlignTop);
+    const QStringList rows{i18n().t(QStringLiteral("common.price")),
+                           i18n().t(QStringLiteral("marketScreen.quality")),
+                           i18n().t(QStringLiteral("marketScreen.warranty")),
+                           i18n().t(QStringLiteral("marketScreen.vendor")),
+                           i18n().t(QStringLiteral("marketScreen.action"))};
+    grid->addWidget(
+        cell(i18n().t(QStringLiteral("marketScreen.feature")), content, ui::TextRole::Strong), 0, 0,
+        Qt::AlignTop);
     for (int r = 0; r < rows.size(); ++r) {
         grid->addWidget(cell(rows[r], content, ui::TextRole::Muted), r + 1, 0);
     }
@@ -68,7 +72,8 @@ ComparisonModal::ComparisonModal(const MarketplaceContext& context, const QStrin
         grid->addWidget(
             cell(api::qualityLabel(offer.value(QStringLiteral("quality")).toString()), content), 2,
             column);
-        grid->addWidget(cell(QStringLiteral("%1 jours")
+        grid->addWidget(cell(i18n()
+                                 .t(QStringLiteral("marketScreen.days"))
                                  .arg(offer.value(QStringLiteral("warrantyDays")).toInt(0)),
                              content),
                         3, column);
@@ -79,7 +84,7 @@ ComparisonModal::ComparisonModal(const MarketplaceContext& context, const QStrin
             vendorText += QStringLiteral(" (★ ") + rating + QLatin1Char(')');
         }
         grid->addWidget(cell(vendorText, content), 4, column);
-        auto* buy = new QPushButton(QStringLiteral("Acheter"), content);
+        auto* buy = new QPushButton(i18n().t(QStringLiteral("marketScreen.buy")), content);
         buy->setObjectName(QStringLiteral("buyButton"));
         buy->setAccessibleName(buy->text());
         ui::setButtonKind(buy, ui::ButtonKind::Secondary);
@@ -88,7 +93,7 @@ ComparisonModal::ComparisonModal(const MarketplaceContext& context, const QStrin
         connect(buy, &QPushButton::clicked, this, [cart, offer] {
             if (cart != nullptr) {
                 cart->addItem(lineFromOffer(offer));
-                notify::success(QStringLiteral("Ajouté au panier"));
+                notify::success(i18n().t(QStringLiteral("marketScreen.added")));
             }
         });
     }

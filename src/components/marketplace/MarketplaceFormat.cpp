@@ -1,5 +1,7 @@
 #include "components/marketplace/MarketplaceFormat.h"
 
+#include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 
 #include <QStringList>
@@ -44,19 +46,10 @@ QDateTime parseTime(const QString& isoTime) {
     return t;
 }
 
-QString frenchLongDate(const QString& isoTime) {
-    static const char* const months[] = {"janvier",   "février", "mars",     "avril",
-                                         "mai",       "juin",    "juillet",  "août",
-                                         "septembre", "octobre", "novembre", "décembre"};
+QString longDate(const QString& isoTime) {
     const QDateTime t = parseTime(isoTime);
-    if (!t.isValid()) {
-        return {};
-    }
-    const QDate d = t.toLocalTime().date();
-    return QStringLiteral("%1 %2 %3")
-        .arg(d.day())
-        .arg(QString::fromUtf8(months[d.month() - 1]))
-        .arg(d.year());
+    return t.isValid() ? labels::date(t.toLocalTime().date(), QStringLiteral("d MMMM yyyy"))
+                       : QString();
 }
 
 int orderAgeDays(const QString& createdAt, const QDateTime& now) {
@@ -91,7 +84,9 @@ QString ratingText(const QJsonValue& rating, const QString& missing) {
 }
 
 QString articleCount(int n) {
-    return QStringLiteral("%1 article%2").arg(n).arg(n > 1 ? QStringLiteral("s") : QString());
+    return i18n().t(n > 1 ? QStringLiteral("marketScreen.articles_other")
+                          : QStringLiteral("marketScreen.articles_one"),
+                    {{QStringLiteral("n"), QString::number(n)}});
 }
 
 QString unreadBadgeText(int count) {
@@ -103,14 +98,14 @@ QString unreadBadgeText(int count) {
 
 QString orderStatusLabel(const QString& status) {
     static const QList<std::pair<QString, QString>> labels{
-        {QStringLiteral("PENDING"), QStringLiteral("En attente")},
-        {QStringLiteral("CONFIRMED"), QStringLiteral("Confirmé")},
-        {QStringLiteral("SHIPPED"), QStringLiteral("Expédié")},
-        {QStringLiteral("DELIVERED"), QStringLiteral("Livré")},
-        {QStringLiteral("CANCELLED"), QStringLiteral("Annulé")}};
-    for (const auto& [code, label] : labels) {
+        {QStringLiteral("PENDING"), QStringLiteral("marketScreen.pending")},
+        {QStringLiteral("CONFIRMED"), QStringLiteral("marketScreen.confirmed")},
+        {QStringLiteral("SHIPPED"), QStringLiteral("sourcingScreen.shipped")},
+        {QStringLiteral("DELIVERED"), QStringLiteral("marketScreen.delivered")},
+        {QStringLiteral("CANCELLED"), QStringLiteral("sourcingScreen.cancelled")}};
+    for (const auto& [code, key] : labels) {
         if (code == status) {
-            return label;
+            return i18n().t(key);
         }
     }
     return status;

@@ -17,9 +17,9 @@ namespace kelvaro::marketplace {
 QString orderNumber(const QString& orderId);
 QString orderLabel(const QString& orderId); // "#" + orderNumber
 
-// Day number, French month name and year ("12 mars 2025") of an ISO time, in local time;
-// empty when the text is not a time.
-QString frenchLongDate(const QString& isoTime);
+// Day number, month name in the interface language and year ("12 mars 2025") of an ISO time,
+// in local time; empty when the text is not a time.
+QString longDate(const QString& isoTime);
 QDateTime parseTime(const QString& isoTime);
 
 // Whole days since `createdAt` (rounded down), or -1 when it is not a time.

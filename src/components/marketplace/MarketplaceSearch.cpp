@@ -91,8 +91,8 @@ void MarketplaceSearch::build() {
     auto* promptColumn = new QVBoxLayout(m_prompt);
     promptColumn->setContentsMargins(0, 0, 0, 0);
     if (m_options.showTitle) {
-        promptColumn->addWidget(
-            ui::textLabel(QStringLiteral("Marketplace B2B"), m_prompt, ui::TextRole::PageTitle));
+        promptColumn->addWidget(ui::textLabel(i18n().t(QStringLiteral("marketScreen.b2b")),
+                                              m_prompt, ui::TextRole::PageTitle));
     }
     auto* prompt = new SignInPrompt(m_prompt);
     connect(prompt, &SignInPrompt::configureRequested, this,
@@ -106,8 +106,8 @@ void MarketplaceSearch::build() {
     column->setSpacing(12);
     if (m_options.showTitle) {
         auto* titleRow = new QHBoxLayout;
-        m_title =
-            ui::textLabel(QStringLiteral("Marketplace B2B"), m_content, ui::TextRole::PageTitle);
+        m_title = ui::textLabel(i18n().t(QStringLiteral("marketScreen.b2b")), m_content,
+                                ui::TextRole::PageTitle);
         titleRow->addWidget(m_title, 1);
         m_cartButton = new QToolButton(m_content);
         m_cartButton->setObjectName(QStringLiteral("cartButton"));
@@ -123,14 +123,14 @@ void MarketplaceSearch::build() {
         column->addLayout(titleRow);
     }
 
-    auto* filters = new ui::Card(QStringLiteral("Filtres de recherche"), m_content);
+    auto* filters = new ui::Card(i18n().t(QStringLiteral("marketScreen.filters")), m_content);
     filters->setObjectName(QStringLiteral("searchFilters"));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
     m_text = new ui::SearchInput(filters);
     m_text->setObjectName(QStringLiteral("searchText"));
-    m_text->setPlaceholder(QStringLiteral("Rechercher une pièce, un modèle ou un SKU..."));
+    m_text->setPlaceholder(i18n().t(QStringLiteral("marketScreen.search")));
     grid->addWidget(m_text, 0, 0, 1, 4);
     const auto labelled = [&](const QString& label, QWidget* control, int row, int col) {
         auto* l = ui::textLabel(label, filters, ui::TextRole::Muted);
@@ -142,42 +142,45 @@ void MarketplaceSearch::build() {
     };
     m_brand = new QComboBox(filters);
     m_brand->setObjectName(QStringLiteral("brandFilter"));
-    m_brand->addItem(QStringLiteral("Toutes les marques"), QString());
-    labelled(QStringLiteral("Marque"), m_brand, 1, 0);
+    m_brand->addItem(i18n().t(QStringLiteral("marketScreen.allBrands")), QString());
+    labelled(i18n().t(QStringLiteral("marketScreen.brand")), m_brand, 1, 0);
     m_category = new QComboBox(filters);
     m_category->setObjectName(QStringLiteral("categoryFilter"));
-    m_category->addItem(QStringLiteral("Toutes les catégories"), QString());
+    m_category->addItem(i18n().t(QStringLiteral("marketScreen.allCategories")), QString());
     for (const auto& [code, label] : api::partCategories()) {
         m_category->addItem(label, code);
     }
-    labelled(QStringLiteral("Catégorie"), m_category, 1, 1);
+    labelled(i18n().t(QStringLiteral("marketScreen.category")), m_category, 1, 1);
     m_quality = new QComboBox(filters);
     m_quality->setObjectName(QStringLiteral("qualityFilter"));
-    m_quality->addItem(QStringLiteral("Toutes les qualités"), QString());
+    m_quality->addItem(i18n().t(QStringLiteral("marketScreen.allQualities")), QString());
     for (const auto& [code, label] : api::qualityGrades()) {
         m_quality->addItem(label, code);
     }
-    labelled(QStringLiteral("Qualité"), m_quality, 1, 2);
+    labelled(i18n().t(QStringLiteral("marketScreen.quality")), m_quality, 1, 2);
     m_sort = new QComboBox(filters);
     m_sort->setObjectName(QStringLiteral("sortFilter"));
-    m_sort->addItem(QStringLiteral("Prix croissant"), QStringLiteral("price-asc"));
-    m_sort->addItem(QStringLiteral("Prix décroissant"), QStringLiteral("price-desc"));
-    m_sort->addItem(QStringLiteral("Meilleure note"), QStringLiteral("rating-desc"));
-    m_sort->addItem(QStringLiteral("Plus récent"), QStringLiteral("createdAt-desc"));
-    labelled(QStringLiteral("Trier par"), m_sort, 1, 3);
+    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.priceUp")), QStringLiteral("price-asc"));
+    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.priceDown")),
+                    QStringLiteral("price-desc"));
+    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.bestRated")),
+                    QStringLiteral("rating-desc"));
+    m_sort->addItem(i18n().t(QStringLiteral("marketScreen.newest")),
+                    QStringLiteral("createdAt-desc"));
+    labelled(i18n().t(QStringLiteral("marketScreen.sortBy")), m_sort, 1, 3);
     m_minPrice = new QLineEdit(filters);
     m_minPrice->setObjectName(QStringLiteral("minPrice"));
     m_minPrice->setPlaceholderText(QStringLiteral("0 TND"));
-    labelled(QStringLiteral("Prix Min"), m_minPrice, 3, 0);
+    labelled(i18n().t(QStringLiteral("marketScreen.minPrice")), m_minPrice, 3, 0);
     m_maxPrice = new QLineEdit(filters);
     m_maxPrice->setObjectName(QStringLiteral("maxPrice"));
-    m_maxPrice->setPlaceholderText(QStringLiteral("Max TND"));
-    labelled(QStringLiteral("Prix Max"), m_maxPrice, 3, 1);
-    m_inStock = new QCheckBox(QStringLiteral("En stock"), filters);
+    m_maxPrice->setPlaceholderText(i18n().t(QStringLiteral("marketScreen.maxHint")));
+    labelled(i18n().t(QStringLiteral("marketScreen.maxPrice")), m_maxPrice, 3, 1);
+    m_inStock = new QCheckBox(i18n().t(QStringLiteral("marketScreen.inStockOnly")), filters);
     m_inStock->setObjectName(QStringLiteral("inStockFilter"));
     m_inStock->setAccessibleName(m_inStock->text());
     grid->addWidget(m_inStock, 4, 2);
-    m_reset = new QPushButton(QStringLiteral("Réinitialiser"), filters);
+    m_reset = new QPushButton(i18n().t(QStringLiteral("marketScreen.reset")), filters);
     m_reset->setObjectName(QStringLiteral("resetFilters"));
     m_reset->setAccessibleName(m_reset->text());
     ui::setButtonKind(m_reset, ui::ButtonKind::Ghost);
@@ -205,7 +208,7 @@ void MarketplaceSearch::build() {
     m_count = ui::textLabel({}, m_content, ui::TextRole::Muted);
     m_count->setObjectName(QStringLiteral("resultCount"));
     column->addWidget(m_count);
-    m_empty = ui::textLabel(QStringLiteral("Aucun produit trouvé avec ces critères."), m_content,
+    m_empty = ui::textLabel(i18n().t(QStringLiteral("marketScreen.noResults")), m_content,
                             ui::TextRole::Muted);
     m_empty->setObjectName(QStringLiteral("noResults"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -226,7 +229,7 @@ void MarketplaceSearch::build() {
     });
     m_view = new QListView(m_content);
     m_view->setObjectName(QStringLiteral("searchResults"));
-    m_view->setAccessibleName(QStringLiteral("Résultats"));
+    m_view->setAccessibleName(i18n().t(QStringLiteral("marketScreen.results")));
     m_view->setViewMode(QListView::IconMode);
     m_view->setFlow(QListView::LeftToRight);
     m_view->setWrapping(true);
@@ -334,7 +337,7 @@ void MarketplaceSearch::retranslateUi() {
     m_next->setToolTip(next);
     m_next->setAccessibleName(next);
     const QString clear = i18n().t(QStringLiteral("marketplaceShop.clearComparison"),
-                                   QStringLiteral("Vider la comparaison"));
+                                   i18n().t(QStringLiteral("marketScreen.clearCompare")));
     m_trayClose->setToolTip(clear);
     m_trayClose->setAccessibleName(clear);
     // Arrows point the way pages go in the reading direction.
@@ -485,7 +488,7 @@ void MarketplaceSearch::fetchPage(int page) {
             }
             m_loading = false;
             qWarning("Search failed: %s", qPrintable(error.message()));
-            notify::error(QStringLiteral("Erreur lors de la recherche"));
+            notify::error(i18n().t(QStringLiteral("marketScreen.searchError")));
             showResults(); // the previous results stay
         });
 }
@@ -506,8 +509,9 @@ void MarketplaceSearch::showResults() {
     m_view->scrollToTop();
     m_empty->setVisible(m_results.isEmpty() && !m_loading);
     m_count->setVisible(!m_results.isEmpty());
-    m_count->setText(
-        QStringLiteral("Affichage de %1 offres sur %2").arg(m_results.size()).arg(m_total));
+    m_count->setText(i18n().t(QStringLiteral("marketScreen.showing"),
+                              {{QStringLiteral("shown"), QString::number(m_results.size())},
+                               {QStringLiteral("total"), QString::number(m_total)}}));
     updatePages();
     updateTray();
 }
@@ -553,7 +557,8 @@ void MarketplaceSearch::updateTray() {
             symbols::icon(symbols::Symbol::Package, ui::theme::Muted, 24).pixmap(24, 24));
         m_trayItems->addWidget(symbol);
     }
-    m_compareButton->setText(QStringLiteral("Comparer %1 articles").arg(m_compared.size()));
+    m_compareButton->setText(i18n().t(QStringLiteral("marketScreen.compareN"),
+                                      {{QStringLiteral("n"), QString::number(m_compared.size())}}));
     m_compareButton->setAccessibleName(m_compareButton->text());
     m_tray->setVisible(!m_compared.isEmpty());
 }
@@ -588,10 +593,10 @@ void MarketplaceSearch::toggleWishlist(const QJsonObject& offer) {
     const QString id = offer.value(QStringLiteral("id")).toString();
     if (wishlist->isInWishlist(id)) {
         wishlist->removeItem(id);
-        notify::success(QStringLiteral("Retiré de votre liste"));
+        notify::success(i18n().t(QStringLiteral("marketScreen.unlisted")));
     } else {
         wishlist->addItem(lineFromOffer(offer));
-        notify::success(QStringLiteral("Ajouté à votre liste"));
+        notify::success(i18n().t(QStringLiteral("marketScreen.listed")));
     }
 }
 
@@ -600,7 +605,7 @@ void MarketplaceSearch::addToCart(const QJsonObject& offer) {
         return;
     }
     m_context.cart->addItem(lineFromOffer(offer));
-    notify::success(QStringLiteral("Ajouté au panier"));
+    notify::success(i18n().t(QStringLiteral("marketScreen.added")));
 }
 
 void MarketplaceSearch::onCardPressed(OfferCardDelegate::Part part, const QJsonObject& offer) {
@@ -649,7 +654,7 @@ void MarketplaceSearch::showContextMenu(const QPoint& pos) {
     }
     // Every button of a card, for the keyboard (Menu key) and for assistive technology.
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Détails du produit"), this,
+    menu.addAction(i18n().t(QStringLiteral("marketScreen.details")), this,
                    [this, offer] { openDetail(offer); });
     menu.addAction(OfferCardDelegate::partHint(OfferCardDelegate::Part::Cart), this,
                    [this, offer] { addToCart(offer); });
@@ -662,11 +667,12 @@ void MarketplaceSearch::showContextMenu(const QPoint& pos) {
                                .value(QStringLiteral("companyName"))
                                .toString();
     if (!vendor.isEmpty()) {
-        menu.addAction(QStringLiteral("Vendu par ") + vendor, this,
-                       [this, offer] { onCardPressed(OfferCardDelegate::Part::Vendor, offer); });
+        menu.addAction(
+            i18n().t(QStringLiteral("marketScreen.soldBy"), {{QStringLiteral("vendor"), vendor}}),
+            this, [this, offer] { onCardPressed(OfferCardDelegate::Part::Vendor, offer); });
     }
     if (m_options.selectable) {
-        menu.addAction(QStringLiteral("Sélectionner"), this,
+        menu.addAction(i18n().t(QStringLiteral("marketScreen.select")), this,
                        [this, offer] { emit offerSelected(offer); });
     }
     menu.exec(m_view->viewport()->mapToGlobal(pos));

@@ -4,6 +4,7 @@
 #include "components/marketplace/ApiAnswer.h"
 #include "components/ui/Badge.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 
 #include <QDialogButtonBox>
@@ -22,7 +23,7 @@ MessageModal::MessageModal(api::MessagesApi& messages, QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Lg)
     , m_messages(messages) {
     setObjectName(QStringLiteral("messageModal"));
-    setTitle(QStringLiteral("Nouveau message"));
+    setTitle(i18n().t(QStringLiteral("marketScreen.newMessage")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -47,22 +48,24 @@ MessageModal::MessageModal(api::MessagesApi& messages, QWidget* owner)
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     m_subject = new QLineEdit(content);
     m_subject->setObjectName(QStringLiteral("subjectInput"));
-    m_subject->setPlaceholderText(QStringLiteral("Objet du message"));
-    m_subject->setAccessibleName(QStringLiteral("Objet"));
-    form->addRow(QStringLiteral("Objet"), m_subject);
+    m_subject->setPlaceholderText(i18n().t(QStringLiteral("marketScreen.subjectHint")));
+    m_subject->setAccessibleName(i18n().t(QStringLiteral("marketScreen.subject")));
+    form->addRow(i18n().t(QStringLiteral("marketScreen.subject")), m_subject);
     m_body = new QPlainTextEdit(content);
     m_body->setObjectName(QStringLiteral("bodyInput"));
-    m_body->setPlaceholderText(QStringLiteral("Écrivez votre message ici..."));
-    m_body->setAccessibleName(QStringLiteral("Message"));
+    m_body->setPlaceholderText(i18n().t(QStringLiteral("marketScreen.messageHint")));
+    m_body->setAccessibleName(i18n().t(QStringLiteral("marketScreen.message")));
     m_body->setTabChangesFocus(true);
     m_body->setFixedHeight(m_body->fontMetrics().lineSpacing() * 8 + 16);
-    form->addRow(QStringLiteral("Message"), m_body);
+    form->addRow(i18n().t(QStringLiteral("marketScreen.message")), m_body);
     column->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(content);
-    m_cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    m_cancel =
+        buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_send = buttons->addButton(QStringLiteral("Envoyer"), QDialogButtonBox::AcceptRole);
+    m_send = buttons->addButton(i18n().t(QStringLiteral("marketScreen.send")),
+                                QDialogButtonBox::AcceptRole);
     m_send->setObjectName(QStringLiteral("sendButton"));
     ui::setButtonKind(m_send, ui::ButtonKind::Primary);
     column->addWidget(buttons);
@@ -81,7 +84,7 @@ void MessageModal::openWith(const MessageDraft& draft) {
         m_draft.type = QStringLiteral("GENERAL");
     }
     m_recipient->setText(draft.recipientName);
-    m_order->setText(QStringLiteral("Commande #") + draft.orderNumber);
+    m_order->setText(i18n().t(QStringLiteral("marketScreen.orderHash")) + draft.orderNumber);
     m_order->setVisible(!draft.orderNumber.isEmpty());
     m_subject->setText(draft.subject);
     m_body->setPlainText(draft.body);
@@ -90,7 +93,8 @@ void MessageModal::openWith(const MessageDraft& draft) {
 }
 
 void MessageModal::updateSendButton() {
-    m_send->setText(m_sending ? QStringLiteral("Envoi...") : QStringLiteral("Envoyer"));
+    m_send->setText(m_sending ? i18n().t(QStringLiteral("marketScreen.sending"))
+                              : i18n().t(QStringLiteral("marketScreen.send")));
     m_send->setAccessibleName(m_send->text());
     m_send->setEnabled(!m_sending && !m_subject->text().trimmed().isEmpty() &&
                        !m_body->toPlainText().trimmed().isEmpty());
@@ -103,7 +107,7 @@ void MessageModal::send() {
     const QString subject = m_subject->text();
     const QString body = m_body->toPlainText();
     if (subject.trimmed().isEmpty() || body.trimmed().isEmpty()) {
-        notify::error(QStringLiteral("Veuillez remplir tous les champs"));
+        notify::error(i18n().t(QStringLiteral("loyaltySettings.fillAll")));
         return;
     }
     if (m_sending) {
@@ -122,7 +126,7 @@ void MessageModal::send() {
         this, m_messages.sendMessage(message),
         [this](const QJsonValue&) {
             m_sending = false;
-            notify::success(QStringLiteral("Message envoyé avec succès"));
+            notify::success(i18n().t(QStringLiteral("marketScreen.sent")));
             m_subject->clear();
             m_body->clear();
             updateSendButton();
@@ -132,7 +136,7 @@ void MessageModal::send() {
         [this](const api::HttpError& error) {
             m_sending = false;
             qWarning("Error sending message: %s", qPrintable(error.message()));
-            notify::error(QStringLiteral("Erreur lors de l'envoi du message"));
+            notify::error(i18n().t(QStringLiteral("marketScreen.sendError")));
             updateSendButton();
         });
 }

@@ -6,6 +6,7 @@
 #include "components/marketplace/RemotePicture.h"
 #include "components/ui/RecordListModel.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -138,11 +139,11 @@ OfferCardDelegate::Part OfferCardDelegate::partAt(const QRect& cell, const QPoin
 QString OfferCardDelegate::partHint(Part part) {
     switch (part) {
     case Part::Wishlist:
-        return QStringLiteral("Liste de souhaits");
+        return i18n().t(QStringLiteral("marketScreen.wishlist"));
     case Part::Compare:
-        return QStringLiteral("Comparer");
+        return i18n().t(QStringLiteral("marketScreen.compareOne"));
     case Part::Cart:
-        return QStringLiteral("Ajouter au panier");
+        return i18n().t(QStringLiteral("marketScreen.addToCart"));
     default:
         return {};
     }
@@ -231,8 +232,10 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     }
     const int warranty = offer.value(QStringLiteral("warrantyDays")).toInt();
     if (warranty > 0 && x < inner - 40) {
-        const QString label = m_mode == Mode::Search ? QStringLiteral("%1j Garantie").arg(warranty)
-                                                     : QStringLiteral("%1j garantie").arg(warranty);
+        const QString label =
+            i18n().t(m_mode == Mode::Search ? QStringLiteral("marketScreen.warrantyShort")
+                                            : QStringLiteral("marketScreen.warrantyShortLower"),
+                     {{QStringLiteral("days"), QString::number(warranty)}});
         paintPill(*p, QPoint(card.left() + x, card.top() + y), label, QColor(0x15, 0x80, 0x3d),
                   QColor(0xdc, 0xfc, 0xe7), small, dir, card);
     }
@@ -248,7 +251,7 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const QRect line2 = block.adjusted(8, block.height() / 2 - 1, -8, -3);
         p->setFont(small);
         p->setPen(ui::theme::Muted);
-        const QString soldBy = QStringLiteral("Vendu par ");
+        const QString soldBy = i18n().t(QStringLiteral("marketScreen.soldByPrefix"));
         const int soldWidth = fmSmall.horizontalAdvance(soldBy);
         const QString company = fmSmall.elidedText(text(vendor, "companyName"), Qt::ElideRight,
                                                    line1.width() - soldWidth);
@@ -286,7 +289,8 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setFont(small);
         p->setPen(ui::theme::Success);
         p->drawText(at(Pad, QStyle::visualRect(dir, card, cart).top() - card.top() - 20, inner, 18),
-                    align, QStringLiteral("En stock (%1)").arg(text(offer, "stock")));
+                    align,
+                    i18n().t(QStringLiteral("marketScreen.inStock")).arg(text(offer, "stock")));
     }
     paintIconButton(*p, cart, symbols::Symbol::Cart, ui::theme::Primary, false);
     if (m_mode == Mode::Search) {
@@ -305,7 +309,7 @@ void OfferCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->fillPath(path, ui::theme::Primary);
         p->setPen(Qt::white);
         p->setFont(bold);
-        p->drawText(select, Qt::AlignCenter, QStringLiteral("Sélectionner"));
+        p->drawText(select, Qt::AlignCenter, i18n().t(QStringLiteral("marketScreen.select")));
     }
     p->restore();
 }

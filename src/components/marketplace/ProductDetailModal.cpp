@@ -8,6 +8,7 @@
 #include "components/ui/Badge.h"
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "store/CartStore.h"
 #include "store/Notices.h"
 
@@ -45,7 +46,7 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     , m_context(context)
     , m_offer(offer) {
     setObjectName(QStringLiteral("productDetailModal"));
-    setTitle(QStringLiteral("Détails du produit"));
+    setTitle(i18n().t(QStringLiteral("marketScreen.details")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -77,8 +78,9 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     }
     const int warranty = offer.value(QStringLiteral("warrantyDays")).toInt();
     if (warranty > 0) {
-        badges->addWidget(new ui::Badge(QStringLiteral("%1 jours garantie").arg(warranty),
-                                        ui::Tone::Success, content));
+        badges->addWidget(
+            new ui::Badge(i18n().t(QStringLiteral("marketScreen.warrantyDays")).arg(warranty),
+                          ui::Tone::Success, content));
     }
     badges->addStretch(1);
     facts->addLayout(badges);
@@ -93,9 +95,10 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     const bool stockKnown = stockValue.isDouble();
     const int stock = stockValue.toInt();
     if (stockKnown) {
-        auto* stockLabel = plain(stock > 0 ? QStringLiteral("En stock (%1)").arg(stock)
-                                           : QStringLiteral("Rupture de stock"),
-                                 content, stock > 0 ? ui::TextRole::Strong : ui::TextRole::Error);
+        auto* stockLabel =
+            plain(stock > 0 ? i18n().t(QStringLiteral("marketScreen.inStock")).arg(stock)
+                            : i18n().t(QStringLiteral("marketScreen.outOfStock")),
+                  content, stock > 0 ? ui::TextRole::Strong : ui::TextRole::Error);
         stockLabel->setObjectName(QStringLiteral("stockLabel"));
         facts->addWidget(stockLabel);
     }
@@ -107,7 +110,7 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     const QString companyName = vendor.value(QStringLiteral("companyName")).toString();
     auto* vendorCard = new ClickableCard(content);
     vendorCard->setObjectName(QStringLiteral("vendorCard"));
-    vendorCard->setToolTip(QStringLiteral("Voir tous les produits"));
+    vendorCard->setToolTip(i18n().t(QStringLiteral("marketScreen.allProducts")));
     vendorCard->setAccessibleName(companyName);
     auto* vendorRow = new QHBoxLayout;
     auto* logo = new RemotePicture(context.imageCache(), symbols::Symbol::Package, 48, vendorCard);
@@ -159,10 +162,11 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     }
 
     auto* buttons = new QDialogButtonBox(content);
-    auto* closeButton = buttons->addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
+    auto* closeButton =
+        buttons->addButton(i18n().t(QStringLiteral("common.close")), QDialogButtonBox::RejectRole);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    auto* add =
-        buttons->addButton(QStringLiteral("Ajouter au panier"), QDialogButtonBox::AcceptRole);
+    auto* add = buttons->addButton(i18n().t(QStringLiteral("marketScreen.addToCart")),
+                                   QDialogButtonBox::AcceptRole);
     add->setObjectName(QStringLiteral("addToCartButton"));
     ui::setButtonKind(add, ui::ButtonKind::Primary);
     add->setEnabled(!(stockKnown && stock == 0));
@@ -171,7 +175,7 @@ ProductDetailModal::ProductDetailModal(const MarketplaceContext& context, const 
     connect(add, &QPushButton::clicked, this, [this] {
         if (m_context.cart != nullptr) {
             m_context.cart->addItem(lineFromOffer(m_offer, LineSource::Detail));
-            notify::success(QStringLiteral("Ajouté au panier"));
+            notify::success(i18n().t(QStringLiteral("marketScreen.added")));
         }
     });
     setContent(content);

@@ -2,6 +2,7 @@
 
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "store/Reload.h"
 
 #include <QLabel>
@@ -47,23 +48,20 @@ void centre(QWidget* self, QWidget* card) {
 SignInPrompt::SignInPrompt(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("signInPrompt"));
-    auto* configure = new QPushButton(QStringLiteral("Configurer l'acces"));
+    auto* configure = new QPushButton(i18n().t(QStringLiteral("marketScreen.setUp")));
     configure->setObjectName(QStringLiteral("configureAccessButton"));
     connect(configure, &QPushButton::clicked, this, &SignInPrompt::configureRequested);
-    centre(this, promptCard(this, QStringLiteral("Accedez au Marketplace B2B"),
-                            QStringLiteral("Connectez-vous a votre compte Marketplace pour voir "
-                                           "les stocks reels, les prix professionnels et "
-                                           "commander directement."),
-                            configure));
+    centre(this, promptCard(this, i18n().t(QStringLiteral("marketScreen.reach")),
+                            i18n().t(QStringLiteral("marketScreen.reachLine")), configure));
 }
 
 SessionExpiredPanel::SessionExpiredPanel(const QString& line, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("sessionExpiredPanel"));
-    auto* reload = new QPushButton(QStringLiteral("Recharger la page"));
+    auto* reload = new QPushButton(i18n().t(QStringLiteral("marketScreen.reload")));
     reload->setObjectName(QStringLiteral("reloadButton"));
     connect(reload, &QPushButton::clicked, this, [] { requestReload(); });
-    centre(this, promptCard(this, QStringLiteral("Session Marketplace expirée"), line, reload));
+    centre(this, promptCard(this, i18n().t(QStringLiteral("marketScreen.expired")), line, reload));
 }
 
 } // namespace kelvaro::marketplace

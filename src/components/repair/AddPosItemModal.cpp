@@ -9,6 +9,7 @@
 #include "hooks/QueryObserver.h"
 #include "hooks/useDevices.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "utils/Futures.h"
 
@@ -168,8 +169,8 @@ void AddPosItemModal::showList() {
 
 void AddPosItemModal::updateEmpty() {
     const bool none = m_model->rowCount() == 0 && m_stack->currentIndex() == 1;
-    m_empty->setText(QStringLiteral("Aucun résultat trouvé pour \"") + m_search->value() +
-                     QLatin1Char('"'));
+    m_empty->setText(i18n().t(QStringLiteral("repairScreen.noResultFor"),
+                              {{QStringLiteral("query"), m_search->value()}}));
     m_empty->setVisible(none);
     m_view->setVisible(!none);
 }
@@ -221,10 +222,10 @@ void AddPosItemModal::changeEvent(QEvent* event) {
 
 void AddPosItemModal::retranslateUi() {
     const bool product = m_kind == Kind::Product;
-    setTitle(product ? QStringLiteral("Ajouter un Produit POS")
-                     : QStringLiteral("Ajouter un Service POS"));
-    m_search->setPlaceholder(product ? QStringLiteral("Rechercher un produit...")
-                                     : QStringLiteral("Rechercher un service..."));
+    setTitle(product ? i18n().t(QStringLiteral("repairScreen.addProductTitle"))
+                     : i18n().t(QStringLiteral("repairScreen.addServiceTitle")));
+    m_search->setPlaceholder(product ? i18n().t(QStringLiteral("repairScreen.searchProduct"))
+                                     : i18n().t(QStringLiteral("repairScreen.searchService")));
     m_view->setAccessibleName(title());
     updateEmpty();
 }

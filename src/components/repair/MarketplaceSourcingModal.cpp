@@ -4,6 +4,7 @@
 #include "components/marketplace/MarketplaceSearch.h"
 #include "components/ui/Style.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
 
@@ -21,7 +22,7 @@ MarketplaceSourcingModal::MarketplaceSourcingModal(const Services& services,
     , m_services(services)
     , m_context(context) {
     setObjectName(QStringLiteral("marketplaceSourcingModal"));
-    setTitle(QStringLiteral("Sourcing Marketplace"));
+    setTitle(i18n().t(QStringLiteral("repairScreen.sourcingTitle")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setSpacing(12);
@@ -84,7 +85,7 @@ void MarketplaceSourcingModal::pick(const QJsonObject& offer) {
         },
         [this](const QString& message) {
             qWarning().noquote() << "Failed to source product from marketplace:" << message;
-            notify::error(QStringLiteral("Erreur lors de la commande du produit"));
+            notify::error(i18n().t(QStringLiteral("repairScreen.orderError")));
             m_saving = false;
             setCloseEnabled(true);
             m_search->setEnabled(true);
@@ -99,8 +100,8 @@ void MarketplaceSourcingModal::changeEvent(QEvent* event) {
 }
 
 void MarketplaceSourcingModal::retranslateUi() {
-    m_intro->setText(QStringLiteral("Recherchez et affectez des pièces à la commande ") +
-                     m_repairId);
+    m_intro->setText(i18n().t(QStringLiteral("repairScreen.sourcingIntro"),
+                              {{QStringLiteral("id"), m_repairId}}));
 }
 
 } // namespace kelvaro::repair

@@ -1,5 +1,6 @@
 #include "components/repair/RepairFormat.h"
 
+#include "i18n/Labels.h"
 #include "records/Amounts.h"
 
 #include <QDateTime>
@@ -49,7 +50,7 @@ QString dateTimeText(const QString& isoTime) {
     if (!when.isValid()) {
         return {};
     }
-    return QLocale::c().toString(when.toLocalTime(), QStringLiteral("MMM d, yyyy, h:mm AP"));
+    return labels::dateTime(when, QLocale::ShortFormat);
 }
 
 } // namespace kelvaro::repair

@@ -43,7 +43,7 @@ RepairPaymentModal::RepairPaymentModal(const Services& services, QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Md)
     , m_services(services) {
     setObjectName(QStringLiteral("repairPaymentModal"));
-    setTitle(QStringLiteral("Enregistrer le paiement"));
+    setTitle(i18n().t(QStringLiteral("repairPayment.title")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setSpacing(12);
@@ -57,23 +57,32 @@ RepairPaymentModal::RepairPaymentModal(const Services& services, QWidget* owner)
     m_total = label({}, "paymentTotal", summary, ui::TextRole::Amount);
     m_paid = label({}, "paymentPaid", summary, ui::TextRole::Amount);
     m_balance = label({}, "paymentBalance", summary, ui::TextRole::Amount);
-    rows->addRow(label(QStringLiteral("Réparation:"), "", summary, ui::TextRole::Muted),
-                 m_tracking);
-    rows->addRow(label(QStringLiteral("Client:"), "", summary, ui::TextRole::Muted), m_customer);
-    rows->addRow(label(QStringLiteral("Total:"), "", summary, ui::TextRole::Muted), m_total);
-    rows->addRow(label(QStringLiteral("Déjà payé:"), "", summary, ui::TextRole::Muted), m_paid);
-    rows->addRow(label(QStringLiteral("Solde restant:"), "", summary, ui::TextRole::Muted),
-                 m_balance);
+    rows->addRow(
+        label(i18n().t(QStringLiteral("repairPayment.repair")), "", summary, ui::TextRole::Muted),
+        m_tracking);
+    rows->addRow(
+        label(i18n().t(QStringLiteral("repairPayment.customer")), "", summary, ui::TextRole::Muted),
+        m_customer);
+    rows->addRow(
+        label(i18n().t(QStringLiteral("repairPayment.total")), "", summary, ui::TextRole::Muted),
+        m_total);
+    rows->addRow(label(i18n().t(QStringLiteral("repairPayment.alreadyPaid")), "", summary,
+                       ui::TextRole::Muted),
+                 m_paid);
+    rows->addRow(
+        label(i18n().t(QStringLiteral("repairPayment.balance")), "", summary, ui::TextRole::Muted),
+        m_balance);
     column->addWidget(summary);
 
     // The fixed French texts keep to the reading side in a right-to-left window too.
-    column->addWidget(label(QStringLiteral("Mode de paiement"), "", content, ui::TextRole::Strong),
-                      0, Qt::AlignLeading);
+    column->addWidget(
+        label(i18n().t(QStringLiteral("intake.paymentMethod")), "", content, ui::TextRole::Strong),
+        0, Qt::AlignLeading);
     auto* methods = new QHBoxLayout;
     auto* group = new QButtonGroup(content);
-    m_cash = new QPushButton(QStringLiteral("Espèces"), content);
+    m_cash = new QPushButton(i18n().t(QStringLiteral("values.method.cash")), content);
     m_cash->setObjectName(QStringLiteral("paymentCash"));
-    m_card = new QPushButton(QStringLiteral("Carte"), content);
+    m_card = new QPushButton(i18n().t(QStringLiteral("values.method.card")), content);
     m_card->setObjectName(QStringLiteral("paymentCard"));
     for (QPushButton* b : {m_cash, m_card}) {
         b->setAccessibleName(b->text());
@@ -85,7 +94,8 @@ RepairPaymentModal::RepairPaymentModal(const Services& services, QWidget* owner)
     connect(m_card, &QPushButton::clicked, this, [this] { setMethod(QStringLiteral("card")); });
     column->addLayout(methods);
 
-    auto* amountLabel = label(QStringLiteral("Montant à payer"), "", content, ui::TextRole::Strong);
+    auto* amountLabel =
+        label(i18n().t(QStringLiteral("counter.amountDue")), "", content, ui::TextRole::Strong);
     column->addWidget(amountLabel, 0, Qt::AlignLeading);
     auto* amountRow = new QHBoxLayout;
     m_amount = new QLineEdit(content);
@@ -97,27 +107,29 @@ RepairPaymentModal::RepairPaymentModal(const Services& services, QWidget* owner)
     amountRow->addWidget(m_amount, 1);
     amountRow->addWidget(label(QStringLiteral("TND"), "", content, ui::TextRole::Muted));
     column->addLayout(amountRow);
-    m_warning = label(QStringLiteral("Dépasse le solde restant"), "paymentWarning", content,
-                      ui::TextRole::Error);
+    m_warning = label(i18n().t(QStringLiteral("repairPayment.overBalance")), "paymentWarning",
+                      content, ui::TextRole::Error);
     column->addWidget(m_warning, 0, Qt::AlignLeading);
     m_invalid = label({}, "paymentInvalid", content, ui::TextRole::Error);
     column->addWidget(m_invalid, 0, Qt::AlignLeading);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { refresh(); });
 
     auto* notesLabel =
-        label(QStringLiteral("Notes (Optionnel)"), "", content, ui::TextRole::Strong);
+        label(i18n().t(QStringLiteral("repairPayment.notes")), "", content, ui::TextRole::Strong);
     column->addWidget(notesLabel, 0, Qt::AlignLeading);
     m_notes = new QPlainTextEdit(content);
     m_notes->setObjectName(QStringLiteral("paymentNotes"));
     // The mark keeps the dots after the French words in a right-to-left field.
-    m_notes->setPlaceholderText(QStringLiteral("Notes sur la transaction...") + QChar(0x200E));
+    m_notes->setPlaceholderText(i18n().t(QStringLiteral("repairPayment.notesPlaceholder")) +
+                                QChar(0x200E));
     m_notes->setAccessibleName(notesLabel->text());
     m_notes->setTabChangesFocus(true);
     m_notes->setFixedHeight(72);
     column->addWidget(m_notes);
 
     auto* buttons = new QDialogButtonBox(content);
-    m_cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    m_cancel =
+        buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("paymentCancel"));
     m_cancel->setAccessibleName(m_cancel->text());
     m_confirm = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
@@ -181,7 +193,8 @@ void RepairPaymentModal::refresh() {
     // Above the balance by more than half a millime: the same precision as the repository.
     m_warning->setVisible(value && *value > balanceOf(m_repair) + 0.0005);
     m_invalid->setVisible(!value);
-    const QString label = QStringLiteral("Encaisser ") + money::format(value.value_or(0));
+    const QString label =
+        i18n().t(QStringLiteral("repairPayment.collect")) + money::format(value.value_or(0));
     m_confirm->setText(label);
     m_confirm->setAccessibleName(label);
     if (!m_saving) {

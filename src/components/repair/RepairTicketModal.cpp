@@ -2,6 +2,7 @@
 
 #include "components/print/PrintActions.h"
 #include "components/repair/RepairTicket.h"
+#include "i18n/I18n.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,7 +14,7 @@ namespace kelvaro::repair {
 RepairTicketModal::RepairTicketModal(const QJsonObject& repair, QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Md) {
     setObjectName(QStringLiteral("repairTicketModal"));
-    setTitle(QStringLiteral("Print Repair Ticket"));
+    setTitle(i18n().t(QStringLiteral("repairScreen.printTicketTitle")));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,11 +27,12 @@ RepairTicketModal::RepairTicketModal(const QJsonObject& repair, QWidget* owner)
     layout->addWidget(m_preview);
     // Print goes straight to the system print dialog; the preview and the PDF sit beside it.
     m_actions = new print::PrintActions(content);
-    m_actions->setTexts(
-        {QStringLiteral("Print"), QStringLiteral("Preview"), QStringLiteral("Save as PDF")});
+    m_actions->setTexts({i18n().t(QStringLiteral("board.print")),
+                         i18n().t(QStringLiteral("counter.preview")),
+                         i18n().t(QStringLiteral("repairScreen.savePdf"))});
     m_actions->printButton()->setObjectName(QStringLiteral("printTicketButton"));
-    m_close =
-        m_actions->buttonBox()->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    m_close = m_actions->buttonBox()->addButton(i18n().t(QStringLiteral("common.close")),
+                                                QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("closeTicketButton"));
     m_close->setAccessibleName(m_close->text());
     layout->addWidget(m_actions);

@@ -138,7 +138,7 @@ void UserFormModal::retranslateUi() {
     if (isEditing()) {
         password += QStringLiteral(" (") +
                     t.t(QStringLiteral("localAuth.leaveBlankKeep"),
-                        QStringLiteral("laisser vide pour conserver")) +
+                        i18n().t(QStringLiteral("usersScreen.keepEmpty"))) +
                     QLatin1Char(')');
     } else {
         password += QStringLiteral(" *");
@@ -146,15 +146,15 @@ void UserFormModal::retranslateUi() {
     nameField(m_passwordLabel, m_password, password);
     nameField(m_confirmLabel, m_confirm,
               t.t(QStringLiteral("localAuth.confirmPassword"),
-                  QStringLiteral("Confirmer le mot de passe")));
+                  i18n().t(QStringLiteral("usersScreen.confirmPassword"))));
     m_fullName->setPlaceholderText(
         t.t(QStringLiteral("localAuth.fullNamePlaceholder"), QStringLiteral("ex. Jean Dupont")));
     m_email->setPlaceholderText(
         t.t(QStringLiteral("localAuth.emailPlaceholder"), QStringLiteral("Entrez votre email")));
     m_password->setPlaceholderText(t.t(QStringLiteral("localAuth.passwordPlaceholder"),
-                                       QStringLiteral("Entrez votre mot de passe")));
+                                       i18n().t(QStringLiteral("usersScreen.enterPassword"))));
     m_confirm->setPlaceholderText(t.t(QStringLiteral("localAuth.confirmPasswordPlaceholder"),
-                                      QStringLiteral("Répétez le mot de passe")));
+                                      i18n().t(QStringLiteral("usersScreen.repeatPassword"))));
     retranslatePasswordToggle(m_toggle);
     m_cancel->setText(t.t(QStringLiteral("common.cancel"), QStringLiteral("Annuler")));
     const QString submit = isEditing()
@@ -187,9 +187,9 @@ void UserFormModal::saveFailed(const QString& message) {
     const bool editing = isEditing();
     qWarning("Error saving user: %s", qPrintable(message));
     notify::error(editing ? i18n().t(QStringLiteral("localAuth.updateError"),
-                                     QStringLiteral("Erreur lors de la mise à jour"))
+                                     i18n().t(QStringLiteral("usersScreen.updateError")))
                           : i18n().t(QStringLiteral("localAuth.createError"),
-                                     QStringLiteral("Erreur lors de la création")));
+                                     i18n().t(QStringLiteral("usersScreen.createError"))));
     setSaving(false);
 }
 
@@ -205,7 +205,7 @@ void UserFormModal::submit() {
     const QString fullName = m_fullName->text();
     if (isBlank(fullName) || email.isEmpty()) {
         notify::error(t.t(QStringLiteral("localAuth.fillAllFields"),
-                          QStringLiteral("Veuillez remplir tous les champs obligatoires")));
+                          i18n().t(QStringLiteral("usersScreen.fillRequired"))));
         return;
     }
     const QString password = m_password->text();
@@ -213,24 +213,24 @@ void UserFormModal::submit() {
     // A password of spaces only is as good as none: it cannot be what anyone meant.
     if ((!isEditing() && !typed) || (typed && isBlank(password))) {
         notify::error(t.t(QStringLiteral("localAuth.passwordRequired"),
-                          QStringLiteral("Le mot de passe est obligatoire")));
+                          i18n().t(QStringLiteral("usersScreen.passwordRequired"))));
         return;
     }
     if (typed && password.size() < MinimumPasswordLength) {
         notify::error(t.t(QStringLiteral("localAuth.passwordTooShort"),
-                          QStringLiteral("Le mot de passe doit contenir au moins 6 caractères")));
+                          i18n().t(QStringLiteral("usersScreen.passwordShort"))));
         return;
     }
     if (typed && password != m_confirm->text()) {
         notify::error(t.t(QStringLiteral("localAuth.passwordMismatch"),
-                          QStringLiteral("Les mots de passe ne correspondent pas")));
+                          i18n().t(QStringLiteral("usersScreen.passwordsDiffer"))));
         return;
     }
     const std::optional<QString> editedId =
         m_user ? std::optional(m_user->id) : std::optional<QString>();
     if (hooks::isEmailTaken(m_services, email, editedId)) {
         notify::error(t.t(QStringLiteral("localAuth.emailExists"),
-                          QStringLiteral("Cet email est déjà utilisé")));
+                          i18n().t(QStringLiteral("usersScreen.emailUsed"))));
         return;
     }
 

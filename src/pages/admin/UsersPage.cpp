@@ -111,13 +111,13 @@ void UsersPage::changeEvent(QEvent* event) {
 void UsersPage::retranslateUi() {
     const I18n& t = i18n();
     m_title->setText(t.t(QStringLiteral("localAuth.usersManagement"),
-                         QStringLiteral("Gestion des utilisateurs")));
+                         i18n().t(QStringLiteral("usersScreen.title"))));
     const QString add =
         t.t(QStringLiteral("localAuth.addUser"), QStringLiteral("Ajouter un utilisateur"));
     m_add->setText(QStringLiteral("+ ") + add);
     m_add->setAccessibleName(add);
     m_search->setPlaceholder(t.t(QStringLiteral("localAuth.searchUsers"),
-                                 QStringLiteral("Rechercher des utilisateurs...")));
+                                 i18n().t(QStringLiteral("usersScreen.search"))));
     rebuildRows();
 }
 
@@ -127,7 +127,7 @@ void UsersPage::render() {
             m_errorShown = true;
             qWarning("Error loading users: %s", qPrintable(m_users->error()));
             notify::error(i18n().t(QStringLiteral("localAuth.loadError"),
-                                   QStringLiteral("Erreur lors du chargement des utilisateurs")));
+                                   i18n().t(QStringLiteral("usersScreen.loadError"))));
         }
         m_all.clear();
     } else {
@@ -164,9 +164,9 @@ void UsersPage::rebuildRows() {
     }
     if (m_shown.isEmpty()) {
         m_empty->setTitle(query.isEmpty() ? t.t(QStringLiteral("localAuth.noUsers"),
-                                                QStringLiteral("Aucun utilisateur"))
+                                                i18n().t(QStringLiteral("usersScreen.none")))
                                           : t.t(QStringLiteral("localAuth.noUsersFound"),
-                                                QStringLiteral("Aucun utilisateur trouvé")));
+                                                i18n().t(QStringLiteral("usersScreen.noneFound"))));
         m_body->setCurrentIndex(EmptyPage);
         return;
     }
@@ -283,7 +283,7 @@ void UsersPage::toggleActive(const LocalUser& user) {
     const auto& self = m_services.localAuth->localUser();
     if (self && self->id == user.id) {
         notify::error(t.t(QStringLiteral("localAuth.cannotDisableSelf"),
-                          QStringLiteral("Vous ne pouvez pas désactiver votre propre compte")));
+                          i18n().t(QStringLiteral("usersScreen.notSelf"))));
         return;
     }
     UpdateUserData change;
@@ -292,15 +292,16 @@ void UsersPage::toggleActive(const LocalUser& user) {
     whenFinished(
         this, hooks::useUpdateUser(m_services, user.id, change),
         [wasActive](const std::optional<LocalUser>&) {
-            notify::success(wasActive ? i18n().t(QStringLiteral("localAuth.userDisabled"),
-                                                 QStringLiteral("Utilisateur désactivé"))
-                                      : i18n().t(QStringLiteral("localAuth.userEnabled"),
-                                                 QStringLiteral("Utilisateur activé")));
+            notify::success(wasActive
+                                ? i18n().t(QStringLiteral("localAuth.userDisabled"),
+                                           i18n().t(QStringLiteral("usersScreen.deactivated")))
+                                : i18n().t(QStringLiteral("localAuth.userEnabled"),
+                                           i18n().t(QStringLiteral("usersScreen.activated"))));
         },
         [](const QString& message) {
             qWarning("Error updating user: %s", qPrintable(message));
             notify::error(i18n().t(QStringLiteral("localAuth.updateError"),
-                                   QStringLiteral("Erreur lors de la mise à jour")));
+                                   i18n().t(QStringLiteral("usersScreen.updateError"))));
         });
 }
 

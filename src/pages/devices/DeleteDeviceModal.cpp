@@ -48,9 +48,9 @@ DeleteDeviceModal::DeleteDeviceModal(const Services& services, QWidget* owner)
 }
 
 QString DeleteDeviceModal::question() const {
-    return QStringLiteral("Supprimer ") +
-           (m_kind == Kind::Brand ? QStringLiteral("la marque") : QStringLiteral("l'appareil")) +
-           QStringLiteral(" \"") + m_name + QStringLiteral("\" ?");
+    return i18n().t(m_kind == Kind::Brand ? QStringLiteral("devicesScreen.deleteBrand")
+                                          : QStringLiteral("devicesScreen.deleteDevice"),
+                    {{QStringLiteral("name"), m_name}});
 }
 
 void DeleteDeviceModal::openFor(Kind kind, const QString& id, const QString& name) {
@@ -71,9 +71,9 @@ void DeleteDeviceModal::changeEvent(QEvent* event) {
 }
 
 void DeleteDeviceModal::retranslateUi() {
-    setTitle(QStringLiteral("Confirmer la suppression"));
+    setTitle(i18n().t(QStringLiteral("devicesScreen.confirmDelete")));
     m_question->setText(question());
-    m_warning->setText(QStringLiteral("Cette action est irréversible."));
+    m_warning->setText(i18n().t(QStringLiteral("devicesScreen.irreversible")));
     m_cancel->setText(i18n().t(QStringLiteral("common.cancel")));
     m_cancel->setAccessibleName(m_cancel->text());
     m_delete->setText(i18n().t(QStringLiteral("common.delete")));

@@ -82,11 +82,11 @@ void DeviceBrandModal::changeEvent(QEvent* event) {
 
 void DeviceBrandModal::retranslateUi() {
     const I18n& t = i18n();
-    setTitle(isEditing() ? QStringLiteral("Modifier la marque")
+    setTitle(isEditing() ? i18n().t(QStringLiteral("devicesScreen.editBrand"))
                          : t.t(QStringLiteral("devices.addBrand")));
     m_nameLabel->setText(t.t(QStringLiteral("devices.brandName")) + QStringLiteral(" *"));
     m_name->setAccessibleName(t.t(QStringLiteral("devices.brandName")));
-    m_name->setPlaceholderText(QStringLiteral("ex: Samsung, Apple, Xiaomi"));
+    m_name->setPlaceholderText(i18n().t(QStringLiteral("devicesScreen.brandHint")));
     m_cancel->setText(t.t(QStringLiteral("common.cancel")));
     m_cancel->setAccessibleName(m_cancel->text());
     m_submit->setText(isEditing() ? t.t(QStringLiteral("common.save"))

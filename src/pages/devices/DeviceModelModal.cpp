@@ -93,7 +93,7 @@ DeviceModelModal::DeviceModelModal(const Services& services, QWidget* owner)
 void DeviceModelModal::fill(const QList<DeviceBrand>& brands, const QString& brandId,
                             const QString& name, const QString& type) {
     m_brand->clear();
-    m_brand->addItem(QStringLiteral("Sélectionner une marque"), QString());
+    m_brand->addItem(i18n().t(QStringLiteral("devicesScreen.selectBrand")), QString());
     for (const DeviceBrand& brand : brands) {
         m_brand->addItem(brand.name, brand.id);
     }
@@ -131,13 +131,13 @@ void DeviceModelModal::changeEvent(QEvent* event) {
 
 void DeviceModelModal::retranslateUi() {
     const I18n& t = i18n();
-    setTitle(isEditing() ? QStringLiteral("Modifier l'appareil")
+    setTitle(isEditing() ? i18n().t(QStringLiteral("devicesScreen.editDevice"))
                          : t.t(QStringLiteral("devices.addDevice")));
     m_brandLabel->setText(t.t(QStringLiteral("devices.brand")) + QStringLiteral(" *"));
     m_brand->setAccessibleName(t.t(QStringLiteral("devices.brand")));
     m_nameLabel->setText(t.t(QStringLiteral("devices.deviceName")) + QStringLiteral(" *"));
     m_name->setAccessibleName(t.t(QStringLiteral("devices.deviceName")));
-    m_name->setPlaceholderText(QStringLiteral("ex: iPhone 15 Pro Max"));
+    m_name->setPlaceholderText(i18n().t(QStringLiteral("devicesScreen.deviceHint")));
     m_typeLabel->setText(t.t(QStringLiteral("devices.deviceType")));
     m_type->setAccessibleName(m_typeLabel->text());
     for (int i = 0; i < typeLabels().size(); ++i) {

@@ -225,7 +225,7 @@ DeviceStep::DeviceStep(const Services& services, RepairStore& store, QWidget* pa
     formLayout->addRow(m_modelBrandLabel, m_modelBrand);
     m_modelName = new QLineEdit(form);
     m_modelName->setObjectName(QStringLiteral("newModelName"));
-    m_modelName->setPlaceholderText(QStringLiteral("e.g., iPhone 15 Pro Max"));
+    m_modelName->setPlaceholderText(i18n().t(QStringLiteral("intake.modelHint")));
     m_modelType = new QComboBox(form);
     m_modelType->setObjectName(QStringLiteral("newModelType"));
     for (const DeviceType& type : deviceTypes()) {

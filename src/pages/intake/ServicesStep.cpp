@@ -9,6 +9,7 @@
 #include "hooks/useDevices.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/intake/MarketplaceSlot.h"
@@ -372,13 +373,13 @@ void ServicesStep::retranslateUi() {
     m_allServicesCard->setTitle(tr.t(QStringLiteral("newRepair.services.allDevicesServices")));
     m_advanceCard->setTitle(
         tr.t(QStringLiteral("newRepair.services.advancePayment"), QStringLiteral("Avance Payée")));
-    m_advanceLabel->setText(QStringLiteral("Montant de l'avance"));
+    m_advanceLabel->setText(tr.t(QStringLiteral("intake.advanceAmount")));
     m_advance->setAccessibleName(m_advanceLabel->text());
     m_advanceLabel->setBuddy(m_advance);
     m_advanceSuffix->setText(tr.t(QStringLiteral("common.currency")));
-    m_methodLabel->setText(QStringLiteral("Mode de paiement"));
-    m_cash->setText(QStringLiteral("Espèces"));
-    m_card->setText(QStringLiteral("Carte"));
+    m_methodLabel->setText(tr.t(QStringLiteral("intake.paymentMethod")));
+    m_cash->setText(labels::paymentMethod(QStringLiteral("cash")));
+    m_card->setText(labels::paymentMethod(QStringLiteral("card")));
     for (QPushButton* button : {m_marketplace, m_cash, m_card}) {
         button->setAccessibleName(button->text());
     }
@@ -550,7 +551,8 @@ void ServicesStep::syncProductRows() {
             auto* detail = new QHBoxLayout;
             detail->setSpacing(8);
             if (line.is_marketplace) {
-                auto* tag = new ui::Badge(QStringLiteral("Ordered"), ui::Tone::Info, row);
+                auto* tag =
+                    new ui::Badge(i18n().t(QStringLiteral("intake.ordered")), ui::Tone::Info, row);
                 tag->setObjectName(QStringLiteral("orderedTag"));
                 detail->addWidget(tag);
             }
@@ -623,8 +625,7 @@ void ServicesStep::syncProductRows() {
         const ProductLine& line = lines.at(i);
         const ProductRow& row = m_productRowWidgets.at(i);
         row.price->setText(line.is_marketplace
-                               ? tr.t(QStringLiteral("newRepair.services.priceSetOnReception"),
-                                      QStringLiteral("Prix fixé à la réception"))
+                               ? tr.t(QStringLiteral("intake.priceOnReceipt"))
                                : money::format(line.rate, money::Currency::Interface) +
                                      QLatin1Char(' ') +
                                      tr.t(QStringLiteral("newRepair.services.each")));
@@ -659,12 +660,14 @@ void ServicesStep::showPriorities() {
         button->setObjectName(QStringLiteral("priority_") + name);
         button->setCheckable(true);
         button->setProperty("priority", name);
-        button->setText(charge > 0 ? name + QStringLiteral("\n+") +
+        // The stored name is kept for the order; the button shows it in the interface language.
+        const QString shown = labels::priority(name);
+        button->setText(charge > 0 ? shown + QStringLiteral("\n+") +
                                          money::format(charge, money::Currency::Interface)
-                                   : name);
-        button->setAccessibleName(charge > 0 ? name + QStringLiteral(" +") +
+                                   : shown);
+        button->setAccessibleName(charge > 0 ? shown + QStringLiteral(" +") +
                                                    money::format(charge, money::Currency::Interface)
-                                             : name);
+                                             : shown);
         button->setMinimumHeight(48);
         connect(button, &QPushButton::clicked, this,
                 [this, name, charge] { m_store.setSelectedPriority(name, charge); });
@@ -743,9 +746,10 @@ void ServicesStep::syncSummaries() {
     // Advance: the total as the field's upper hint, the balance once an advance is typed.
     m_advance->setPlaceholderText(QString::number(m_store.getTotalAmount(), 'f', 2));
     m_balance->setVisible(s.advancePayment > 0 && m_advanceError.isEmpty());
-    m_balance->setText(
-        QStringLiteral("Solde à payer à la livraison: ") +
-        money::format(m_store.getTotalAmount() - s.advancePayment, money::Currency::Interface));
+    m_balance->setText(i18n().t(
+        QStringLiteral("intake.balanceOnDelivery"),
+        {{QStringLiteral("amount"), money::format(m_store.getTotalAmount() - s.advancePayment,
+                                                  money::Currency::Interface)}}));
 }
 
 void ServicesStep::showDefects() {
@@ -799,13 +803,12 @@ void ServicesStep::openMarketplace() {
     delete m_marketplaceModal;
     m_marketplaceModal = new ui::Modal(this, ui::Modal::Size::Xl4);
     m_marketplaceModal->setObjectName(QStringLiteral("marketplaceModal"));
-    m_marketplaceModal->setTitle(QStringLiteral("Rechercher sur Marketplace Gsm"));
+    m_marketplaceModal->setTitle(i18n().t(QStringLiteral("intake.marketplaceTitle")));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     auto* note = plainLabel(content);
     ui::setTextRole(note, ui::TextRole::Muted);
-    note->setText(QStringLiteral("Trouvez les meilleures pièces auprès de nos fournisseurs "
-                                 "certifiés. Les prix et stocks sont mis à jour en temps réel."));
+    note->setText(i18n().t(QStringLiteral("intake.marketplaceNote")));
     layout->addWidget(note);
     QPointer<ServicesStep> self(this);
     layout->addWidget(factory(
@@ -830,7 +833,8 @@ void ServicesStep::addMarketplaceOffer(const QJsonObject& offer) {
         notify::info(i18n().t(QStringLiteral("newRepair.services.partAlreadyAdded"),
                               {{QStringLiteral("name"), part}}));
     } else {
-        notify::success(QStringLiteral("Pièce ajoutée: ") + part);
+        notify::success(
+            i18n().t(QStringLiteral("intake.partAdded"), {{QStringLiteral("name"), part}}));
     }
     if (m_marketplaceModal) {
         m_marketplaceModal->close();

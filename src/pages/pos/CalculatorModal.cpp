@@ -1,6 +1,7 @@
 #include "pages/pos/CalculatorModal.h"
 
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -13,7 +14,7 @@ namespace kelvaro::pos {
 CalculatorModal::CalculatorModal(QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Sm) {
     setObjectName(QStringLiteral("calculatorModal"));
-    setTitle(QStringLiteral("Calculatrice"));
+    setTitle(i18n().t(QStringLiteral("counter.calculator")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     m_display = new QLabel(m_calculator.display(), content);

@@ -1,6 +1,7 @@
 #include "pages/pos/CartLineWidget.h"
 
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 
@@ -61,14 +62,14 @@ CartLineWidget::CartLineWidget(QWidget* parent)
     m_minus = smallButton(QStringLiteral("−"), QStringLiteral("−"), "cartLineMinus", this);
     m_quantityField = new QLineEdit(this);
     m_quantityField->setObjectName(QStringLiteral("cartLineQuantity"));
-    m_quantityField->setAccessibleName(QStringLiteral("Qté"));
+    m_quantityField->setAccessibleName(i18n().t(QStringLiteral("counter.qty")));
     m_quantityField->setFixedWidth(48);
     m_quantityField->setAlignment(Qt::AlignCenter);
     m_plus = smallButton(QStringLiteral("+"), QStringLiteral("+"), "cartLinePlus", this);
-    m_discount = smallButton(QStringLiteral("%"), QStringLiteral("Remise article"),
+    m_discount = smallButton(QStringLiteral("%"), i18n().t(QStringLiteral("counter.lineDiscount")),
                              "cartLineDiscount", this);
-    m_remove =
-        smallButton(QStringLiteral("✕"), QStringLiteral("Supprimer"), "cartLineRemove", this);
+    m_remove = smallButton(QStringLiteral("✕"), i18n().t(QStringLiteral("common.delete")),
+                           "cartLineRemove", this);
     bottom->addWidget(m_detail, 1);
     bottom->addWidget(m_minus);
     bottom->addWidget(m_quantityField);
@@ -82,7 +83,7 @@ CartLineWidget::CartLineWidget(QWidget* parent)
     auto* editor = new QVBoxLayout(m_editor);
     editor->setContentsMargins(8, 6, 8, 6);
     auto* editorTitle = plainLabel("cartLineEditorTitle", m_editor);
-    editorTitle->setText(QStringLiteral("Remise sur l'article"));
+    editorTitle->setText(i18n().t(QStringLiteral("counter.lineDiscountLong")));
     ui::setTextRole(editorTitle, ui::TextRole::Muted);
     editor->addWidget(editorTitle);
     auto* editorRow = new QHBoxLayout;
@@ -97,7 +98,7 @@ CartLineWidget::CartLineWidget(QWidget* parent)
     }
     m_value = new QLineEdit(m_editor);
     m_value->setObjectName(QStringLiteral("lineDiscountValue"));
-    m_value->setAccessibleName(QStringLiteral("Remise sur l'article"));
+    m_value->setAccessibleName(i18n().t(QStringLiteral("counter.lineDiscountLong")));
     m_ok = new QPushButton(QStringLiteral("OK"), m_editor);
     m_ok->setObjectName(QStringLiteral("lineDiscountOk"));
     m_ok->setAccessibleName(m_ok->text());

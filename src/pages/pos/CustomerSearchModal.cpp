@@ -2,6 +2,7 @@
 
 #include "components/ui/Style.h"
 #include "hooks/CustomerSearch.h"
+#include "i18n/I18n.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,18 +18,18 @@ CustomerSearchModal::CustomerSearchModal(const Services& services, QWidget* owne
     : ui::Modal(owner, ui::Modal::Size::Md)
     , m_services(services) {
     setObjectName(QStringLiteral("customerSearchModal"));
-    setTitle(QStringLiteral("Rechercher un client"));
+    setTitle(i18n().t(QStringLiteral("counter.findCustomer")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     m_query = new QLineEdit(content);
     m_query->setObjectName(QStringLiteral("customerSearchField"));
-    m_query->setPlaceholderText(QStringLiteral("Nom, téléphone ou email..."));
+    m_query->setPlaceholderText(i18n().t(QStringLiteral("counter.findCustomerHint")));
     m_query->setAccessibleName(m_query->placeholderText());
     m_query->installEventFilter(this);
     column->addWidget(m_query);
     m_list = new QListWidget(content);
     m_list->setObjectName(QStringLiteral("customerSearchResults"));
-    m_list->setAccessibleName(QStringLiteral("Rechercher un client"));
+    m_list->setAccessibleName(i18n().t(QStringLiteral("counter.findCustomer")));
     m_list->setMinimumHeight(240);
     column->addWidget(m_list);
     m_hint = new QLabel(content);
@@ -130,8 +131,8 @@ void CustomerSearchModal::showResults(const QJsonArray& customers) {
                                          m_list);
         item->setData(Qt::AccessibleTextRole, item->text());
     }
-    m_hint->setText(m_query->text().size() >= 2 ? QStringLiteral("Aucun client trouvé")
-                                                : QStringLiteral("Tapez au moins 2 caractères"));
+    m_hint->setText(m_query->text().size() >= 2 ? i18n().t(QStringLiteral("counter.noCustomer"))
+                                                : i18n().t(QStringLiteral("counter.typeTwo")));
     m_hint->setVisible(m_results.isEmpty());
     m_list->setVisible(!m_results.isEmpty());
 }

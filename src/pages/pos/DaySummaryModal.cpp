@@ -2,6 +2,7 @@
 
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 
@@ -26,7 +27,7 @@ QLabel* text(const QString& value, const char* name, ui::TextRole role, QWidget*
 DaySummaryModal::DaySummaryModal(QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Lg) {
     setObjectName(QStringLiteral("daySummaryModal"));
-    setTitle(QStringLiteral("Résumé du jour"));
+    setTitle(i18n().t(QStringLiteral("counter.daySummary")));
     auto* content = new QWidget;
     m_column = new QVBoxLayout(content);
     setContent(content);
@@ -41,12 +42,17 @@ void DaySummaryModal::openWith(const DailySummary& s) {
     auto* figures = new QGridLayout;
     figures->setSpacing(8);
     const QList<std::tuple<QString, QString, const char*>> cells{
-        {QStringLiteral("Chiffre d'affaires"), money::format(s.totalSales), "dayTotalSales"},
-        {QStringLiteral("Espèces"), money::format(s.totalCash), "dayTotalCash"},
-        {QStringLiteral("Carte"), money::format(s.totalCard), "dayTotalCard"},
-        {QStringLiteral("Transactions"), QString::number(s.transactionCount), "dayTransactions"},
-        {QStringLiteral("Articles"), QString::number(s.itemsSold), "dayItemsSold"},
-        {QStringLiteral("Panier moyen"), money::format(s.averageTicket), "dayAverageTicket"},
+        {i18n().t(QStringLiteral("counter.turnover")), money::format(s.totalSales),
+         "dayTotalSales"},
+        {i18n().t(QStringLiteral("values.method.cash")), money::format(s.totalCash),
+         "dayTotalCash"},
+        {i18n().t(QStringLiteral("values.method.card")), money::format(s.totalCard),
+         "dayTotalCard"},
+        {i18n().t(QStringLiteral("counter.transactions")), QString::number(s.transactionCount),
+         "dayTransactions"},
+        {i18n().t(QStringLiteral("counter.items")), QString::number(s.itemsSold), "dayItemsSold"},
+        {i18n().t(QStringLiteral("counter.averageCart")), money::format(s.averageTicket),
+         "dayAverageTicket"},
     };
     for (int i = 0; i < cells.size(); ++i) {
         const auto& [title, value, name] = cells.at(i);
@@ -57,12 +63,12 @@ void DaySummaryModal::openWith(const DailySummary& s) {
     }
     column->addLayout(figures);
     if (s.totalDiscount > 0.005) {
-        column->addWidget(
-            text(QStringLiteral("Remises accordées: ") + money::format(s.totalDiscount),
-                 "dayDiscounts", ui::TextRole::Body, m_body));
+        column->addWidget(text(i18n().t(QStringLiteral("counter.discountsGiven")) +
+                                   money::format(s.totalDiscount),
+                               "dayDiscounts", ui::TextRole::Body, m_body));
     }
     if (!s.topProducts.isEmpty()) {
-        auto* top = new ui::Card(QStringLiteral("Top produits"), m_body);
+        auto* top = new ui::Card(i18n().t(QStringLiteral("counter.topProducts")), m_body);
         for (const TopProduct& product : s.topProducts) {
             auto* row = new QHBoxLayout;
             row->addWidget(text(product.name, "dayTopName", ui::TextRole::Body, top), 1);

@@ -2,6 +2,7 @@
 
 #include "components/ui/EmptyState.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 #include "pages/sales/SalesHistoryLogic.h"
@@ -25,14 +26,14 @@ HeldCartsModal::HeldCartsModal(QWidget* owner)
     column->addLayout(m_rows);
     m_empty = new ui::EmptyState(ui::symbols::Symbol::Inbox, content);
     m_empty->setObjectName(QStringLiteral("heldCartsEmpty"));
-    m_empty->setTitle(QStringLiteral("Aucun panier en pause"));
+    m_empty->setTitle(i18n().t(QStringLiteral("counter.noHeldCart")));
     column->addWidget(m_empty);
     setContent(content);
     setCarts({});
 }
 
 void HeldCartsModal::setCarts(const QList<HeldCart>& carts) {
-    setTitle(QStringLiteral("Paniers en pause (") + QString::number(carts.size()) +
+    setTitle(i18n().t(QStringLiteral("counter.heldCartsCount")) + QString::number(carts.size()) +
              QLatin1Char(')'));
     // Later: the list is rebuilt from the click of one of its own buttons.
     while (QLayoutItem* item = m_rows->takeAt(0)) {
@@ -67,19 +68,19 @@ QWidget* HeldCartsModal::makeRow(const HeldCart& cart) {
     }
     addLabel(money::format(cart.subtotal, money::Currency::None) + QStringLiteral(" TND"),
              "heldCartSubtotal", ui::TextRole::Amount);
-    addLabel(QString::number(cart.items.size()) + QStringLiteral(" articles • ") +
+    addLabel(QString::number(cart.items.size()) + i18n().t(QStringLiteral("counter.itemsDot")) +
                  sales::frenchDateTime(sales::saleMoment(cart.createdAt)),
              "heldCartDetail", ui::TextRole::Muted);
     layout->addLayout(text, 1);
-    auto* resume = new QPushButton(QStringLiteral("Reprendre"), row);
+    auto* resume = new QPushButton(i18n().t(QStringLiteral("counter.resume")), row);
     resume->setObjectName(QStringLiteral("heldCartResume"));
     resume->setAccessibleName(resume->text() + QLatin1Char(' ') + cart.name);
     ui::setButtonKind(resume, ui::ButtonKind::Primary);
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("heldCartDelete"));
     remove->setText(QStringLiteral("✕"));
-    remove->setToolTip(QStringLiteral("Supprimer"));
-    remove->setAccessibleName(QStringLiteral("Supprimer ") + cart.name);
+    remove->setToolTip(i18n().t(QStringLiteral("common.delete")));
+    remove->setAccessibleName(i18n().t(QStringLiteral("counter.deleteNamed")) + cart.name);
     remove->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(resume);
     layout->addWidget(remove);

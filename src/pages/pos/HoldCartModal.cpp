@@ -1,6 +1,7 @@
 #include "pages/pos/HoldCartModal.h"
 
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/pos/PosLogic.h"
 
@@ -15,15 +16,15 @@ namespace kelvaro::pos {
 HoldCartModal::HoldCartModal(QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Sm) {
     setObjectName(QStringLiteral("holdCartModal"));
-    setTitle(QStringLiteral("Mettre en pause"));
+    setTitle(i18n().t(QStringLiteral("counter.hold")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    auto* nameLabel = new QLabel(QStringLiteral("Nom du panier (optionnel)"), content);
+    auto* nameLabel = new QLabel(i18n().t(QStringLiteral("counter.cartName")), content);
     nameLabel->setTextFormat(Qt::PlainText);
     column->addWidget(nameLabel);
     m_name = new QLineEdit(content);
     m_name->setObjectName(QStringLiteral("holdCartName"));
-    m_name->setPlaceholderText(QStringLiteral("Ex: Client au téléphone"));
+    m_name->setPlaceholderText(i18n().t(QStringLiteral("counter.cartNameHint")));
     m_name->setAccessibleName(nameLabel->text());
     nameLabel->setBuddy(m_name);
     column->addWidget(m_name);
@@ -38,9 +39,9 @@ HoldCartModal::HoldCartModal(QWidget* owner)
     column->addWidget(m_lines);
     column->addWidget(m_total);
     auto* buttons = new QDialogButtonBox(content);
-    m_cancel = new QPushButton(QStringLiteral("Annuler"), buttons);
+    m_cancel = new QPushButton(i18n().t(QStringLiteral("common.cancel")), buttons);
     m_cancel->setObjectName(QStringLiteral("holdCartCancel"));
-    m_hold = new QPushButton(QStringLiteral("Mettre en pause"), buttons);
+    m_hold = new QPushButton(i18n().t(QStringLiteral("counter.hold")), buttons);
     m_hold->setObjectName(QStringLiteral("holdCartConfirm"));
     for (QPushButton* b : {m_cancel, m_hold}) {
         b->setAccessibleName(b->text());
@@ -59,9 +60,9 @@ HoldCartModal::HoldCartModal(QWidget* owner)
 }
 
 void HoldCartModal::openFor(int lines, double total) {
-    m_lines->setText(QStringLiteral("Articles: ") + QString::number(lines));
-    m_total->setText(QStringLiteral("Total: ") + money::format(total, money::Currency::None) +
-                     QStringLiteral(" TND"));
+    m_lines->setText(i18n().t(QStringLiteral("counter.itemsColon")) + QString::number(lines));
+    m_total->setText(i18n().t(QStringLiteral("counter.totalColon")) +
+                     money::format(total, money::Currency::None) + QStringLiteral(" TND"));
     setSaving(false);
     open();
     m_name->setFocus();

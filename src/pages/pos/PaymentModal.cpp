@@ -1,6 +1,7 @@
 #include "pages/pos/PaymentModal.h"
 
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "records/Amounts.h"
 
@@ -53,14 +54,14 @@ QLineEdit* field(const QString& accessibleName, const char* name, QWidget* paren
 PaymentModal::PaymentModal(QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Md) {
     setObjectName(QStringLiteral("paymentModal"));
-    setTitle(QStringLiteral("Paiement"));
+    setTitle(i18n().t(QStringLiteral("counter.payment")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setSpacing(12);
 
     auto* due = new QHBoxLayout;
-    due->addWidget(
-        label(QStringLiteral("Montant à payer"), "paymentDueLabel", content, ui::TextRole::Muted));
+    due->addWidget(label(i18n().t(QStringLiteral("counter.amountDue")), "paymentDueLabel", content,
+                         ui::TextRole::Muted));
     due->addStretch(1);
     m_total = label({}, "paymentTotal", content, ui::TextRole::Amount);
     due->addWidget(m_total);
@@ -72,8 +73,8 @@ PaymentModal::PaymentModal(QWidget* owner)
     m_loyalty->setObjectName(QStringLiteral("paymentLoyalty"));
     auto* loyalty = new QVBoxLayout(m_loyalty);
     loyalty->setContentsMargins(0, 0, 0, 0);
-    loyalty->addWidget(label(QStringLiteral("Points Fidélité"), "paymentLoyaltyTitle", m_loyalty,
-                             ui::TextRole::SectionTitle));
+    loyalty->addWidget(label(i18n().t(QStringLiteral("counter.loyaltyPoints")),
+                             "paymentLoyaltyTitle", m_loyalty, ui::TextRole::SectionTitle));
     auto* balanceRow = new QHBoxLayout;
     m_available = label({}, "paymentPointsAvailable", m_loyalty);
     m_value = label({}, "paymentPointsValue", m_loyalty, ui::TextRole::Muted);
@@ -82,14 +83,15 @@ PaymentModal::PaymentModal(QWidget* owner)
     balanceRow->addWidget(m_value);
     loyalty->addLayout(balanceRow);
     auto* pointsRow = new QHBoxLayout;
-    m_points = field(QStringLiteral("Points à convertir..."), "paymentPointsField", m_loyalty);
-    m_points->setPlaceholderText(QStringLiteral("Points à convertir..."));
+    m_points =
+        field(i18n().t(QStringLiteral("counter.pointsToConvert")), "paymentPointsField", m_loyalty);
+    m_points->setPlaceholderText(i18n().t(QStringLiteral("counter.pointsToConvert")));
     pointsRow->addWidget(m_points, 1);
-    pointsRow->addWidget(
-        label(QStringLiteral("PTS"), "paymentPointsUnit", m_loyalty, ui::TextRole::Muted));
-    m_maxPoints = button(QStringLiteral("Utiliser Max"), "paymentMaxPoints", m_loyalty);
-    m_cancelPoints =
-        button(QStringLiteral("Annuler"), "paymentCancelPoints", m_loyalty, ui::ButtonKind::Ghost);
+    pointsRow->addWidget(label(i18n().t(QStringLiteral("counter.pts")), "paymentPointsUnit",
+                               m_loyalty, ui::TextRole::Muted));
+    m_maxPoints = button(i18n().t(QStringLiteral("counter.useMax")), "paymentMaxPoints", m_loyalty);
+    m_cancelPoints = button(i18n().t(QStringLiteral("common.cancel")), "paymentCancelPoints",
+                            m_loyalty, ui::ButtonKind::Ghost);
     pointsRow->addWidget(m_maxPoints);
     pointsRow->addWidget(m_cancelPoints);
     loyalty->addLayout(pointsRow);
@@ -99,9 +101,10 @@ PaymentModal::PaymentModal(QWidget* owner)
 
     auto* tabs = new QHBoxLayout;
     auto* group = new QButtonGroup(content);
-    m_cashTab = button(QStringLiteral("Espèces"), "paymentCashTab", content);
-    m_cardTab = button(QStringLiteral("Carte"), "paymentCardTab", content);
-    m_splitTab = button(QStringLiteral("Mixte"), "paymentSplitTab", content);
+    m_cashTab = button(i18n().t(QStringLiteral("values.method.cash")), "paymentCashTab", content);
+    m_cardTab = button(i18n().t(QStringLiteral("values.method.card")), "paymentCardTab", content);
+    m_splitTab =
+        button(i18n().t(QStringLiteral("values.method.split")), "paymentSplitTab", content);
     for (QPushButton* tab : {m_cashTab, m_cardTab, m_splitTab}) {
         tab->setCheckable(true);
         group->addButton(tab);
@@ -113,8 +116,9 @@ PaymentModal::PaymentModal(QWidget* owner)
     auto* cash = new QWidget(m_methods);
     auto* cashColumn = new QVBoxLayout(cash);
     cashColumn->setContentsMargins(0, 0, 0, 0);
-    cashColumn->addWidget(label(QStringLiteral("Montant reçu"), "paymentReceivedLabel", cash));
-    m_received = field(QStringLiteral("Montant reçu"), "paymentReceived", cash);
+    cashColumn->addWidget(
+        label(i18n().t(QStringLiteral("counter.received")), "paymentReceivedLabel", cash));
+    m_received = field(i18n().t(QStringLiteral("counter.received")), "paymentReceived", cash);
     m_received->setPlaceholderText(QStringLiteral("0.00"));
     cashColumn->addWidget(m_received);
     auto* quick = new QGridLayout;
@@ -133,7 +137,7 @@ PaymentModal::PaymentModal(QWidget* owner)
         });
         quick->addWidget(b, i / 4, i % 4);
     }
-    auto* exact = button(QStringLiteral("Exact"), "paymentExact", cash);
+    auto* exact = button(i18n().t(QStringLiteral("counter.exact")), "paymentExact", cash);
     connect(exact, &QPushButton::clicked, this, [this] {
         m_payment.received = m_figures.total;
         m_unreadable = false;
@@ -149,28 +153,28 @@ PaymentModal::PaymentModal(QWidget* owner)
     auto* card = new QWidget(m_methods);
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->addWidget(label(QStringLiteral("Paiement par carte"), "paymentCardTitle", card,
-                                ui::TextRole::Strong));
-    cardColumn->addWidget(label(QStringLiteral("Validez le paiement sur le terminal"),
+    cardColumn->addWidget(label(i18n().t(QStringLiteral("counter.cardPayment")), "paymentCardTitle",
+                                card, ui::TextRole::Strong));
+    cardColumn->addWidget(label(i18n().t(QStringLiteral("counter.confirmOnTerminal")),
                                 "paymentCardHint", card, ui::TextRole::Muted));
     m_methods->addWidget(card);
 
     auto* split = new QWidget(m_methods);
     auto* splitForm = new QFormLayout(split);
     splitForm->setContentsMargins(0, 0, 0, 0);
-    m_splitCash = field(QStringLiteral("Espèces"), "paymentSplitCash", split);
-    m_splitCard = field(QStringLiteral("Carte"), "paymentSplitCard", split);
-    splitForm->addRow(QStringLiteral("Espèces"), m_splitCash);
-    splitForm->addRow(QStringLiteral("Carte"), m_splitCard);
+    m_splitCash = field(i18n().t(QStringLiteral("values.method.cash")), "paymentSplitCash", split);
+    m_splitCard = field(i18n().t(QStringLiteral("values.method.card")), "paymentSplitCard", split);
+    splitForm->addRow(i18n().t(QStringLiteral("values.method.cash")), m_splitCash);
+    splitForm->addRow(i18n().t(QStringLiteral("values.method.card")), m_splitCard);
     m_splitTotal = label({}, "paymentSplitTotal", split, ui::TextRole::Strong);
     splitForm->addRow(m_splitTotal);
     m_methods->addWidget(split);
     column->addWidget(m_methods);
 
     auto* buttons = new QDialogButtonBox(content);
-    m_cancel = button(QStringLiteral("Annuler"), "paymentCancel", buttons);
-    m_confirm =
-        button(QStringLiteral("Confirmer"), "paymentConfirm", buttons, ui::ButtonKind::Primary);
+    m_cancel = button(i18n().t(QStringLiteral("common.cancel")), "paymentCancel", buttons);
+    m_confirm = button(i18n().t(QStringLiteral("counter.confirm")), "paymentConfirm", buttons,
+                       ui::ButtonKind::Primary);
     buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
     buttons->addButton(m_confirm, QDialogButtonBox::AcceptRole);
     column->addWidget(buttons);
@@ -321,20 +325,21 @@ void PaymentModal::refresh() {
     m_total->setText(money::format(m_figures.total));
     m_toEarn->setVisible(m_figures.loyaltyEnabled && m_figures.pointsToEarn > 0);
     m_toEarn->setText(QStringLiteral("+") + QString::number(m_figures.pointsToEarn) +
-                      QStringLiteral(" points à gagner"));
+                      i18n().t(QStringLiteral("counter.pointsToEarn")));
     m_loyalty->setVisible(m_figures.offerPoints);
-    m_available->setText(QString::number(m_figures.balance) + QStringLiteral(" pts disponibles"));
-    m_value->setText(QStringLiteral("Valeur: ") +
+    m_available->setText(QString::number(m_figures.balance) +
+                         i18n().t(QStringLiteral("counter.pointsAvailable")));
+    m_value->setText(i18n().t(QStringLiteral("counter.value")) +
                      money::format(double(m_figures.balance) * m_figures.redeemRate));
     m_cancelPoints->setVisible(m_figures.pointsUsed > 0);
     m_applied->setVisible(m_figures.pointsUsed > 0);
-    m_applied->setText(QStringLiteral("Réduction appliquée: -") +
+    m_applied->setText(i18n().t(QStringLiteral("counter.discountApplied")) +
                        money::format(m_figures.loyaltyDiscount));
     const bool enough = repo::amountReaches(m_payment.received, m_figures.total);
     m_change->setVisible(enough && m_payment.received > 0);
-    m_change->setText(QStringLiteral("Monnaie à rendre: ") +
+    m_change->setText(i18n().t(QStringLiteral("counter.change")) +
                       money::format(std::max(m_payment.received - m_figures.total, 0.0)));
-    m_splitTotal->setText(QStringLiteral("Total: ") +
+    m_splitTotal->setText(i18n().t(QStringLiteral("counter.totalColon")) +
                           money::format(m_payment.cash + m_payment.card));
     m_confirm->setEnabled(!m_saving && canConfirm());
 }

@@ -1,6 +1,7 @@
 #include "pages/pos/ReceiptModal.h"
 
 #include "components/print/PrintActions.h"
+#include "i18n/I18n.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -13,7 +14,7 @@ namespace kelvaro::pos {
 ReceiptModal::ReceiptModal(QWidget* owner)
     : ui::Modal(owner, ui::Modal::Size::Md) {
     setObjectName(QStringLiteral("receiptModal"));
-    setTitle(QStringLiteral("Ticket de caisse"));
+    setTitle(i18n().t(QStringLiteral("counter.receipt")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     m_image = new QLabel(content);
@@ -22,12 +23,13 @@ ReceiptModal::ReceiptModal(QWidget* owner)
     column->addWidget(m_image);
     // Print goes straight to the system print dialog; the preview and the PDF sit beside it.
     m_actions = new print::PrintActions(content);
-    m_actions->setTexts({QStringLiteral("Imprimer"), QStringLiteral("Aperçu"),
-                         QStringLiteral("Enregistrer en PDF")});
+    m_actions->setTexts({i18n().t(QStringLiteral("common.print")),
+                         i18n().t(QStringLiteral("counter.preview")),
+                         i18n().t(QStringLiteral("counter.savePdf"))});
     m_print = m_actions->printButton();
     m_print->setObjectName(QStringLiteral("receiptPrint"));
-    m_close =
-        m_actions->buttonBox()->addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
+    m_close = m_actions->buttonBox()->addButton(i18n().t(QStringLiteral("common.close")),
+                                                QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("receiptClose"));
     m_close->setAccessibleName(m_close->text());
     for (QPushButton* b : m_actions->buttonBox()->findChildren<QPushButton*>()) {
@@ -49,7 +51,7 @@ void ReceiptModal::openWith(const sales::ReceiptData& data) {
     image.setDevicePixelRatio(ratio);
     m_image->setPixmap(QPixmap::fromImage(image));
     // What the picture says, for screen readers.
-    m_image->setAccessibleName(QStringLiteral("Ticket de caisse"));
+    m_image->setAccessibleName(i18n().t(QStringLiteral("counter.receipt")));
     m_image->setAccessibleDescription(sales::receiptTexts(data).join(QLatin1Char('\n')));
     open();
     m_print->setFocus();

@@ -3,6 +3,8 @@
 #include "components/ui/RecordListModel.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "pages/repairs/RepairsLogic.h"
 
 #include <QAbstractItemView>
@@ -24,7 +26,8 @@ void drawLine(QPainter* p, const QRect& rect, Qt::Alignment alignment, const QSt
     p->setFont(font);
     p->setPen(colour);
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-    QTextOption option(alignment);
+    // The alignment is already the row's side: an Arabic text (a date) must not mirror it.
+    QTextOption option(alignment | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     p->drawText(QRectF(rect), shown, option);
@@ -141,7 +144,7 @@ void RepairRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QString status = textOf(repair, "status");
     const QRect badge =
         drawPill(p, rtl ? row.left() + badgeEdgeInset : row.right() - badgeEdgeInset,
-                 row.center().y(), !rtl, status, statusTone(status), small);
+                 row.center().y(), !rtl, labels::status(status), statusTone(status), small);
 
     // The texts fill what is left at the start.
     const int textStart = 16;
@@ -243,7 +246,7 @@ void RepairCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         drawLine(
             p,
             QRect(deviceText.left(), deviceText.top() + smallLine, deviceText.width(), smallLine),
-            leading, QStringLiteral("SN: ") + serial, small, ui::theme::Muted);
+            leading, i18n().t(QStringLiteral("board.serial")) + serial, small, ui::theme::Muted);
         row = 2;
     }
     drawLine(
@@ -263,11 +266,11 @@ void RepairCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 }
 
 QString rowPrintText() {
-    return QStringLiteral("Print Ticket");
+    return i18n().t(QStringLiteral("board.printTicket"));
 }
 
 QString cardPrintText() {
-    return QStringLiteral("Print");
+    return i18n().t(QStringLiteral("board.print"));
 }
 
 bool RepairRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,

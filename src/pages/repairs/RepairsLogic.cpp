@@ -1,4 +1,6 @@
 #include "pages/repairs/RepairsLogic.h"
+#include "i18n/I18n.h"
+#include "i18n/Labels.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -117,7 +119,7 @@ QString shortDate(const QJsonObject& repair) {
     if (!when || !when->isValid()) {
         return QStringLiteral("-");
     }
-    return QLocale::c().toString(when->toLocalTime(), QStringLiteral("MMM d"));
+    return labels::dateTime(*when, QStringLiteral("d MMM"));
 }
 
 QString totalWithDecimals(const QJsonObject& repair) {
@@ -136,7 +138,7 @@ QString firstDefect(const QJsonObject& repair) {
     if (title.isEmpty()) {
         title = textOf(defect, "defect");
     }
-    return title.isEmpty() ? QStringLiteral("No defects listed") : title;
+    return title.isEmpty() ? i18n().t(QStringLiteral("board.noDefects")) : title;
 }
 
 } // namespace kelvaro::pages::repairs

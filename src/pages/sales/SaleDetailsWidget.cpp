@@ -2,6 +2,7 @@
 
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/sales/SalesHistoryLogic.h"
 
@@ -37,10 +38,11 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(24);
     const QList<std::tuple<QString, QString, const char*>> cells{
-        {QStringLiteral("Sous-total"), money::format(sale.subtotal), "saleSubtotal"},
-        {QStringLiteral("TVA (19%)"), money::format(sale.taxAmount), "saleTax"},
-        {QStringLiteral("Paiement"), methodLabel(sale.paymentMethod), "saleMethod"},
-        {QStringLiteral("Reçu / Monnaie"),
+        {i18n().t(QStringLiteral("common.subtotal")), money::format(sale.subtotal), "saleSubtotal"},
+        {i18n().t(QStringLiteral("counter.vat")), money::format(sale.taxAmount), "saleTax"},
+        {i18n().t(QStringLiteral("counter.payment")), methodLabel(sale.paymentMethod),
+         "saleMethod"},
+        {i18n().t(QStringLiteral("salesHistory.receivedChange")),
          QString::number(sale.paidAmount, 'f', 2) + QStringLiteral(" / ") +
              money::format(sale.changeAmount),
          "salePaid"},
@@ -56,12 +58,12 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
         auto* points = new QHBoxLayout;
         if (sale.loyaltyPointsEarned > 0) {
             points->addWidget(text(QStringLiteral("+") + QString::number(sale.loyaltyPointsEarned) +
-                                       QStringLiteral(" points gagnés"),
+                                       i18n().t(QStringLiteral("salesHistory.pointsEarned")),
                                    "salePointsEarned", ui::TextRole::Body, this));
         }
         if (sale.loyaltyPointsUsed > 0) {
             points->addWidget(text(QStringLiteral("-") + QString::number(sale.loyaltyPointsUsed) +
-                                       QStringLiteral(" points utilisés"),
+                                       i18n().t(QStringLiteral("salesHistory.pointsUsed")),
                                    "salePointsUsed", ui::TextRole::Body, this));
         }
         points->addStretch(1);
@@ -71,8 +73,9 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
     auto* lines = new QGridLayout;
     lines->setHorizontalSpacing(16);
     lines->setColumnStretch(0, 1);
-    const QStringList heads{QStringLiteral("Article"), QStringLiteral("Qté"),
-                            QStringLiteral("P.U."), QStringLiteral("Total")};
+    const QStringList heads{i18n().t(QStringLiteral("salesHistory.item")),
+                            i18n().t(QStringLiteral("counter.qty")), QStringLiteral("P.U."),
+                            i18n().t(QStringLiteral("common.total"))};
     for (int c = 0; c < heads.size(); ++c) {
         auto* head = text(heads.at(c), "saleLinesHead", ui::TextRole::Muted, this);
         if (c > 0) {
@@ -86,9 +89,9 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
         name->setSpacing(0);
         name->addWidget(text(item.itemName, "saleLineName", ui::TextRole::Body, this));
         if (item.discountAmount > 0.005) {
-            name->addWidget(
-                text(QStringLiteral("Remise: -") + QString::number(item.discountAmount, 'f', 2),
-                     "saleLineDiscount", ui::TextRole::Muted, this));
+            name->addWidget(text(i18n().t(QStringLiteral("salesHistory.discount")) +
+                                     QString::number(item.discountAmount, 'f', 2),
+                                 "saleLineDiscount", ui::TextRole::Muted, this));
         }
         lines->addLayout(name, i + 1, 0);
         const QStringList values{QString::number(item.quantity),
@@ -114,9 +117,10 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto* print = new QPushButton(QStringLiteral("Imprimer"), this);
+    auto* print = new QPushButton(i18n().t(QStringLiteral("common.print")), this);
     print->setObjectName(QStringLiteral("saleDetailsPrint"));
-    print->setAccessibleName(QStringLiteral("Imprimer ") + sale.transactionId);
+    print->setAccessibleName(i18n().t(QStringLiteral("salesHistory.printNamed")) +
+                             sale.transactionId);
     ui::setButtonKind(print, ui::ButtonKind::Secondary);
     actions->addWidget(print);
     column->addLayout(actions);

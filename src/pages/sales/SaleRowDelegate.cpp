@@ -1,6 +1,7 @@
 #include "pages/sales/SaleRowDelegate.h"
 
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "pages/sales/SalesHistoryLogic.h"
 #include "pages/sales/SalesTreeModel.h"
 
@@ -173,7 +174,7 @@ void SaleRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         drawLine(p, QRect(amounts.left(), amounts.top() + amountHalf, amounts.width(), amountHalf),
                  trailing | Qt::AlignVCenter,
                  QStringLiteral("-") + QString::number(sale.discountAmount, 'f', 2) +
-                     QStringLiteral(" remise"));
+                     i18n().t(QStringLiteral("salesHistory.discountSuffix")));
     }
     p->restore();
 }

@@ -1,5 +1,7 @@
 #include "pages/sales/SalesHistoryLogic.h"
 
+#include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 
 #include <QTimeZone>
@@ -41,16 +43,7 @@ std::pair<QString, QString> periodRange(Period period, const QDateTime& now,
 }
 
 QString methodLabel(const QString& method) {
-    if (method == QLatin1String("cash")) {
-        return QStringLiteral("Espèces");
-    }
-    if (method == QLatin1String("card")) {
-        return QStringLiteral("Carte");
-    }
-    if (method == QLatin1String("split")) {
-        return QStringLiteral("Mixte");
-    }
-    return method;
+    return labels::paymentMethod(method);
 }
 
 QString printedMethodLabel(const QString& method) {
@@ -90,9 +83,9 @@ QString frenchDateTime(const QDateTime& moment) {
 
 QString countLine(qint64 count) {
     const bool plural = count != 1;
-    return QString::number(count) + QStringLiteral(" vente") +
-           (plural ? QStringLiteral("s") : QString()) + QStringLiteral(" trouvée") +
-           (plural ? QStringLiteral("s") : QString());
+    return i18n().t(plural ? QStringLiteral("salesHistory.found_other")
+                           : QStringLiteral("salesHistory.found_one"),
+                    {{QStringLiteral("n"), QString::number(count)}});
 }
 
 QString csvField(const QString& text, bool stored) {

@@ -6,6 +6,7 @@
 #include "hooks/AutoBackup.h"
 #include "hooks/useDatabaseFile.h"
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "pages/settings/SettingsSupport.h"
 #include "store/LocalAuthStore.h"
 #include "store/Notices.h"
@@ -32,10 +33,18 @@ using settings::label;
 
 namespace {
 
-const QString kExportDb = QStringLiteral("Exporter (.db)");
-const QString kExportJson = QStringLiteral("Exporter (.json)");
-const QString kChoose = QStringLiteral("Sélectionner un fichier .db");
-const QString kReset = QStringLiteral("Réinitialiser la base de données");
+QString exportDbText() {
+    return i18n().t(QStringLiteral("backupTab.exportDb"));
+}
+QString exportJsonText() {
+    return i18n().t(QStringLiteral("backupTab.exportJson"));
+}
+QString chooseText() {
+    return i18n().t(QStringLiteral("backupTab.choose"));
+}
+QString resetText() {
+    return i18n().t(QStringLiteral("backupTab.reset"));
+}
 
 QProgressBar* progressBar(QWidget* parent, const char* objectName) {
     auto* bar = new QProgressBar(parent);
@@ -68,22 +77,20 @@ BackupTab::BackupTab(const Services& services, QWidget* parent)
     column->setSpacing(16);
 
     // Export.
-    auto* exportCard = new ui::Card(QStringLiteral("Exporter les données"), this);
+    auto* exportCard = new ui::Card(i18n().t(QStringLiteral("backupTab.exportTitle")), this);
     exportCard->setObjectName(QStringLiteral("exportCard"));
     exportCard->body()->addWidget(
-        muted(QStringLiteral("Télécharger une sauvegarde complète"), exportCard));
-    m_exportDb = new QPushButton(kExportDb, exportCard);
+        muted(i18n().t(QStringLiteral("backupTab.exportLine")), exportCard));
+    m_exportDb = new QPushButton(exportDbText(), exportCard);
     m_exportDb->setObjectName(QStringLiteral("exportDbButton"));
     ui::setButtonKind(m_exportDb, ui::ButtonKind::Primary);
-    m_exportJson = new QPushButton(kExportJson, exportCard);
+    m_exportJson = new QPushButton(exportJsonText(), exportCard);
     m_exportJson->setObjectName(QStringLiteral("exportJsonButton"));
     auto* exportGrid = new QVBoxLayout;
     exportGrid->addWidget(m_exportDb, 0, Qt::AlignLeading);
-    exportGrid->addWidget(
-        muted(QStringLiteral("Format binaire SQLite - Pour restauration complète"), exportCard));
+    exportGrid->addWidget(muted(i18n().t(QStringLiteral("backupTab.dbFormat")), exportCard));
     exportGrid->addWidget(m_exportJson, 0, Qt::AlignLeading);
-    exportGrid->addWidget(
-        muted(QStringLiteral("Format lisible - Pour consultation/archive"), exportCard));
+    exportGrid->addWidget(muted(i18n().t(QStringLiteral("backupTab.jsonFormat")), exportCard));
     exportCard->body()->addLayout(exportGrid);
     m_exportProgress = progressBar(exportCard, "exportProgress");
     exportCard->body()->addWidget(m_exportProgress);
@@ -92,16 +99,15 @@ BackupTab::BackupTab(const Services& services, QWidget* parent)
     column->addWidget(exportCard);
 
     // Import.
-    auto* importCard = new ui::Card(QStringLiteral("Importer les données"), this);
+    auto* importCard = new ui::Card(i18n().t(QStringLiteral("backupTab.importTitle")), this);
     importCard->setObjectName(QStringLiteral("importCard"));
     importCard->body()->addWidget(
-        muted(QStringLiteral("Restaurer depuis une sauvegarde"), importCard));
+        muted(i18n().t(QStringLiteral("backupTab.importLine")), importCard));
     auto* warning =
-        label(QStringLiteral("Attention: L'importation remplacera toutes les données existantes!"),
-              importCard, "importWarning");
+        label(i18n().t(QStringLiteral("backupTab.importWarning")), importCard, "importWarning");
     ui::setTextRole(warning, ui::TextRole::Error);
     importCard->body()->addWidget(warning);
-    m_import = new QPushButton(kChoose, importCard);
+    m_import = new QPushButton(chooseText(), importCard);
     m_import->setObjectName(QStringLiteral("importButton"));
     connect(m_import, &QPushButton::clicked, this, &BackupTab::chooseImport);
     importCard->body()->addWidget(m_import, 0, Qt::AlignLeading);
@@ -187,35 +193,24 @@ BackupTab::BackupTab(const Services& services, QWidget* parent)
     }
 
     // How to.
-    auto* howTo = new ui::Card(QStringLiteral("Comment utiliser"), this);
+    auto* howTo = new ui::Card(i18n().t(QStringLiteral("backupTab.howTo")), this);
     howTo->setObjectName(QStringLiteral("howToCard"));
     howTo->body()->addWidget(
-        label(QStringLiteral("1. Exportez régulièrement vos données en cliquant sur \"%1\"")
-                  .arg(kExportDb),
-              howTo));
-    howTo->body()->addWidget(
-        label(QStringLiteral("2. Conservez le fichier .db dans un endroit sûr (cloud, clé USB...)"),
-              howTo));
-    howTo->body()->addWidget(label(
-        QStringLiteral("3. Pour restaurer sur un nouveau navigateur/PC, importez le fichier .db"),
-        howTo));
+        label(i18n().t(QStringLiteral("backupTab.howTo1")).arg(exportDbText()), howTo));
+    howTo->body()->addWidget(label(i18n().t(QStringLiteral("backupTab.howTo2")), howTo));
+    howTo->body()->addWidget(label(i18n().t(QStringLiteral("backupTab.howTo3")), howTo));
     column->addWidget(howTo);
 
     // Danger zone.
-    auto* danger = new ui::Card(QStringLiteral("Zone de danger"), this);
+    auto* danger = new ui::Card(i18n().t(QStringLiteral("backupTab.danger")), this);
     danger->setObjectName(QStringLiteral("dangerCard"));
     danger->setProperty("tone", QStringLiteral("danger"));
-    danger->body()->addWidget(
-        muted(QStringLiteral("Actions destructives et irréversibles"), danger));
-    auto* resetTitle = label(QStringLiteral("Réinitialiser l'application"), danger);
+    danger->body()->addWidget(muted(i18n().t(QStringLiteral("backupTab.dangerLine")), danger));
+    auto* resetTitle = label(i18n().t(QStringLiteral("backupTab.resetApp")), danger);
     ui::setTextRole(resetTitle, ui::TextRole::Strong);
     danger->body()->addWidget(resetTitle);
-    danger->body()->addWidget(
-        label(QStringLiteral("Supprime toutes les données locales (clients, réparations, "
-                             "historique). Assurez-vous d'avoir une sauvegarde avant de "
-                             "continuer."),
-              danger));
-    m_reset = new QPushButton(kReset, danger);
+    danger->body()->addWidget(label(i18n().t(QStringLiteral("backupTab.resetLine")), danger));
+    m_reset = new QPushButton(resetText(), danger);
     m_reset->setObjectName(QStringLiteral("resetButton"));
     ui::setButtonKind(m_reset, ui::ButtonKind::Danger);
     connect(m_reset, &QPushButton::clicked, this, &BackupTab::reset);
@@ -259,13 +254,10 @@ void BackupTab::refreshAutoBackup() {
     m_autoFolder->setText(on ? QDir::toNativeSeparators(autoBackup->state().folder)
                              : i18n().t(QStringLiteral("settings.autoBackupOffLine")));
     const QDateTime last = autoBackup->lastBackupAt();
-    m_autoLast->setText(
-        last.isValid()
-            ? i18n().t(
-                  QStringLiteral("settings.autoBackupLast"),
-                  {{QStringLiteral("time"),
-                    QLocale(i18n().language()).toString(last.toLocalTime(), QLocale::ShortFormat)}})
-            : i18n().t(QStringLiteral("settings.autoBackupNever")));
+    m_autoLast->setText(last.isValid() ? i18n().t(QStringLiteral("settings.autoBackupLast"),
+                                                  {{QStringLiteral("time"),
+                                                    labels::dateTime(last, QLocale::ShortFormat)}})
+                                       : i18n().t(QStringLiteral("settings.autoBackupNever")));
     m_autoError->setText(autoBackup->state().lastError);
     m_autoError->setVisible(on && !autoBackup->state().lastError.isEmpty());
     const QSignalBlocker block(m_keep);
@@ -299,7 +291,7 @@ void BackupTab::setExporting(bool running) {
 void BackupTab::setImporting(bool running) {
     m_importing = running;
     ui::setBusy(m_import, running);
-    m_import->setText(running ? QStringLiteral("Importation...") : kChoose);
+    m_import->setText(running ? i18n().t(QStringLiteral("backupTab.importing")) : chooseText());
     if (!running) {
         m_importProgress->hide();
         followProgress(nullptr, {});
@@ -309,7 +301,7 @@ void BackupTab::setImporting(bool running) {
 void BackupTab::setResetting(bool running) {
     m_resetting = running;
     ui::setBusy(m_reset, running);
-    m_reset->setText(running ? QStringLiteral("Réinitialisation...") : kReset);
+    m_reset->setText(running ? i18n().t(QStringLiteral("backupTab.resetting")) : resetText());
 }
 
 void BackupTab::exportDatabase(bool asJson) {
@@ -320,8 +312,8 @@ void BackupTab::exportDatabase(bool asJson) {
     const QString filter =
         asJson ? QStringLiteral("JSON (*.json)") : QStringLiteral("SQLite (*.db)");
     ui::dialogs::chooseSaveFile(
-        this, asJson ? kExportJson : kExportDb, hooks::backupFileName(extension), filter, this,
-        [this, asJson](const QString& path) {
+        this, asJson ? exportJsonText() : exportDbText(), hooks::backupFileName(extension), filter,
+        this, [this, asJson](const QString& path) {
             if (path.isEmpty()) {
                 return;
             }
@@ -335,16 +327,15 @@ void BackupTab::exportDatabase(bool asJson) {
                     if (!asJson && m_services.autoBackup != nullptr) {
                         m_services.autoBackup->recordBackup();
                     }
-                    notify::success(asJson ? QStringLiteral("Export JSON réussi")
-                                           : QStringLiteral("Base de données exportée avec "
-                                                            "succès"));
+                    notify::success(asJson ? i18n().t(QStringLiteral("backupTab.jsonDone"))
+                                           : i18n().t(QStringLiteral("backupTab.dbDone")));
                 },
                 [this, asJson](const QString& message) {
                     setExporting(false);
                     qWarning(asJson ? "Export JSON failed: %s" : "Export failed: %s",
                              qPrintable(message));
-                    notify::error(asJson ? QStringLiteral("Échec de l'exportation JSON")
-                                         : QStringLiteral("Échec de l'exportation"));
+                    notify::error(asJson ? i18n().t(QStringLiteral("backupTab.jsonFailed"))
+                                         : i18n().t(QStringLiteral("backupTab.exportFailed")));
                 });
         });
 }
@@ -353,7 +344,7 @@ void BackupTab::chooseImport() {
     if (m_importing) {
         return;
     }
-    ui::dialogs::chooseFile(this, kChoose, QStringLiteral("SQLite (*.db)"), this,
+    ui::dialogs::chooseFile(this, chooseText(), QStringLiteral("SQLite (*.db)"), this,
                             [this](const QString& path) {
                                 if (!path.isEmpty()) {
                                     importFile(path);
@@ -363,7 +354,7 @@ void BackupTab::chooseImport() {
 
 void BackupTab::importFile(const QString& path) {
     if (!isImportableName(QFileInfo(path).fileName())) {
-        notify::error(QStringLiteral("Veuillez sélectionner un fichier .db valide"));
+        notify::error(i18n().t(QStringLiteral("backupTab.pickDb")));
         return;
     }
     if (m_services.database == nullptr) {
@@ -380,16 +371,13 @@ void BackupTab::importFile(const QString& path) {
         [this](const QString& message) {
             setImporting(false);
             qWarning("Import failed: %s", qPrintable(message));
-            notify::error(QStringLiteral("Échec de l'importation: fichier invalide"));
+            notify::error(i18n().t(QStringLiteral("backupTab.invalidFile")));
         });
 }
 
 void BackupTab::confirmImport(const QString& path) {
     ui::dialogs::confirm(
-        this,
-        QStringLiteral("Attention: L'importation remplacera toutes les données existantes. "
-                       "Voulez-vous continuer?"),
-        this, [this, path](bool yes) {
+        this, i18n().t(QStringLiteral("backupTab.importConfirm")), this, [this, path](bool yes) {
             if (!yes || m_services.database == nullptr || m_importing) {
                 return;
             }
@@ -400,8 +388,7 @@ void BackupTab::confirmImport(const QString& path) {
                 this, hooks::useImportDatabase(m_services, path, progress),
                 [this] {
                     setImporting(false);
-                    notify::success(
-                        QStringLiteral("Base de données importée avec succès. Rechargement..."));
+                    notify::success(i18n().t(QStringLiteral("backupTab.imported")));
                     // The reload replaces this screen; the timer is the application's.
                     QTimer::singleShot(ReloadDelayMs, QCoreApplication::instance(),
                                        [] { requestReload(); });
@@ -409,7 +396,7 @@ void BackupTab::confirmImport(const QString& path) {
                 [this](const QString& message) {
                     setImporting(false);
                     qWarning("Import failed: %s", qPrintable(message));
-                    notify::error(QStringLiteral("Échec de l'importation: fichier invalide"));
+                    notify::error(i18n().t(QStringLiteral("backupTab.invalidFile")));
                 });
         });
 }
@@ -419,17 +406,13 @@ void BackupTab::reset() {
         return;
     }
     ui::dialogs::confirm(
-        this,
-        QStringLiteral("Êtes-vous sûr de vouloir réinitialiser la base de données ? Toutes les "
-                       "données locales seront supprimées."),
-        this, [this](bool first) {
+        this, i18n().t(QStringLiteral("backupTab.resetConfirm")), this, [this](bool first) {
             if (!first) {
                 return;
             }
             ui::dialogs::confirm(
-                this,
-                QStringLiteral("Cette action est irréversible. Confirmez-vous la suppression ?"),
-                this, [this](bool second) {
+                this, i18n().t(QStringLiteral("backupTab.resetConfirm2")), this,
+                [this](bool second) {
                     if (!second) {
                         return;
                     }
@@ -441,13 +424,13 @@ void BackupTab::reset() {
                         this, hooks::useResetDatabase(m_services),
                         [this] {
                             setResetting(false);
-                            notify::success(QStringLiteral("Base de données réinitialisée"));
+                            notify::success(i18n().t(QStringLiteral("backupTab.resetDone")));
                             requestReload();
                         },
                         [this](const QString& message) {
                             setResetting(false);
                             qWarning("Reset error: %s", qPrintable(message));
-                            notify::error(QStringLiteral("Erreur lors de la réinitialisation"));
+                            notify::error(i18n().t(QStringLiteral("backupTab.resetError")));
                         });
                 });
         });

@@ -51,7 +51,7 @@ ErpSettingsTab::ErpSettingsTab(AuthStore& auth, api::BackendFactory* backends, Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    auto* modeCard = new ui::Card(QStringLiteral("Mode de fonctionnement"), this);
+    auto* modeCard = new ui::Card(i18n().t(QStringLiteral("erpSettings.mode")), this);
     modeCard->setObjectName(QStringLiteral("modeCard"));
     m_mode = new QCheckBox(QStringLiteral("ERPNext"), modeCard);
     m_mode->setObjectName(QStringLiteral("modeSwitch"));
@@ -62,44 +62,43 @@ ErpSettingsTab::ErpSettingsTab(AuthStore& auth, api::BackendFactory* backends, Q
     connect(m_mode, &QCheckBox::clicked, this, [this] {
         const bool toErp = m_auth.state().backendMode != kErp;
         m_auth.setBackendMode(toErp ? kErp : kMarketplace);
-        notify::success(toErp ? QStringLiteral("Mode ERPNext activé")
-                              : QStringLiteral("Mode autonome activé"));
+        notify::success(toErp ? i18n().t(QStringLiteral("erpSettings.erpOn"))
+                              : i18n().t(QStringLiteral("erpSettings.standaloneOn")));
     });
     column->addWidget(modeCard);
 
-    m_migration = new ui::Card(QStringLiteral("Migrate to ERPNext"), this);
+    m_migration = new ui::Card(i18n().t(QStringLiteral("erpSettings.migrate")), this);
     m_migration->setObjectName(QStringLiteral("migrationCard"));
-    auto* migrationLine =
-        label(QStringLiteral("Push your standalone data to a target instance"), m_migration);
+    auto* migrationLine = label(i18n().t(QStringLiteral("erpSettings.migrateLine")), m_migration);
     ui::setTextRole(migrationLine, ui::TextRole::Muted);
     m_migration->body()->addWidget(migrationLine);
-    m_migrate = new QPushButton(QStringLiteral("Push Data to Instance"), m_migration);
+    m_migrate = new QPushButton(i18n().t(QStringLiteral("erpSettings.push")), m_migration);
     m_migrate->setObjectName(QStringLiteral("migrateButton"));
     connect(m_migrate, &QPushButton::clicked, this, &ErpSettingsTab::migrate);
     m_migration->body()->addWidget(m_migrate, 0, Qt::AlignLeading);
     column->addWidget(m_migration);
 
-    auto* server = new ui::Card(QStringLiteral("Server Configuration"), this);
+    auto* server = new ui::Card(i18n().t(QStringLiteral("erpSettings.server")), this);
     server->setObjectName(QStringLiteral("serverCard"));
     auto* form = new QFormLayout;
     m_siteUrl = new QLineEdit(server);
     m_siteUrl->setObjectName(QStringLiteral("siteUrlInput"));
-    m_siteUrl->setAccessibleName(QStringLiteral("Site URL"));
-    m_siteUrl->setPlaceholderText(QStringLiteral("https://votre-site.erpnext.com"));
+    m_siteUrl->setAccessibleName(i18n().t(QStringLiteral("erpSettings.siteUrl")));
+    m_siteUrl->setPlaceholderText(i18n().t(QStringLiteral("erpSettings.siteUrlHint")));
     m_siteUrl->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     m_apiKey = new QLineEdit(server);
     m_apiKey->setObjectName(QStringLiteral("apiKeyInput"));
-    m_apiKey->setAccessibleName(QStringLiteral("API Key"));
-    m_apiKey->setPlaceholderText(QStringLiteral("Enter your API Key"));
+    m_apiKey->setAccessibleName(i18n().t(QStringLiteral("erpSettings.apiKey")));
+    m_apiKey->setPlaceholderText(i18n().t(QStringLiteral("erpSettings.apiKeyHint")));
     m_apiSecret = new QLineEdit(server);
     m_apiSecret->setObjectName(QStringLiteral("apiSecretInput"));
-    m_apiSecret->setAccessibleName(QStringLiteral("API Secret"));
+    m_apiSecret->setAccessibleName(i18n().t(QStringLiteral("erpSettings.apiSecret")));
     m_apiSecret->setEchoMode(QLineEdit::Password);
-    form->addRow(label(QStringLiteral("Site URL"), server), m_siteUrl);
-    form->addRow(label(QStringLiteral("API Key"), server), m_apiKey);
-    form->addRow(label(QStringLiteral("API Secret"), server), m_apiSecret);
+    form->addRow(label(i18n().t(QStringLiteral("erpSettings.siteUrl")), server), m_siteUrl);
+    form->addRow(label(i18n().t(QStringLiteral("erpSettings.apiKey")), server), m_apiKey);
+    form->addRow(label(i18n().t(QStringLiteral("erpSettings.apiSecret")), server), m_apiSecret);
     server->body()->addLayout(form);
-    auto* save = new QPushButton(QStringLiteral("Save Connection Settings"), server);
+    auto* save = new QPushButton(i18n().t(QStringLiteral("erpSettings.save")), server);
     save->setObjectName(QStringLiteral("saveConnectionButton"));
     ui::setButtonKind(save, ui::ButtonKind::Primary);
     connect(save, &QPushButton::clicked, this, &ErpSettingsTab::saveConnection);
@@ -125,15 +124,14 @@ void ErpSettingsTab::retranslateUi() {
     const bool stored =
         m_auth.state().apiSecret.has_value() && !m_auth.state().apiSecret->isEmpty();
     m_apiSecret->setPlaceholderText(stored ? i18n().t(QStringLiteral("settings.secretStored"))
-                                           : QStringLiteral("Enter your API Secret"));
+                                           : i18n().t(QStringLiteral("erpSettings.apiSecretHint")));
 }
 
 void ErpSettingsTab::refresh() {
     const bool erp = m_auth.state().backendMode == kErp;
     m_mode->setChecked(erp);
-    m_modeLine->setText(
-        erp ? QStringLiteral("Connecté à ERPNext - Les données seront synchronisées")
-            : QStringLiteral("Mode autonome - Toutes les données sont stockées localement"));
+    m_modeLine->setText(erp ? i18n().t(QStringLiteral("erpSettings.connected"))
+                            : i18n().t(QStringLiteral("erpSettings.standalone")));
     m_migration->setVisible(m_auth.state().backendMode == kMarketplace);
     retranslateUi();
 }
@@ -151,22 +149,22 @@ void ErpSettingsTab::migrate() {
         secret = m_auth.state().apiSecret.value_or(QString());
     }
     if (site.isEmpty() || key.isEmpty() || secret.isEmpty()) {
-        notify::error(QStringLiteral("Please configure ERPNext settings first"));
+        notify::error(i18n().t(QStringLiteral("erpSettings.configureFirst")));
         return;
     }
     std::shared_ptr<api::BackendAdapter> backend =
         m_backends != nullptr ? m_backends->getBackend() : nullptr;
     if (!backend || !backend->supportsPushToERPNext()) {
-        notify::error(QStringLiteral("Migration not available for this backend"));
+        notify::error(i18n().t(QStringLiteral("erpSettings.noMigration")));
         return;
     }
     m_migrating = true;
     ui::setBusy(m_migrate, true);
-    m_migrate->setText(QStringLiteral("Migrating..."));
+    m_migrate->setText(i18n().t(QStringLiteral("erpSettings.migrating")));
     auto done = [this] {
         m_migrating = false;
         ui::setBusy(m_migrate, false);
-        m_migrate->setText(QStringLiteral("Push Data to Instance"));
+        m_migrate->setText(i18n().t(QStringLiteral("erpSettings.push")));
     };
     // The adapter stays alive until its answer: the continuation holds it.
     await(
@@ -181,8 +179,8 @@ void ErpSettingsTab::migrate() {
         },
         [done](std::exception_ptr failure) {
             done();
-            const QString message =
-                settings::errorText(failure, QStringLiteral("Migration failed"));
+            const QString message = settings::errorText(
+                failure, i18n().t(QStringLiteral("erpSettings.migrationFailed")));
             qWarning("Migration error: %s", qPrintable(message));
             notify::error(message);
         });
@@ -204,7 +202,7 @@ void ErpSettingsTab::saveConnection() {
         m_auth.setApiCredentials(key, secret);
     }
     m_apiSecret->clear();
-    notify::success(QStringLiteral("Configuration saved"));
+    notify::success(i18n().t(QStringLiteral("erpSettings.saved")));
     retranslateUi();
 }
 

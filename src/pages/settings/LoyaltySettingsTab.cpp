@@ -5,6 +5,7 @@
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
 #include "hooks/useLoyalty.h"
+#include "i18n/I18n.h"
 #include "pages/settings/SettingsSupport.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
@@ -50,11 +51,10 @@ LoyaltySettingsTab::LoyaltySettingsTab(const Services& services, QWidget* parent
 
     auto* switchCard = new ui::Card(content);
     switchCard->setObjectName(QStringLiteral("loyaltySwitchCard"));
-    m_enabled = new QCheckBox(QStringLiteral("Activer la fidélité"), switchCard);
+    m_enabled = new QCheckBox(i18n().t(QStringLiteral("loyaltySettings.enable")), switchCard);
     m_enabled->setObjectName(QStringLiteral("loyaltySwitch"));
     switchCard->body()->addWidget(m_enabled);
-    auto* switchLine = label(
-        QStringLiteral("Permettre aux clients de gagner et d'utiliser des points."), switchCard);
+    auto* switchLine = label(i18n().t(QStringLiteral("loyaltySettings.enableLine")), switchCard);
     ui::setTextRole(switchLine, ui::TextRole::Muted);
     switchCard->body()->addWidget(switchLine);
     connect(m_enabled, &QCheckBox::clicked, this, [this](bool on) {
@@ -63,46 +63,48 @@ LoyaltySettingsTab::LoyaltySettingsTab(const Services& services, QWidget* parent
     });
     column->addWidget(switchCard);
 
-    auto* plansCard = new ui::Card(QStringLiteral("Plans de fidélité"), content);
+    auto* plansCard = new ui::Card(i18n().t(QStringLiteral("loyaltySettings.plans")), content);
     plansCard->setObjectName(QStringLiteral("plansCard"));
-    m_newPlan = new QPushButton(QStringLiteral("Nouveau Plan"), plansCard);
+    m_newPlan = new QPushButton(i18n().t(QStringLiteral("loyaltySettings.newPlan")), plansCard);
     m_newPlan->setObjectName(QStringLiteral("newPlanButton"));
     ui::setButtonKind(m_newPlan, ui::ButtonKind::Primary);
     connect(m_newPlan, &QPushButton::clicked, this, [this] { showForm(true); });
     plansCard->body()->addWidget(m_newPlan, 0, Qt::AlignTrailing);
 
-    m_form = new ui::Card(QStringLiteral("Nouveau Plan"), plansCard);
+    m_form = new ui::Card(i18n().t(QStringLiteral("loyaltySettings.newPlan")), plansCard);
     m_form->setObjectName(QStringLiteral("planForm"));
     auto* form = new QFormLayout;
     m_name = new QLineEdit(m_form);
     m_name->setObjectName(QStringLiteral("planNameInput"));
-    m_name->setAccessibleName(QStringLiteral("Nom du plan"));
-    m_name->setPlaceholderText(QStringLiteral("Ex: Standard, Premium..."));
+    m_name->setAccessibleName(i18n().t(QStringLiteral("loyaltySettings.planName")));
+    m_name->setPlaceholderText(i18n().t(QStringLiteral("loyaltySettings.planNameHint")));
     m_earn = new QDoubleSpinBox(m_form);
     m_earn->setObjectName(QStringLiteral("earnRateInput"));
-    m_earn->setAccessibleName(QStringLiteral("Points par TND dépensé"));
+    m_earn->setAccessibleName(i18n().t(QStringLiteral("loyaltySettings.pointsPerTnd")));
     m_earn->setDecimals(1);
     m_earn->setSingleStep(0.1);
     m_earn->setRange(0, 1000000);
     m_earn->setValue(1.0);
     m_redeem = new QDoubleSpinBox(m_form);
     m_redeem->setObjectName(QStringLiteral("redeemRateInput"));
-    m_redeem->setAccessibleName(QStringLiteral("Valeur d'un point (TND)"));
+    m_redeem->setAccessibleName(i18n().t(QStringLiteral("loyaltySettings.pointValue")));
     m_redeem->setDecimals(3);
     m_redeem->setSingleStep(0.001);
     m_redeem->setRange(0, 1000000);
     m_redeem->setValue(0.01);
-    m_default = new QCheckBox(QStringLiteral("Par défaut"), m_form);
+    m_default = new QCheckBox(i18n().t(QStringLiteral("loyaltySettings.default")), m_form);
     m_default->setObjectName(QStringLiteral("planDefaultCheck"));
-    form->addRow(label(QStringLiteral("Nom du plan"), m_form), m_name);
-    form->addRow(label(QStringLiteral("Points par TND dépensé"), m_form), m_earn);
-    form->addRow(label(QStringLiteral("Valeur d'un point (TND)"), m_form), m_redeem);
+    form->addRow(label(i18n().t(QStringLiteral("loyaltySettings.planName")), m_form), m_name);
+    form->addRow(label(i18n().t(QStringLiteral("loyaltySettings.pointsPerTnd")), m_form), m_earn);
+    form->addRow(label(i18n().t(QStringLiteral("loyaltySettings.pointValue")), m_form), m_redeem);
     form->addRow(QString(), m_default);
     m_form->body()->addLayout(form);
     auto* buttons = new QDialogButtonBox(m_form);
-    auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    auto* cancel =
+        buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("planCancelButton"));
-    m_save = buttons->addButton(QStringLiteral("Enregistrer"), QDialogButtonBox::AcceptRole);
+    m_save =
+        buttons->addButton(i18n().t(QStringLiteral("common.save")), QDialogButtonBox::AcceptRole);
     m_save->setObjectName(QStringLiteral("planSaveButton"));
     ui::setButtonKind(m_save, ui::ButtonKind::Primary);
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { showForm(false); });
@@ -135,7 +137,7 @@ void LoyaltySettingsTab::showForm(bool shown) {
 void LoyaltySettingsTab::savePlan() {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        notify::error(QStringLiteral("Veuillez remplir tous les champs"));
+        notify::error(i18n().t(QStringLiteral("loyaltySettings.fillAll")));
         return;
     }
     ui::setBusy(m_save, true);
@@ -162,7 +164,8 @@ void LoyaltySettingsTab::rebuild() {
     }
     const QList<LoyaltyPlan>& plans = m_state->plans();
     if (plans.isEmpty()) {
-        auto* none = label(QStringLiteral("Aucun plan configuré"), m_planList, "noPlans");
+        auto* none =
+            label(i18n().t(QStringLiteral("loyaltySettings.noPlan")), m_planList, "noPlans");
         ui::setTextRole(none, ui::TextRole::Muted);
         m_plans->addWidget(none);
         return;
@@ -178,23 +181,27 @@ void LoyaltySettingsTab::rebuild() {
         ui::setTextRole(name, ui::TextRole::Strong);
         nameRow->addWidget(name);
         if (plan.isDefault) {
-            nameRow->addWidget(new ui::Badge(QStringLiteral("Par défaut"), ui::Tone::Success, row));
+            nameRow->addWidget(new ui::Badge(i18n().t(QStringLiteral("loyaltySettings.default")),
+                                             ui::Tone::Success, row));
         }
         if (!plan.isActive) {
-            nameRow->addWidget(new ui::Badge(QStringLiteral("Inactif"), ui::Tone::Neutral, row));
+            nameRow->addWidget(new ui::Badge(i18n().t(QStringLiteral("loyaltySettings.inactive")),
+                                             ui::Tone::Neutral, row));
         }
         nameRow->addStretch(1);
         texts->addLayout(nameRow);
-        auto* rates = label(QStringLiteral("Earn: %1 pts/TND").arg(rate(plan.earnRate)) +
-                                QStringLiteral("  ·  ") +
-                                QStringLiteral("Value: %1 TND/pt").arg(rate(plan.redeemRate)),
-                            row, "planRates");
+        auto* rates =
+            label(i18n().t(QStringLiteral("loyaltySettings.earn")).arg(rate(plan.earnRate)) +
+                      QStringLiteral("  ·  ") +
+                      i18n().t(QStringLiteral("loyaltySettings.value")).arg(rate(plan.redeemRate)),
+                  row, "planRates");
         ui::setTextRole(rates, ui::TextRole::Muted);
         texts->addWidget(rates);
         line->addLayout(texts, 1);
         const QString id = plan.id;
         if (!plan.isDefault) {
-            auto* makeDefault = new QPushButton(QStringLiteral("Définir par défaut"), row);
+            auto* makeDefault =
+                new QPushButton(i18n().t(QStringLiteral("loyaltySettings.makeDefault")), row);
             makeDefault->setObjectName(QStringLiteral("makeDefaultButton"));
             connect(makeDefault, &QPushButton::clicked, this, [this, id] {
                 LoyaltyPlanChanges changes;
@@ -205,7 +212,7 @@ void LoyaltySettingsTab::rebuild() {
             });
             line->addWidget(makeDefault);
         }
-        auto* remove = new QPushButton(QStringLiteral("Supprimer"), row);
+        auto* remove = new QPushButton(i18n().t(QStringLiteral("common.delete")), row);
         remove->setObjectName(QStringLiteral("deletePlanButton"));
         ui::setButtonKind(remove, ui::ButtonKind::Danger);
         remove->setEnabled(!plan.isDefault);

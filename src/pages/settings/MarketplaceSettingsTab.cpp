@@ -7,6 +7,8 @@
 #include "components/ui/Badge.h"
 #include "components/ui/Card.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "pages/settings/SettingsSupport.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
@@ -35,10 +37,6 @@ namespace {
 
 const QString kNotActive = QStringLiteral("Account is not active");
 
-QLocale french() {
-    return QLocale(QLocale::French, QLocale::France);
-}
-
 QLineEdit* field(QWidget* parent, const char* objectName, const QString& accessibleName,
                  const QString& placeholder = {}) {
     auto* edit = new QLineEdit(parent);
@@ -61,20 +59,21 @@ MarketplaceSettingsTab::Alert MarketplaceSettingsTab::alertFromErrorBody(const Q
     const QString status =
         statusValue.isString() ? statusValue.toString() : QStringLiteral("SUSPENDED");
     if (status != QLatin1String("SUSPENDED")) {
-        return {QStringLiteral("Compte en attente"),
-                QStringLiteral("Votre compte est en attente d'activation par un administrateur.")};
+        return {i18n().t(QStringLiteral("marketSettings.pending")),
+                i18n().t(QStringLiteral("marketSettings.pendingLine"))};
     }
-    QString detail = QStringLiteral("Votre compte a été suspendu");
+    QString detail = i18n().t(QStringLiteral("marketSettings.suspendedLine"));
     const QJsonValue at = o.value(QStringLiteral("suspendedAt"));
     if (at.isString()) {
         const QDateTime when = QDateTime::fromString(at.toString(), Qt::ISODateWithMs);
         if (when.isValid()) {
-            detail += QStringLiteral(" le ") +
-                      french().toString(when.toLocalTime().date(), QStringLiteral("d MMMM yyyy"));
+            detail =
+                i18n().t(QStringLiteral("marketSettings.suspendedOn"),
+                         {{QStringLiteral("date"), labels::date(when.toLocalTime().date(),
+                                                                QStringLiteral("d MMMM yyyy"))}});
         }
     }
-    detail += QStringLiteral(". Contactez l'administrateur.");
-    return {QStringLiteral("Compte suspendu"), detail};
+    return {i18n().t(QStringLiteral("marketSettings.suspended")), detail};
 }
 
 QString MarketplaceSettingsTab::firstNameOf(const QString& remembered,
@@ -85,7 +84,7 @@ QString MarketplaceSettingsTab::firstNameOf(const QString& remembered,
             return first;
         }
     }
-    return QStringLiteral("Utilisateur");
+    return i18n().t(QStringLiteral("marketSettings.user"));
 }
 
 MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::MarketplaceClient& client,
@@ -110,9 +109,10 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     auto* out = new QVBoxLayout(signedOut);
     out->setContentsMargins(0, 0, 0, 0);
     out->setSpacing(12);
-    auto* heading = label(QStringLiteral("Connexion Marketplace"), signedOut, "signInHeading");
+    auto* heading =
+        label(i18n().t(QStringLiteral("marketSettings.signInTitle")), signedOut, "signInHeading");
     ui::setTextRole(heading, ui::TextRole::SectionTitle);
-    auto* line = label(QStringLiteral("Accédez au réseau B2B et aux meilleurs prix."), signedOut);
+    auto* line = label(i18n().t(QStringLiteral("marketSettings.signInLine")), signedOut);
     ui::setTextRole(line, ui::TextRole::Muted);
     out->addWidget(heading);
     out->addWidget(line);
@@ -131,16 +131,18 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     auto* signInCard = new ui::Card(signedOut);
     signInCard->setMaximumWidth(480);
     auto* form = new QFormLayout;
-    m_email = field(signInCard, "emailInput", QStringLiteral("Email Professionnel"),
+    m_email = field(signInCard, "emailInput", i18n().t(QStringLiteral("marketSettings.email")),
                     QStringLiteral("atelier@exemple.tn"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_password = field(signInCard, "passwordInput", QStringLiteral("Mot de passe"),
-                       QStringLiteral("••••••••"));
+    m_password =
+        field(signInCard, "passwordInput", i18n().t(QStringLiteral("marketSettings.password")),
+              QStringLiteral("••••••••"));
     m_password->setEchoMode(QLineEdit::Password);
-    form->addRow(label(QStringLiteral("Email Professionnel"), signInCard), m_email);
-    form->addRow(label(QStringLiteral("Mot de passe"), signInCard), m_password);
+    form->addRow(label(i18n().t(QStringLiteral("marketSettings.email")), signInCard), m_email);
+    form->addRow(label(i18n().t(QStringLiteral("marketSettings.password")), signInCard),
+                 m_password);
     signInCard->body()->addLayout(form);
-    m_signIn = new QPushButton(QStringLiteral("Se connecter"), signInCard);
+    m_signIn = new QPushButton(i18n().t(QStringLiteral("marketSettings.signIn")), signInCard);
     m_signIn->setObjectName(QStringLiteral("signInButton"));
     ui::setButtonKind(m_signIn, ui::ButtonKind::Primary);
     m_signIn->setDefault(true);
@@ -150,11 +152,11 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     connect(m_email, &QLineEdit::returnPressed, this, &MarketplaceSettingsTab::signIn);
     out->addWidget(signInCard);
     auto* askRow = new QHBoxLayout;
-    askRow->addWidget(label(QStringLiteral("Pas encore de compte ?"), signedOut));
+    askRow->addWidget(label(i18n().t(QStringLiteral("marketSettings.noAccount")), signedOut));
     // The request form is not reachable from the program: the link leads nowhere.
     auto* ask = new QToolButton(signedOut);
     ask->setObjectName(QStringLiteral("requestAccountLink"));
-    ask->setText(QStringLiteral("Faire une demande"));
+    ask->setText(i18n().t(QStringLiteral("marketSettings.apply")));
     ask->setAccessibleName(ask->text());
     ask->setAutoRaise(true);
     askRow->addWidget(ask);
@@ -183,11 +185,12 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     ui::setTextRole(m_userName, ui::TextRole::Strong);
     m_balance = label(QStringLiteral("0.000 TND"), status, "walletBalance");
     ui::setTextRole(m_balance, ui::TextRole::Amount);
-    statusForm->addRow(label(QStringLiteral("Utilisateur"), status), m_userName);
-    statusForm->addRow(label(QStringLiteral("Solde Wallet"), status), m_balance);
+    statusForm->addRow(label(i18n().t(QStringLiteral("marketSettings.user")), status), m_userName);
+    statusForm->addRow(label(i18n().t(QStringLiteral("marketSettings.walletBalance")), status),
+                       m_balance);
     status->body()->addLayout(statusForm);
     auto* statusActions = new QHBoxLayout;
-    auto* recharge = new QPushButton(QStringLiteral("Recharger mon wallet"), status);
+    auto* recharge = new QPushButton(i18n().t(QStringLiteral("marketSettings.topUp")), status);
     recharge->setObjectName(QStringLiteral("rechargeLink"));
     ui::setButtonKind(recharge, ui::ButtonKind::Ghost);
     connect(recharge, &QPushButton::clicked, this, [this] {
@@ -195,7 +198,7 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
             m_navigate(QStringLiteral("/wallet"));
         }
     });
-    auto* open = new QPushButton(QStringLiteral("Accéder au Marketplace"), status);
+    auto* open = new QPushButton(i18n().t(QStringLiteral("marketSettings.open")), status);
     open->setObjectName(QStringLiteral("openMarketplaceButton"));
     ui::setButtonKind(open, ui::ButtonKind::Primary);
     connect(open, &QPushButton::clicked, this, [this] {
@@ -203,9 +206,10 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
             m_navigate(QStringLiteral("/marketplace"));
         }
     });
-    auto* disconnectButton = new QPushButton(QStringLiteral("Déconnecter"), status);
+    auto* disconnectButton =
+        new QPushButton(i18n().t(QStringLiteral("marketSettings.signOut")), status);
     disconnectButton->setObjectName(QStringLiteral("disconnectButton"));
-    disconnectButton->setToolTip(QStringLiteral("Déconnecter"));
+    disconnectButton->setToolTip(i18n().t(QStringLiteral("marketSettings.signOut")));
     ui::setButtonKind(disconnectButton, ui::ButtonKind::Danger);
     connect(disconnectButton, &QPushButton::clicked, this, &MarketplaceSettingsTab::disconnect);
     statusActions->addWidget(recharge);
@@ -215,62 +219,68 @@ MarketplaceSettingsTab::MarketplaceSettingsTab(AuthStore& auth, api::Marketplace
     status->body()->addLayout(statusActions);
     in->addWidget(status);
 
-    auto* profile = new ui::Card(QStringLiteral("Mon Profil"), signedIn);
+    auto* profile = new ui::Card(i18n().t(QStringLiteral("marketSettings.profile")), signedIn);
     profile->setObjectName(QStringLiteral("profileCard"));
-    auto* profileLine =
-        label(QStringLiteral("Mettez à jour vos informations personnelles"), profile);
+    auto* profileLine = label(i18n().t(QStringLiteral("marketSettings.profileLine")), profile);
     ui::setTextRole(profileLine, ui::TextRole::Muted);
     profile->body()->addWidget(profileLine);
-    auto* personal = label(QStringLiteral("Informations Personnelles"), profile);
+    auto* personal = label(i18n().t(QStringLiteral("marketSettings.personal")), profile);
     ui::setTextRole(personal, ui::TextRole::Strong);
     profile->body()->addWidget(personal);
     auto* personalForm = new QFormLayout;
     m_firstName =
-        field(profile, "firstNameInput", QStringLiteral("Prénom"), QStringLiteral("Mohamed"));
-    m_lastName = field(profile, "lastNameInput", QStringLiteral("Nom"), QStringLiteral("Ben Ali"));
-    m_whatsapp = field(profile, "whatsappInput", QStringLiteral("Numéro WhatsApp"),
-                       QStringLiteral("+216 20 123 456"));
+        field(profile, "firstNameInput", i18n().t(QStringLiteral("marketSettings.firstName")),
+              i18n().t(QStringLiteral("marketSettings.firstNameHint")));
+    m_lastName =
+        field(profile, "lastNameInput", i18n().t(QStringLiteral("marketSettings.lastName")),
+              i18n().t(QStringLiteral("marketSettings.lastNameHint")));
+    m_whatsapp =
+        field(profile, "whatsappInput", i18n().t(QStringLiteral("marketSettings.whatsapp")),
+              QStringLiteral("+216 20 123 456"));
     m_whatsapp->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    personalForm->addRow(label(QStringLiteral("Prénom"), profile), m_firstName);
-    personalForm->addRow(label(QStringLiteral("Nom"), profile), m_lastName);
+    personalForm->addRow(label(i18n().t(QStringLiteral("marketSettings.firstName")), profile),
+                         m_firstName);
+    personalForm->addRow(label(i18n().t(QStringLiteral("marketSettings.lastName")), profile),
+                         m_lastName);
     auto* whatsappLabel = new QWidget(profile);
     auto* whatsappRow = new QHBoxLayout(whatsappLabel);
     whatsappRow->setContentsMargins(0, 0, 0, 0);
-    whatsappRow->addWidget(label(QStringLiteral("Numéro WhatsApp"), whatsappLabel));
     whatsappRow->addWidget(
-        new ui::Badge(QStringLiteral("Notifications"), ui::Tone::Success, whatsappLabel));
+        label(i18n().t(QStringLiteral("marketSettings.whatsapp")), whatsappLabel));
+    whatsappRow->addWidget(new ui::Badge(i18n().t(QStringLiteral("marketSettings.notifications")),
+                                         ui::Tone::Success, whatsappLabel));
     auto* whatsappField = new QWidget(profile);
     auto* whatsappColumn = new QVBoxLayout(whatsappField);
     whatsappColumn->setContentsMargins(0, 0, 0, 0);
     whatsappColumn->addWidget(m_whatsapp);
-    auto* help =
-        label(QStringLiteral("Ce numéro sera utilisé pour vous notifier des nouvelles commandes."),
-              whatsappField);
+    auto* help = label(i18n().t(QStringLiteral("marketSettings.notificationsLine")), whatsappField);
     ui::setTextRole(help, ui::TextRole::Muted);
     whatsappColumn->addWidget(help);
     personalForm->addRow(whatsappLabel, whatsappField);
     profile->body()->addLayout(personalForm);
 
-    auto* vendor = label(QStringLiteral("Profil Vendeur"), profile);
+    auto* vendor = label(i18n().t(QStringLiteral("marketSettings.vendor")), profile);
     ui::setTextRole(vendor, ui::TextRole::Strong);
     profile->body()->addWidget(vendor);
     auto* vendorForm = new QFormLayout;
-    m_company = field(profile, "companyInput", QStringLiteral("Nom de l'entreprise"),
-                      QStringLiteral("Ma boutique"));
+    m_company = field(profile, "companyInput", i18n().t(QStringLiteral("marketSettings.company")),
+                      i18n().t(QStringLiteral("marketSettings.companyHint")));
     m_description = new QPlainTextEdit(profile);
     m_description->setObjectName(QStringLiteral("descriptionInput"));
-    m_description->setAccessibleName(QStringLiteral("Description"));
-    m_description->setPlaceholderText(QStringLiteral("Décrivez votre boutique..."));
+    m_description->setAccessibleName(i18n().t(QStringLiteral("marketSettings.description")));
+    m_description->setPlaceholderText(i18n().t(QStringLiteral("marketSettings.descriptionHint")));
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(80);
-    m_address = field(profile, "addressInput", QStringLiteral("Adresse professionnelle"),
-                      QStringLiteral("Ville, Tunisie"));
-    vendorForm->addRow(label(QStringLiteral("Nom de l'entreprise"), profile), m_company);
-    vendorForm->addRow(label(QStringLiteral("Description"), profile), m_description);
-    vendorForm->addRow(label(QStringLiteral("Adresse professionnelle"), profile), m_address);
+    m_address = field(profile, "addressInput", i18n().t(QStringLiteral("marketSettings.address")),
+                      i18n().t(QStringLiteral("marketSettings.addressHint")));
+    vendorForm->addRow(label(i18n().t(QStringLiteral("marketSettings.company")), profile),
+                       m_company);
+    vendorForm->addRow(label(i18n().t(QStringLiteral("marketSettings.description")), profile),
+                       m_description);
+    vendorForm->addRow(label(i18n().t(QStringLiteral("marketSettings.address")), profile),
+                       m_address);
     profile->body()->addLayout(vendorForm);
-    m_saveProfile =
-        new QPushButton(QStringLiteral("Enregistrer toutes les modifications"), profile);
+    m_saveProfile = new QPushButton(i18n().t(QStringLiteral("marketSettings.saveAll")), profile);
     m_saveProfile->setObjectName(QStringLiteral("saveProfileButton"));
     ui::setButtonKind(m_saveProfile, ui::ButtonKind::Primary);
     connect(m_saveProfile, &QPushButton::clicked, this, &MarketplaceSettingsTab::saveProfile);
@@ -300,8 +310,8 @@ void MarketplaceSettingsTab::showAlert(const std::optional<Alert>& alert) {
 
 void MarketplaceSettingsTab::setSigningIn(bool busy) {
     ui::setBusy(m_signIn, busy);
-    m_signIn->setText(busy ? QStringLiteral("Connexion en cours...")
-                           : QStringLiteral("Se connecter"));
+    m_signIn->setText(busy ? i18n().t(QStringLiteral("marketSettings.signingIn"))
+                           : i18n().t(QStringLiteral("marketSettings.signIn")));
     m_email->setEnabled(!busy);
     m_password->setEnabled(!busy);
 }
@@ -314,7 +324,7 @@ void MarketplaceSettingsTab::signIn() {
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     if (email.isEmpty() || password.isEmpty()) {
-        notify::error(QStringLiteral("Veuillez remplir tous les champs"));
+        notify::error(i18n().t(QStringLiteral("loyaltySettings.fillAll")));
         return;
     }
     setSigningIn(true);
@@ -330,15 +340,15 @@ void MarketplaceSettingsTab::signIn() {
             if (m_client.activityHooks().updateMarketplaceActivity) {
                 m_client.activityHooks().updateMarketplaceActivity();
             }
-            notify::success(QStringLiteral("Connecté au Marketplace avec succès"));
+            notify::success(i18n().t(QStringLiteral("marketSettings.signedIn")));
             m_email->clear();
             m_password->clear();
             refreshConnected();
         },
         [this](std::exception_ptr failure) {
             setSigningIn(false);
-            const QString message =
-                settings::serverMessage(failure, QStringLiteral("Échec de la connexion"));
+            const QString message = settings::serverMessage(
+                failure, i18n().t(QStringLiteral("marketSettings.signInFailed")));
             if (message == kNotActive) {
                 try {
                     std::rethrow_exception(failure);
@@ -358,7 +368,7 @@ void MarketplaceSettingsTab::disconnect() {
     showAlert(std::nullopt);
     m_rememberedName.clear();
     m_rememberedEmail.clear();
-    notify::success(QStringLiteral("Déconnecté du Marketplace"));
+    notify::success(i18n().t(QStringLiteral("marketSettings.signedOut")));
     refreshConnected();
 }
 
@@ -369,7 +379,8 @@ void MarketplaceSettingsTab::fillProfileFromUser() {
     m_whatsapp->setText(user ? user->whatsappNumber : QString());
     const QString remoteName = user ? user->full_name : QString();
     m_welcome->setText(
-        QStringLiteral("Bienvenue, %1 !").arg(firstNameOf(m_rememberedName, remoteName)));
+        i18n().t(QStringLiteral("marketSettings.welcome"),
+                 {{QStringLiteral("name"), firstNameOf(m_rememberedName, remoteName)}}));
     m_userName->setText(m_rememberedName.isEmpty() ? remoteName : m_rememberedName);
 }
 
@@ -380,7 +391,7 @@ void MarketplaceSettingsTab::refreshConnected() {
     if (!connected) {
         return;
     }
-    m_today->setText(french().toString(QDate::currentDate(), QStringLiteral("dddd d MMMM yyyy")));
+    m_today->setText(labels::date(QDate::currentDate(), QLocale::LongFormat));
     await(
         this, m_api.getWallet(),
         [this](const QJsonValue& answer) {
@@ -422,7 +433,7 @@ void MarketplaceSettingsTab::saveProfile() {
     const QString company = m_company->text().trimmed();
     // The three fields are required, as the form marks them.
     if (first.isEmpty() || last.isEmpty() || company.isEmpty()) {
-        notify::error(QStringLiteral("Veuillez remplir tous les champs"));
+        notify::error(i18n().t(QStringLiteral("loyaltySettings.fillAll")));
         return;
     }
     m_savingProfile = true;
@@ -442,7 +453,7 @@ void MarketplaceSettingsTab::saveProfile() {
     auto failed = [done](std::exception_ptr failure) {
         done();
         const QString message = settings::serverMessage(
-            failure, QStringLiteral("Erreur lors de la mise à jour du profil"));
+            failure, i18n().t(QStringLiteral("marketSettings.profileError")));
         qWarning("Error updating profile: %s", qPrintable(message));
         notify::error(message);
     };
@@ -462,7 +473,7 @@ void MarketplaceSettingsTab::saveProfile() {
                 this, m_api.updateVendorProfile(shop),
                 [done](const QJsonValue&) {
                     done();
-                    notify::success(QStringLiteral("Profil mis à jour avec succès"));
+                    notify::success(i18n().t(QStringLiteral("marketSettings.profileSaved")));
                 },
                 failed);
         },

@@ -17,6 +17,7 @@
 #include "pages/settings/MarketplaceSettingsTab.h"
 #include "pages/settings/NoticeSettingsCard.h"
 #include "pages/settings/SettingsSupport.h"
+#include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
 #include "store/LocalAuthStore.h"
 #include "store/Notices.h"
@@ -45,16 +46,20 @@ namespace {
 
 struct TabInfo {
     const char* name;
-    const char* label;
+    const char* label; // catalogue key
     const char* symbol;
     bool adminOnly;
 };
 
 const TabInfo kTabs[] = {
-    {"profile", "Marketplace", "user", false}, {"loyalty", "Fidélité", "gift", true},
-    {"users", "Utilisateurs", "user", true},   {"catalog", "Catalogue", "search", true},
-    {"insights", "Analyses", "chart", true},   {"backup", "Backup", "database", true},
-    {"erpnext", "ERPNext", "server", false},   {"about", "About", "shield", false},
+    {"profile", "settingsTabs.profile", "user", false},
+    {"loyalty", "settingsTabs.loyalty", "gift", true},
+    {"users", "settingsTabs.users", "user", true},
+    {"catalog", "settingsTabs.catalog", "search", true},
+    {"insights", "settingsTabs.insights", "chart", true},
+    {"backup", "settingsTabs.backup", "database", true},
+    {"erpnext", "settingsTabs.erpnext", "server", false},
+    {"about", "settingsTabs.about", "shield", false},
 };
 
 const TabInfo* tabInfo(const QString& name) {
@@ -114,20 +119,20 @@ QWidget* aboutTab(AuthStore* auth, SettingsStore* settings, bool isAdmin) {
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    auto* card = new ui::Card(QStringLiteral("Application Information"), tab);
+    auto* card = new ui::Card(i18n().t(QStringLiteral("about.title")), tab);
     card->setObjectName(QStringLiteral("aboutCard"));
     auto* form = new QFormLayout;
     const QString mode = auth != nullptr ? auth->state().backendMode : QStringLiteral("erpnext");
     // The version main() gives the application, from the build's project version.
-    form->addRow(label(QStringLiteral("Version"), card),
+    form->addRow(label(i18n().t(QStringLiteral("about.version")), card),
                  label(QCoreApplication::applicationVersion(), card, "aboutVersion"));
-    form->addRow(label(QStringLiteral("Backend Mode"), card),
+    form->addRow(label(i18n().t(QStringLiteral("about.backendMode")), card),
                  label(capitalised(mode), card, "aboutMode"));
-    form->addRow(label(QStringLiteral("Framework"), card),
+    form->addRow(label(i18n().t(QStringLiteral("about.framework")), card),
                  label(QStringLiteral("Qt %1 (Widgets)").arg(QString::fromLatin1(qVersion())), card,
                        "aboutFramework"));
-    form->addRow(label(QStringLiteral("Local Cache"), card),
-                 label(QStringLiteral("Enabled"), card, "aboutCache"));
+    form->addRow(label(i18n().t(QStringLiteral("about.localCache")), card),
+                 label(i18n().t(QStringLiteral("about.enabled")), card, "aboutCache"));
     card->body()->addLayout(form);
     column->addWidget(card);
     if (isAdmin && settings != nullptr) {
@@ -175,7 +180,7 @@ SettingsPage::SettingsPage(const Services& services, api::RemoteServices* remote
     root->setContentsMargins(24, 24, 24, 24);
     root->setSpacing(16);
     m_header = new ui::PageHeader(this);
-    m_header->setTitle(QStringLiteral("Settings"));
+    m_header->setTitle(i18n().t(QStringLiteral("about.settings")));
     m_modeBadge = new ui::Badge(this);
     m_modeBadge->setObjectName(QStringLiteral("modeBadge"));
     m_header->addAction(m_modeBadge);
@@ -193,11 +198,11 @@ SettingsPage::SettingsPage(const Services& services, api::RemoteServices* remote
         }
         const int index =
             m_tabs->addTab(ui::symbols::icon(QLatin1String(tab.symbol), ui::theme::Muted, 16),
-                           QString::fromUtf8(tab.label));
+                           i18n().t(QLatin1String(tab.label)));
         m_tabs->setTabData(index, QLatin1String(tab.name));
-        m_tabs->setTabToolTip(index, QString::fromUtf8(tab.label));
+        m_tabs->setTabToolTip(index, i18n().t(QLatin1String(tab.label)));
     }
-    m_tabs->setAccessibleName(QStringLiteral("Settings"));
+    m_tabs->setAccessibleName(i18n().t(QStringLiteral("about.settings")));
     root->addWidget(m_tabs);
 
     m_stack = new QStackedWidget(this);
@@ -256,6 +261,8 @@ void SettingsPage::showTab(const QString& tab) {
         }
         m_built.insert(tab, content);
         m_stack->addWidget(content);
+        // Its cards' labels start on the reading side, Latin values in Arabic too.
+        alignLabelsToStart(content);
     }
     m_stack->setCurrentWidget(content);
 }
@@ -306,7 +313,7 @@ void SettingsPage::updateModeBadge() {
     const QString mode = m_services.remoteAuth != nullptr
                              ? m_services.remoteAuth->state().backendMode
                              : QStringLiteral("erpnext");
-    m_modeBadge->setText(mode + QStringLiteral(" mode"));
+    m_modeBadge->setText(mode + i18n().t(QStringLiteral("about.modeSuffix")));
     m_modeBadge->setTone(mode == QLatin1String("erpnext") ? ui::Tone::Info : ui::Tone::Accent);
 }
 
@@ -315,7 +322,7 @@ void SettingsPage::updateTabLabels() {
     for (int i = 0; i < m_tabs->count(); ++i) {
         const TabInfo* info = tabInfo(m_tabs->tabData(i).toString());
         if (info != nullptr) {
-            m_tabs->setTabText(i, narrow ? QString() : QString::fromUtf8(info->label));
+            m_tabs->setTabText(i, narrow ? QString() : i18n().t(QLatin1String(info->label)));
         }
     }
 }
@@ -328,6 +335,10 @@ void SettingsPage::resizeEvent(QResizeEvent* event) {
 void SettingsPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+    } else if (event->type() == QEvent::LayoutDirectionChange) {
+        for (QWidget* content : std::as_const(m_built)) {
+            alignLabelsToStart(content);
+        }
     }
     QWidget::changeEvent(event);
 }

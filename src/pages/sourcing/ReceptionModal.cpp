@@ -2,6 +2,7 @@
 
 #include "components/ui/Style.h"
 #include "hooks/useRepairs.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/sourcing/SourcingTable.h"
 #include "utils/Futures.h"
@@ -33,13 +34,13 @@ ReceptionModal::ReceptionModal(const Services& services, const QJsonObject& line
     , m_line(line) {
     setObjectName(QStringLiteral("receptionModal"));
     // The dialog's texts are fixed French ones.
-    setTitle(QStringLiteral("Réception de la pièce"));
+    setTitle(i18n().t(QStringLiteral("sourcingScreen.receiveTitle")));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(
-        plainLabel(QStringLiteral("Pièce à réceptionner"), content, ui::TextRole::Muted));
+    layout->addWidget(plainLabel(i18n().t(QStringLiteral("sourcingScreen.toReceive")), content,
+                                 ui::TextRole::Muted));
     QLabel* name = plainLabel(line.value(QStringLiteral("item_name")).toString(), content,
                               ui::TextRole::Strong);
     name->setObjectName(QStringLiteral("receptionPart"));
@@ -51,10 +52,11 @@ ReceptionModal::ReceptionModal(const Services& services, const QJsonObject& line
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(12, 12, 12, 12);
     boxLayout->setSpacing(8);
-    boxLayout->addWidget(
-        plainLabel(QStringLiteral("Ajustement du prix de vente"), box, ui::TextRole::SectionTitle));
+    boxLayout->addWidget(plainLabel(i18n().t(QStringLiteral("sourcingScreen.adjust")), box,
+                                    ui::TextRole::SectionTitle));
     auto* currentRow = new QHBoxLayout;
-    currentRow->addWidget(plainLabel(QStringLiteral("Prix actuel"), box, ui::TextRole::Muted));
+    currentRow->addWidget(
+        plainLabel(i18n().t(QStringLiteral("sourcingScreen.current")), box, ui::TextRole::Muted));
     currentRow->addStretch(1);
     currentRow->addWidget(plainLabel(QString::number(current, 'f', 2) + QStringLiteral(" TND"), box,
                                      ui::TextRole::Amount));
@@ -63,28 +65,28 @@ ReceptionModal::ReceptionModal(const Services& services, const QJsonObject& line
     priceRow->setSpacing(8);
     m_price = new QLineEdit(QString::number(current, 'f', 2), box);
     m_price->setObjectName(QStringLiteral("receptionPrice"));
-    m_price->setAccessibleName(QStringLiteral("Prix de vente"));
+    m_price->setAccessibleName(i18n().t(QStringLiteral("sourcingScreen.sellingPrice")));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     priceRow->addWidget(m_price, 1);
     priceRow->addWidget(plainLabel(QStringLiteral("TND"), box, ui::TextRole::Muted));
     boxLayout->addLayout(priceRow);
-    m_error = plainLabel(QStringLiteral("Saisissez un prix en chiffres, par exemple 12,5."), box,
-                         ui::TextRole::Error);
+    m_error =
+        plainLabel(i18n().t(QStringLiteral("sourcingScreen.priceHint")), box, ui::TextRole::Error);
     m_error->setObjectName(QStringLiteral("receptionPriceError"));
     m_error->hide();
     boxLayout->addWidget(m_error);
-    boxLayout->addWidget(plainLabel(
-        QStringLiteral("Le prix sera automatiquement mis à jour dans le devis de la réparation."),
-        box, ui::TextRole::Muted));
+    boxLayout->addWidget(
+        plainLabel(i18n().t(QStringLiteral("sourcingScreen.priceLine")), box, ui::TextRole::Muted));
     layout->addWidget(box);
 
     auto* buttons = new QDialogButtonBox(content);
-    m_confirm =
-        buttons->addButton(QStringLiteral("Confirmer la réception"), QDialogButtonBox::AcceptRole);
+    m_confirm = buttons->addButton(i18n().t(QStringLiteral("sourcingScreen.confirm")),
+                                   QDialogButtonBox::AcceptRole);
     m_confirm->setObjectName(QStringLiteral("confirmReception"));
     m_confirm->setAccessibleName(m_confirm->text());
     ui::setButtonKind(m_confirm, ui::ButtonKind::Primary);
-    m_cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    m_cancel =
+        buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancelReception"));
     m_cancel->setAccessibleName(m_cancel->text());
     layout->addWidget(buttons);

@@ -1,9 +1,12 @@
 #include "pages/sourcing/SourcingTable.h"
 
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
 #include <QTimeZone>
@@ -66,12 +69,23 @@ QList<Action> actionsFor(const QJsonObject& line) {
 }
 
 QString actionText(Action action) {
-    return action == Action::Receive ? QStringLiteral("Réceptionner") : QStringLiteral("Expédié");
+    return i18n().t(action == Action::Receive ? QStringLiteral("sourcingScreen.receive")
+                                              : QStringLiteral("sourcingScreen.shipped"));
+}
+
+QString statusText(const QString& status) {
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("Ordered"), QStringLiteral("sourcingScreen.ordered")},
+        {QStringLiteral("Shipped"), QStringLiteral("sourcingScreen.shipped")},
+        {QStringLiteral("Received"), QStringLiteral("sourcingScreen.received")},
+        {QStringLiteral("Cancelled"), QStringLiteral("sourcingScreen.cancelled")}};
+    const auto key = keys.constFind(status);
+    return key == keys.constEnd() ? status : i18n().t(*key);
 }
 
 QString orderedDay(const QString& iso) {
     const QDateTime when = moment(iso);
-    return when.isValid() ? QLocale::c().toString(when, QStringLiteral("dd MMM yyyy")) : iso;
+    return when.isValid() ? labels::dateTime(when, QStringLiteral("dd MMM yyyy")) : iso;
 }
 
 QString orderedTime(const QString& iso) {
@@ -81,8 +95,10 @@ QString orderedTime(const QString& iso) {
 
 QString receivedText(const QJsonObject& line) {
     const QDateTime when = moment(textOf(line, "received_at"));
-    return QStringLiteral("Reçu le ") +
-           (when.isValid() ? when.toString(QStringLiteral("dd/MM")) : QStringLiteral("--"));
+    return i18n().t(
+        QStringLiteral("sourcingScreen.receivedOn"),
+        {{QStringLiteral("date"),
+          when.isValid() ? when.toString(QStringLiteral("dd/MM")) : QStringLiteral("--")}});
 }
 
 SourcingTableModel::SourcingTableModel(QObject* parent)
@@ -126,7 +142,7 @@ QVariant SourcingTableModel::data(const QModelIndex& index, int role) const {
     case SellingPrice:
         return money::format(line.value(QStringLiteral("selling_price")).toDouble());
     case Status:
-        return textOf(line, "status");
+        return statusText(textOf(line, "status"));
     case Actions: {
         QStringList texts;
         for (Action action : actionsFor(line)) {
@@ -146,12 +162,14 @@ QVariant SourcingTableModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    static const QStringList titles{
-        QStringLiteral("Date"),       QStringLiteral("Réparation"),
-        QStringLiteral("Pièce"),      QStringLiteral("Prix Fournisseur"),
-        QStringLiteral("Prix Vente"), QStringLiteral("Statut"),
-        QStringLiteral("Actions")};
-    return titles.value(section);
+    static const char* const titles[] = {"common.date",          "sourcingScreen.repair",
+                                         "sourcingScreen.part",  "sourcingScreen.cost",
+                                         "sourcingScreen.price", "common.status",
+                                         "common.actions"};
+    if (section < 0 || section >= int(std::size(titles))) {
+        return {};
+    }
+    return i18n().t(QLatin1String(titles[section]));
 }
 
 QSize SourcingDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -165,9 +183,12 @@ QSize SourcingDelegate::sizeHint(const QStyleOptionViewItem& option,
              buttons(line, QRect(0, 0, 1000, RowHeight), option.font, Qt::LeftToRight)) {
             width = std::max(width, rect.right() + 8);
         }
-        size.setWidth(std::max(
-            width,
-            QFontMetrics(option.font).horizontalAdvance(QStringLiteral("Reçu le 00/00")) + 24));
+        size.setWidth(
+            std::max(width, QFontMetrics(option.font)
+                                    .horizontalAdvance(i18n().t(
+                                        QStringLiteral("sourcingScreen.receivedOn"),
+                                        {{QStringLiteral("date"), QStringLiteral("00/00")}})) +
+                                24));
     }
     return size;
 }
@@ -223,7 +244,8 @@ void SourcingDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         drawText(p, cell, leading, index.data().toString(), link, ui::theme::Primary);
     } else if (column == SourcingTableModel::Status) {
         const QString status = index.data().toString();
-        const ui::Tone tone = statusTone(status);
+        const ui::Tone tone =
+            statusTone(textOf(index.data(SourcingTableModel::LineRole).toJsonObject(), "status"));
         const QFontMetrics metrics(small);
         const int width = metrics.horizontalAdvance(status) + 16;
         const int height = metrics.height() + 6;

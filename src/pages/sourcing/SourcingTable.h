@@ -17,8 +17,11 @@ enum class Action { Ship, Receive };
 QList<Action> actionsFor(const QJsonObject& line);
 QString actionText(Action action);
 
-// "05 Mar 2025" and "14:30" (local time) of a line's ordered_at; "Reçu le 05/03" of a received
-// one ("--" without a reception time).
+// A line's stored status ("Ordered") in the interface language.
+QString statusText(const QString& status);
+
+// "05 Mar 2025" and "14:30" (local time) of a line's ordered_at, month in the interface
+// language; "Reçu le 05/03" of a received one ("--" without a reception time).
 QString orderedDay(const QString& iso);
 QString orderedTime(const QString& iso);
 QString receivedText(const QJsonObject& line);

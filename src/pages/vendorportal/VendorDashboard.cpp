@@ -7,6 +7,7 @@
 #include "components/ui/PageHeader.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
 
@@ -66,14 +67,14 @@ VendorDashboard::VendorDashboard(const MarketplaceContext& context, QWidget* par
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     auto* header = new ui::PageHeader(page);
-    header->setTitle(QStringLiteral("Tableau de bord Vendeur"));
-    auto* products = new QPushButton(QStringLiteral("Gérer mes produits"), header);
+    header->setTitle(i18n().t(QStringLiteral("vendorScreen.dashboard")));
+    auto* products = new QPushButton(i18n().t(QStringLiteral("vendorScreen.manage")), header);
     products->setObjectName(QStringLiteral("manageProductsButton"));
     products->setAccessibleName(products->text());
     ui::setButtonKind(products, ui::ButtonKind::Primary);
     connect(products, &QPushButton::clicked, this,
             [this] { m_context.navigate(QStringLiteral("/vendor/products")); });
-    auto* settings = new QPushButton(QStringLiteral("Paramètres"), header);
+    auto* settings = new QPushButton(i18n().t(QStringLiteral("vendorScreen.settings")), header);
     settings->setObjectName(QStringLiteral("vendorSettingsButton"));
     settings->setAccessibleName(settings->text());
     connect(settings, &QPushButton::clicked, this,
@@ -98,7 +99,7 @@ VendorDashboard::VendorDashboard(const MarketplaceContext& context, QWidget* par
         grid->addWidget(card, 0, i);
     }
     column->addLayout(grid);
-    auto* overview = new ui::Card(QStringLiteral("Aperçu rapide"), page);
+    auto* overview = new ui::Card(i18n().t(QStringLiteral("vendorScreen.overview")), page);
     m_welcome = plain({}, overview, ui::TextRole::Body);
     m_welcome->setObjectName(QStringLiteral("vendorWelcome"));
     m_welcome->setWordWrap(true);
@@ -124,9 +125,8 @@ QStringList VendorDashboard::figures() const {
 
 void VendorDashboard::applyToken() {
     const auto user = m_context.auth != nullptr ? m_context.auth->state().user : std::nullopt;
-    m_welcome->setText(QStringLiteral("Bienvenue sur votre espace vendeur, %1. Utilisez les "
-                                      "boutons ci-dessus pour gérer votre catalogue.")
-                           .arg(user ? user->full_name : QString()));
+    m_welcome->setText(
+        i18n().t(QStringLiteral("vendorScreen.welcome")).arg(user ? user->full_name : QString()));
     m_token.followScreen(m_context, m_generation, m_loading, m_stack, m_prompt, [this] { load(); });
 }
 

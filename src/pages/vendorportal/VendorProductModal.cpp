@@ -3,6 +3,7 @@
 #include "api/MarketplaceApi.h"
 #include "components/marketplace/ApiAnswer.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "pages/vendorportal/PortalLogic.h"
 #include "store/Notices.h"
@@ -70,27 +71,27 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
     m_device = list(QStringLiteral("Modèle"), "deviceList");
     m_part = list(QStringLiteral("Pièce"), "partList");
     m_quality = list(QStringLiteral("Qualité"), "qualityList");
-    m_quality->addItem(QStringLiteral("OEM (Original)"), QStringLiteral("OEM"));
-    m_quality->addItem(QStringLiteral("Premium (Compatible High Quality)"),
-                       QStringLiteral("PREMIUM"));
-    m_quality->addItem(QStringLiteral("Standard"), QStringLiteral("STANDARD"));
-    m_quality->addItem(QStringLiteral("Economy"), QStringLiteral("ECONOMY"));
+    m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.oem")), QStringLiteral("OEM"));
+    m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.premium")), QStringLiteral("PREMIUM"));
+    m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.standard")),
+                       QStringLiteral("STANDARD"));
+    m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.economy")), QStringLiteral("ECONOMY"));
     m_price = field(QStringLiteral("Prix (TND)"), "priceInput");
     m_stock = field(QStringLiteral("Stock"), "stockInput");
     m_discount = new QLineEdit(content);
     m_discount->setObjectName(QStringLiteral("discountInput"));
-    m_discount->setAccessibleName(QStringLiteral("Remise (%)"));
-    m_discount->setPlaceholderText(QStringLiteral("Ex: 10 pour 10%"));
+    m_discount->setAccessibleName(i18n().t(QStringLiteral("vendorScreen.discount")));
+    m_discount->setPlaceholderText(i18n().t(QStringLiteral("vendorScreen.discountHint")));
     auto* discountBox = new QWidget(content);
     auto* discountColumn = new QVBoxLayout(discountBox);
     discountColumn->setContentsMargins(0, 0, 0, 0);
     discountColumn->setSpacing(4);
     discountColumn->addWidget(m_discount);
-    auto* hint = new QLabel(QStringLiteral("Laissez vide si aucune remise."), discountBox);
+    auto* hint = new QLabel(i18n().t(QStringLiteral("vendorScreen.noDiscount")), discountBox);
     hint->setTextFormat(Qt::PlainText);
     ui::setTextRole(hint, ui::TextRole::Muted);
     discountColumn->addWidget(hint);
-    form->addRow(QStringLiteral("Remise (%)"), discountBox);
+    form->addRow(i18n().t(QStringLiteral("vendorScreen.discount")), discountBox);
     m_sku = field(QStringLiteral("SKU (Optionnel)"), "skuInput");
     column->addLayout(form);
 
@@ -98,7 +99,8 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
     m_cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAccessibleName(m_cancel->text());
-    m_submit = buttons->addButton(QStringLiteral("Ajouter"), QDialogButtonBox::AcceptRole);
+    m_submit =
+        buttons->addButton(i18n().t(QStringLiteral("common.add")), QDialogButtonBox::AcceptRole);
     m_submit->setObjectName(QStringLiteral("submitOfferButton"));
     ui::setButtonKind(m_submit, ui::ButtonKind::Primary);
     column->addWidget(buttons);
@@ -140,8 +142,8 @@ void VendorProductModal::clearForm() {
 
 void VendorProductModal::openToAdd() {
     clearForm();
-    setTitle(QStringLiteral("Ajouter un produit"));
-    m_submit->setText(QStringLiteral("Ajouter"));
+    setTitle(i18n().t(QStringLiteral("vendorScreen.addProduct")));
+    m_submit->setText(i18n().t(QStringLiteral("common.add")));
     updateState();
     open();
 }
@@ -149,8 +151,8 @@ void VendorProductModal::openToAdd() {
 void VendorProductModal::openToChange(const QJsonObject& offer) {
     clearForm();
     m_offerId = offer.value(QStringLiteral("id")).toString();
-    setTitle(QStringLiteral("Modifier le produit"));
-    m_submit->setText(QStringLiteral("Enregistrer"));
+    setTitle(i18n().t(QStringLiteral("vendorScreen.editProduct")));
+    m_submit->setText(i18n().t(QStringLiteral("common.save")));
     select(m_quality, offer.value(QStringLiteral("quality")).toString());
     QLocale locale = portal::inputLocale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -13,6 +13,7 @@
 #include "components/ui/Style.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "pages/vendorportal/OfferRowDelegate.h"
 #include "pages/vendorportal/VendorProductModal.h"
@@ -100,8 +101,8 @@ void VendorProductsPage::build() {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     auto* header = new ui::PageHeader(page);
-    header->setTitle(QStringLiteral("Mes Produits"));
-    auto* add = new QPushButton(QStringLiteral("Ajouter un produit"), header);
+    header->setTitle(i18n().t(QStringLiteral("vendorScreen.myProducts")));
+    auto* add = new QPushButton(i18n().t(QStringLiteral("vendorScreen.addProduct")), header);
     add->setObjectName(QStringLiteral("addProductButton"));
     add->setAccessibleName(add->text());
     add->setIcon(ui::symbols::icon(ui::symbols::Symbol::Plus, ui::theme::White, 16));
@@ -113,7 +114,7 @@ void VendorProductsPage::build() {
     auto* card = new ui::Card(page);
     m_searchInput = new ui::SearchInput(card);
     m_searchInput->setObjectName(QStringLiteral("productSearch"));
-    m_searchInput->setPlaceholder(QStringLiteral("Rechercher par nom ou SKU..."));
+    m_searchInput->setPlaceholder(i18n().t(QStringLiteral("vendorScreen.search")));
     card->body()->addWidget(m_searchInput);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(SearchDelayMs);
@@ -150,7 +151,7 @@ void VendorProductsPage::build() {
     tableColumn->addWidget(headings);
     m_view = new QListView(m_table);
     m_view->setObjectName(QStringLiteral("productList"));
-    m_view->setAccessibleName(QStringLiteral("Mes Produits"));
+    m_view->setAccessibleName(i18n().t(QStringLiteral("vendorScreen.myProducts")));
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setUniformItemSizes(true);
     m_view->setMouseTracking(true);
@@ -292,7 +293,7 @@ void VendorProductsPage::showState() {
                          ? QStringLiteral("Aucun produit trouvé. Commencez par en ajouter un !")
                          : QStringLiteral("Aucun produit ne correspond à votre recherche"));
     m_pager->setVisible(m_pages > 1);
-    m_pageLabel->setText(QStringLiteral("Page %1 sur %2").arg(m_page).arg(m_pages));
+    m_pageLabel->setText(i18n().t(QStringLiteral("vendorScreen.page")).arg(m_page).arg(m_pages));
     m_previous->setEnabled(m_page > 1);
     m_next->setEnabled(m_page < m_pages);
     m_previous->setIcon(ui::symbols::icon(ui::symbols::Symbol::ChevronStart, ui::theme::Text, 16,
@@ -318,23 +319,22 @@ void VendorProductsPage::deleteOffer(const QJsonObject& offer) {
     if (id.isEmpty() || m_context.api == nullptr) {
         return;
     }
-    ui::dialogs::confirm(this, QStringLiteral("Êtes-vous sûr de vouloir supprimer ce produit ?"),
-                         this, [this, id](bool yes) {
-                             if (!yes) {
-                                 return;
-                             }
-                             whenAnswered(
-                                 this, m_context.api->deletePart(id),
-                                 [this](const QJsonValue&) {
-                                     notify::success(QStringLiteral("Produit supprimé"));
-                                     load();
-                                 },
-                                 [](const api::HttpError& error) {
-                                     qWarning("Failed to delete product: %s",
-                                              qPrintable(error.message()));
-                                     notify::error(QStringLiteral("Erreur lors de la suppression"));
-                                 });
-                         });
+    ui::dialogs::confirm(
+        this, i18n().t(QStringLiteral("vendorScreen.deleteConfirm")), this, [this, id](bool yes) {
+            if (!yes) {
+                return;
+            }
+            whenAnswered(
+                this, m_context.api->deletePart(id),
+                [this](const QJsonValue&) {
+                    notify::success(i18n().t(QStringLiteral("vendorScreen.deleted")));
+                    load();
+                },
+                [](const api::HttpError& error) {
+                    qWarning("Failed to delete product: %s", qPrintable(error.message()));
+                    notify::error(i18n().t(QStringLiteral("vendorScreen.deleteError")));
+                });
+        });
 }
 
 bool VendorProductsPage::eventFilter(QObject* watched, QEvent* event) {

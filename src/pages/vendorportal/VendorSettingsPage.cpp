@@ -7,6 +7,7 @@
 #include "components/ui/PageHeader.h"
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
+#include "i18n/I18n.h"
 #include "pages/TextAlignment.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
@@ -55,7 +56,7 @@ VendorSettingsPage::VendorSettingsPage(const MarketplaceContext& context, QWidge
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     auto* header = new ui::PageHeader(page);
-    header->setTitle(QStringLiteral("Paramètres Vendeur"));
+    header->setTitle(i18n().t(QStringLiteral("vendorScreen.settingsTitle")));
     column->addWidget(header);
     auto* card = new ui::Card(page);
     card->setMaximumWidth(720);
@@ -72,14 +73,14 @@ VendorSettingsPage::VendorSettingsPage(const MarketplaceContext& context, QWidge
     m_company = field(QStringLiteral("Nom de l'entreprise"), "companyNameInput");
     m_description = new QPlainTextEdit(card);
     m_description->setObjectName(QStringLiteral("descriptionInput"));
-    m_description->setAccessibleName(QStringLiteral("Description"));
+    m_description->setAccessibleName(i18n().t(QStringLiteral("marketSettings.description")));
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 5 + 16);
-    form->addRow(QStringLiteral("Description"), m_description);
+    form->addRow(i18n().t(QStringLiteral("marketSettings.description")), m_description);
     m_whatsapp = field(QStringLiteral("Numéro WhatsApp"), "whatsappInput");
     m_address = field(QStringLiteral("Adresse"), "addressInput");
     card->body()->addLayout(form);
-    m_save = new QPushButton(QStringLiteral("Enregistrer"), card);
+    m_save = new QPushButton(i18n().t(QStringLiteral("common.save")), card);
     m_save->setObjectName(QStringLiteral("saveVendorSettings"));
     m_save->setAccessibleName(m_save->text());
     ui::setButtonKind(m_save, ui::ButtonKind::Primary);
@@ -153,14 +154,14 @@ void VendorSettingsPage::save() {
         [this](const QJsonValue&) {
             m_saving = false;
             ui::setBusy(m_save, false);
-            notify::success(QStringLiteral("Paramètres mis à jour"));
+            notify::success(i18n().t(QStringLiteral("vendorScreen.settingsSaved")));
             emit saved();
         },
         [this](const api::HttpError& error) {
             m_saving = false;
             ui::setBusy(m_save, false);
             qWarning("Failed to save vendor settings: %s", qPrintable(error.message()));
-            notify::error(QStringLiteral("Erreur lors de la mise à jour"));
+            notify::error(i18n().t(QStringLiteral("usersScreen.updateError")));
             emit saved();
         });
 }

@@ -79,22 +79,23 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     , m_api(api)
     , m_images(images) {
     setObjectName(QStringLiteral("rechargeModal"));
-    setTitle(QStringLiteral("Recharger mon compte"));
+    setTitle(i18n().t(QStringLiteral("walletScreen.rechargeTitle")));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(
-        plain(QStringLiteral("Choisissez votre méthode préférée"), content, ui::TextRole::Muted));
-    m_online = methodChoice(QStringLiteral("Paiement en ligne"),
-                            QStringLiteral("Carte Bancaire, Konnect, Flouci (Immédiat)"),
-                            "onlineMethod", content, column);
+        plain(i18n().t(QStringLiteral("walletScreen.chooseMethod")), content, ui::TextRole::Muted));
+    m_online = methodChoice(i18n().t(QStringLiteral("walletScreen.online")),
+                            i18n().t(QStringLiteral("walletScreen.onlineLine")), "onlineMethod",
+                            content, column);
     // A build without the operator's account shows a dash rather than a number nobody owns.
     const QString account = api::operatorBankAccount();
-    m_transfer = methodChoice(
-        QStringLiteral("Virement / Versement"),
-        QStringLiteral("RIB: %1 (24h)").arg(account.isEmpty() ? QStringLiteral("—") : account),
-        "transferMethod", content, column);
+    m_transfer = methodChoice(i18n().t(QStringLiteral("walletScreen.transfer")),
+                              i18n()
+                                  .t(QStringLiteral("walletScreen.rib"))
+                                  .arg(account.isEmpty() ? QStringLiteral("—") : account),
+                              "transferMethod", content, column);
     auto* methods = new QButtonGroup(this);
     methods->addButton(m_online);
     methods->addButton(m_transfer);
@@ -104,11 +105,11 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     amountColumn->setContentsMargins(0, 0, 0, 0);
     amountColumn->setSpacing(4);
     amountColumn->addWidget(
-        plain(QStringLiteral("Montant (DT)"), m_amountRow, ui::TextRole::Strong));
+        plain(i18n().t(QStringLiteral("walletScreen.amount")), m_amountRow, ui::TextRole::Strong));
     m_amount = new QLineEdit(m_amountRow);
     m_amount->setObjectName(QStringLiteral("amountInput"));
-    m_amount->setPlaceholderText(QStringLiteral("Ex: 50.000"));
-    m_amount->setAccessibleName(QStringLiteral("Montant (DT)"));
+    m_amount->setPlaceholderText(i18n().t(QStringLiteral("walletScreen.amountHint")));
+    m_amount->setAccessibleName(i18n().t(QStringLiteral("walletScreen.amount")));
     amountColumn->addWidget(m_amount);
     column->addWidget(m_amountRow);
 
@@ -117,25 +118,24 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     proofColumn->setContentsMargins(0, 0, 0, 0);
     proofColumn->setSpacing(8);
     proofColumn->addWidget(
-        plain(QStringLiteral("Preuve de paiement (Reçu)"), m_proofBlock, ui::TextRole::Strong));
-    m_uploadArea = new QPushButton(
-        QStringLiteral("Cliquez pour uploader votre reçu\nFormat JPG, PNG (Max 5Mo)"),
-        m_proofBlock);
+        plain(i18n().t(QStringLiteral("walletScreen.proof")), m_proofBlock, ui::TextRole::Strong));
+    m_uploadArea =
+        new QPushButton(i18n().t(QStringLiteral("walletScreen.uploadLong")), m_proofBlock);
     m_uploadArea->setObjectName(QStringLiteral("uploadArea"));
-    m_uploadArea->setAccessibleName(QStringLiteral("Cliquez pour uploader votre reçu"));
+    m_uploadArea->setAccessibleName(i18n().t(QStringLiteral("walletScreen.upload")));
     m_uploadArea->setMinimumHeight(72);
     proofColumn->addWidget(m_uploadArea);
 
     m_progressRow = new QWidget(m_proofBlock);
     auto* progressLayout = new QHBoxLayout(m_progressRow);
     progressLayout->setContentsMargins(0, 0, 0, 0);
-    m_progressLabel =
-        plain(QStringLiteral("Upload en cours..."), m_progressRow, ui::TextRole::Muted);
+    m_progressLabel = plain(i18n().t(QStringLiteral("walletScreen.uploading")), m_progressRow,
+                            ui::TextRole::Muted);
     m_progressLabel->setWordWrap(false);
     progressLayout->addWidget(m_progressLabel);
     m_progress = new QProgressBar(m_progressRow);
     m_progress->setObjectName(QStringLiteral("uploadProgress"));
-    m_progress->setAccessibleName(QStringLiteral("Upload en cours..."));
+    m_progress->setAccessibleName(i18n().t(QStringLiteral("walletScreen.uploading")));
     m_progress->setRange(0, 0);
     m_progress->setFixedHeight(10);
     m_progress->setTextVisible(false);
@@ -152,7 +152,7 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
     m_picture = new RemotePicture(images, symbols::Symbol::Package, 120, m_preview);
     m_picture->setObjectName(QStringLiteral("proofPicture"));
     previewRow->addWidget(m_picture);
-    m_removeProof = new QPushButton(QStringLiteral("Supprimer"), m_preview);
+    m_removeProof = new QPushButton(i18n().t(QStringLiteral("common.delete")), m_preview);
     m_removeProof->setObjectName(QStringLiteral("removeProofButton"));
     m_removeProof->setAccessibleName(m_removeProof->text());
     ui::setButtonKind(m_removeProof, ui::ButtonKind::Danger);
@@ -167,23 +167,25 @@ RechargeModal::RechargeModal(api::MarketplaceApi& api, ImageCache& images, QWidg
         rule->setFixedHeight(1);
         orRow->addWidget(rule, 1);
         if (side == 0) {
-            orRow->addWidget(plain(QStringLiteral("OU URL"), m_proofBlock, ui::TextRole::Muted));
+            orRow->addWidget(plain(i18n().t(QStringLiteral("walletScreen.orUrl")), m_proofBlock,
+                                   ui::TextRole::Muted));
         }
     }
     proofColumn->addLayout(orRow);
     m_proofUrl = new QLineEdit(m_proofBlock);
     m_proofUrl->setObjectName(QStringLiteral("proofUrlInput"));
-    m_proofUrl->setPlaceholderText(QStringLiteral("Lien direct vers l'image"));
-    m_proofUrl->setAccessibleName(QStringLiteral("Lien direct vers l'image"));
+    m_proofUrl->setPlaceholderText(i18n().t(QStringLiteral("walletScreen.urlHint")));
+    m_proofUrl->setAccessibleName(i18n().t(QStringLiteral("walletScreen.urlHint")));
     proofColumn->addWidget(m_proofUrl);
     column->addWidget(m_proofBlock);
 
     auto* buttons = new QDialogButtonBox(content);
-    m_cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    m_cancel =
+        buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAccessibleName(m_cancel->text());
-    m_confirm =
-        buttons->addButton(QStringLiteral("Confirmer la recharge"), QDialogButtonBox::AcceptRole);
+    m_confirm = buttons->addButton(i18n().t(QStringLiteral("walletScreen.confirm")),
+                                   QDialogButtonBox::AcceptRole);
     m_confirm->setObjectName(QStringLiteral("confirmRechargeButton"));
     ui::setButtonKind(m_confirm, ui::ButtonKind::Primary);
     column->addWidget(buttons);
@@ -238,8 +240,8 @@ void RechargeModal::updateState() {
     m_uploadArea->setVisible(!m_uploading && proofUrl().isEmpty());
     m_progressRow->setVisible(m_uploading);
     m_preview->setVisible(!m_uploading && !proofUrl().isEmpty());
-    const QString confirmText = m_uploading ? QStringLiteral("Veuillez patienter...")
-                                            : QStringLiteral("Confirmer la recharge");
+    const QString confirmText = m_uploading ? i18n().t(QStringLiteral("walletScreen.wait"))
+                                            : i18n().t(QStringLiteral("walletScreen.confirm"));
     // Isolated, so the French text keeps its dots at its end in a right-to-left dialog.
     m_confirm->setText(QChar(0x2066) + confirmText + QChar(0x2069));
     m_confirm->setAccessibleName(confirmText);
@@ -249,7 +251,7 @@ void RechargeModal::updateState() {
 }
 
 void RechargeModal::chooseFile() {
-    ui::dialogs::chooseFile(this, QStringLiteral("Preuve de paiement (Reçu)"),
+    ui::dialogs::chooseFile(this, i18n().t(QStringLiteral("walletScreen.proof")),
                             QStringLiteral("Images (*.jpg *.jpeg *.png)"), this,
                             [this](const QString& path) {
                                 if (!path.isEmpty()) {
@@ -312,12 +314,12 @@ void RechargeModal::startUpload(const QString& path) {
             const QString url = answer.toObject().value(QStringLiteral("url")).toString();
             if (url.isEmpty()) {
                 qWarning("Upload error: the answer has no address");
-                notify::error(QStringLiteral("Échec de l'upload de l'image"));
+                notify::error(i18n().t(QStringLiteral("walletScreen.uploadFailed")));
                 updateState();
                 return;
             }
             setProof(url);
-            notify::success(QStringLiteral("Image uploadée avec succès"));
+            notify::success(i18n().t(QStringLiteral("walletScreen.uploaded")));
         },
         [this, generation](const api::HttpError& error) {
             if (generation != m_uploadGeneration) {
@@ -325,7 +327,7 @@ void RechargeModal::startUpload(const QString& path) {
             }
             m_uploading = false;
             qWarning("Upload error: %s", qPrintable(error.message()));
-            notify::error(QStringLiteral("Échec de l'upload de l'image"));
+            notify::error(i18n().t(QStringLiteral("walletScreen.uploadFailed")));
             updateState();
         });
 }
@@ -342,20 +344,21 @@ void RechargeModal::cancelUpload() {
 
 void RechargeModal::confirm() {
     if (m_method == Method::Online) {
-        notify::info(QStringLiteral("Paiement Konnect bientôt disponible"));
+        notify::info(i18n().t(QStringLiteral("walletScreen.konnectSoon")));
         return;
     }
     if (m_method != Method::Transfer || m_sending || m_uploading) {
         return;
     }
     if (m_amount->text().trimmed().isEmpty() || proofUrl().isEmpty()) {
-        notify::error(QStringLiteral("Veuillez remplir tous les champs"));
+        notify::error(i18n().t(QStringLiteral("loyaltySettings.fillAll")));
         return;
     }
     // Nothing, 0 or less is never sent as a top-up.
     const money::Reading amount = money::read(m_amount->text(), money::Positive);
     if (!amount.ok()) {
-        notify::error(money::refusalText(amount.refusal, QStringLiteral("Montant (DT)")));
+        notify::error(
+            money::refusalText(amount.refusal, i18n().t(QStringLiteral("walletScreen.amount"))));
         m_amount->setFocus();
         m_amount->selectAll();
         return;
@@ -370,8 +373,7 @@ void RechargeModal::confirm() {
         [this](const QJsonValue&) {
             m_sending = false;
             setCloseEnabled(true);
-            notify::success(
-                QStringLiteral("Demande de recharge envoyée. En attente de validation admin."));
+            notify::success(i18n().t(QStringLiteral("walletScreen.sent")));
             m_amount->clear();
             setProof({});
             close();
@@ -381,7 +383,7 @@ void RechargeModal::confirm() {
             m_sending = false;
             setCloseEnabled(true);
             qWarning("Recharge error: %s", qPrintable(error.message()));
-            notify::error(QStringLiteral("Erreur lors de la demande de recharge"));
+            notify::error(i18n().t(QStringLiteral("walletScreen.requestError")));
             updateState();
         });
 }

@@ -49,7 +49,7 @@ void BrandFormModal::retranslateUi() {
     setTitle(isEditing() ? text("editBrand", "Modifier marque")
                          : text("newBrand", "Nouvelle marque"));
     setLabel(m_nameLabel, m_name, text("brandName", "Nom") + QStringLiteral(" *"));
-    m_name->setPlaceholderText(QStringLiteral("Apple, Samsung, Xiaomi..."));
+    m_name->setPlaceholderText(i18n().t(QStringLiteral("catalogForms.brandHint")));
     setLabel(m_logoLabel, m_logoUrl, text("logoUrl", "URL du logo"));
     m_logoUrl->setPlaceholderText(QStringLiteral("https://..."));
     retranslateButtons();

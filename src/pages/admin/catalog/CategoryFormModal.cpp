@@ -1,6 +1,7 @@
 #include "pages/admin/catalog/CategoryFormModal.h"
 
 #include "hooks/useLocalCatalogue.h"
+#include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogForms.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
@@ -56,7 +57,7 @@ void CategoryFormModal::retranslateUi() {
                          : text("newCategory", "Nouvelle catégorie"));
     setLabel(m_nameLabel, m_name, text("categoryName", "Nom") + QStringLiteral(" *"));
     if (m_kind == Kind::Defect) {
-        m_name->setPlaceholderText(QStringLiteral("Écran, Batterie, Connectique..."));
+        m_name->setPlaceholderText(i18n().t(QStringLiteral("catalogForms.categoryHint")));
     }
     if (m_description) {
         setLabel(m_descriptionLabel, m_description, text("description", "Description"));

@@ -1,6 +1,7 @@
 #include "pages/admin/catalog/DefectFormModal.h"
 
 #include "hooks/useLocalCatalogue.h"
+#include "i18n/I18n.h"
 #include "pages/admin/catalog/CatalogForms.h"
 #include "store/Notices.h"
 #include "utils/Futures.h"
@@ -72,7 +73,7 @@ void DefectFormModal::retranslateUi() {
     setTitle(isEditing() ? text("editDefect", "Modifier panne")
                          : text("newDefect", "Nouvelle panne"));
     setLabel(m_nameLabel, m_name, text("defectName", "Nom") + QStringLiteral(" *"));
-    m_name->setPlaceholderText(QStringLiteral("Écran cassé, Batterie HS..."));
+    m_name->setPlaceholderText(i18n().t(QStringLiteral("catalogForms.defectHint")));
     setLabel(m_categoryLabel, m_category, text("category", "Catégorie"));
     setLabel(m_timeLabel, m_time,
              text("estimatedTime", "Durée estimée") + QStringLiteral(" (min)"));

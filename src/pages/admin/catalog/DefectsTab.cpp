@@ -107,11 +107,11 @@ DefectsTab::DefectsTab(const Services& services, QWidget* parent)
              return role == Qt::DisplayRole ? QVariant(d.categoryName.value_or(QStringLiteral("-")))
                                             : dimmed(d, role);
          }},
-        {[] { return text("estimatedTime", "Durée"); },
+        {[] { return text("timeColumn", "Durée"); },
          [](const Defect& d, int role) -> QVariant {
              return role == Qt::DisplayRole ? QVariant(duration(d.estimatedTime)) : dimmed(d, role);
          }},
-        {[] { return text("defaultPrice", "Prix"); },
+        {[] { return text("priceColumn", "Prix"); },
          [](const Defect& d, int role) -> QVariant {
              if (role == Qt::DisplayRole) {
                  return d.defaultPrice > 0 ? money::format(d.defaultPrice) : QStringLiteral("-");

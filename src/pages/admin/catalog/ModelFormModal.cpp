@@ -65,7 +65,7 @@ void ModelFormModal::retranslateUi() {
                          : text("newModel", "Nouveau modèle"));
     setLabel(m_brandLabel, m_brand, text("brand", "Marque") + QStringLiteral(" *"));
     setLabel(m_nameLabel, m_name, text("modelName", "Nom du modèle") + QStringLiteral(" *"));
-    m_name->setPlaceholderText(QStringLiteral("iPhone 15 Pro, Galaxy S24..."));
+    m_name->setPlaceholderText(i18n().t(QStringLiteral("catalogForms.modelHint")));
     setLabel(m_typeLabel, m_type, text("deviceType", "Type d'appareil"));
     for (int i = 0; i < m_type->count(); ++i) {
         m_type->setItemText(

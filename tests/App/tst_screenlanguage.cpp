@@ -1,0 +1,242 @@
+// Every text a screen shows comes from the chosen language's catalogue: a literal written in the
+// code reads the same in every language, so in Arabic it shows Latin words and in English it
+// shows French ones. Walks the real window through setup and the main screens in each language
+// and reports every shown text that reads in another language.
+
+#include "App/Application.h"
+#include "i18n/I18n.h"
+#include "shell/MainWindow.h"
+#include "store/Router.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+
+using namespace kelvaro;
+
+namespace {
+
+// Latin words an Arabic screen may show: codes, brands and names that are written so in Arabic
+// too, and what the test itself typed.
+const QStringList LatinWordsInArabic{
+    QStringLiteral("TND"),
+    QStringLiteral("PDF"),
+    QStringLiteral("CSV"),
+    QStringLiteral("SKU"),
+    QStringLiteral("IMEI"),
+    QStringLiteral("API"),
+    QStringLiteral("URL"),
+    QStringLiteral("ERPNext"),
+    QStringLiteral("Kelvaro"),
+    QStringLiteral("Marketplace"),
+    QStringLiteral("Gsm"),
+    QStringLiteral("WhatsApp"),
+    QStringLiteral("Samsung"),
+    QStringLiteral("Apple"),
+    QStringLiteral("Xiaomi"),
+    QStringLiteral("iPhone"),
+    QStringLiteral("Pro"),
+    QStringLiteral("Max"),
+    QStringLiteral("English"),
+    QStringLiteral("Français"),
+    QStringLiteral("Salma"),
+    QStringLiteral("atelier"),
+    QStringLiteral("http"),
+    QStringLiteral("https"),
+    QStringLiteral("www"),
+    QStringLiteral("com"),
+    QStringLiteral("USB"),
+    QStringLiteral("Konnect"),
+    QStringLiteral("Flouci"),
+    QStringLiteral("RIB"),
+    QStringLiteral("PTS"),
+    QStringLiteral("VAT"),
+    QStringLiteral("JSON"),
+    QStringLiteral("SQLite"),
+    QStringLiteral("Qt"),
+    QStringLiteral("Widgets"),
+    QStringLiteral("standalone"),
+    QStringLiteral("Standalone"),
+    QStringLiteral("erpnext"),
+    QStringLiteral("png"),
+    QStringLiteral("jpg"),
+    QStringLiteral("json"),
+    QStringLiteral("Windows"),
+    QStringLiteral("macOS"),
+    QStringLiteral("Linux"),
+    QStringLiteral("kelvaro"),
+    QStringLiteral("exemple"),
+    QStringLiteral("Erpnext"),
+    // A seeded loyalty plan's name: data, shown as stored.
+    QStringLiteral("Standard"),
+};
+
+// The texts a user sees or hears on the shown widgets of `window`, with where they are.
+QList<std::pair<QString, QString>> shownTexts(QWidget* window) {
+    QList<std::pair<QString, QString>> texts;
+    const auto where = [window](QWidget* widget) -> QString {
+        QStringList path;
+        for (QObject* o = widget; o != nullptr && o != window; o = o->parent()) {
+            if (!o->objectName().isEmpty()) {
+                path.prepend(o->objectName());
+            }
+        }
+        return path.join(QLatin1Char('/')) + QLatin1Char(' ') +
+               QString::fromLatin1(widget->metaObject()->className());
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        const QString at = where(widget);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts.append({at, label->text()});
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            texts.append({at, button->text()});
+            texts.append({at, button->toolTip()});
+        } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            texts.append({at, field->placeholderText()});
+        } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                texts.append({at, tabs->tabText(i)});
+            }
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                texts.append({at, combo->itemText(i)});
+            }
+        }
+        texts.append({at + QStringLiteral(" (accessible name)"), widget->accessibleName()});
+    }
+    return texts;
+}
+
+// The Latin words of `text` that an Arabic screen should not show.
+QStringList foreignInArabic(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-zÀ-ÿ]{3,}"));
+    QStringList found;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured();
+        if (!LatinWordsInArabic.contains(w)) {
+            found << w;
+        }
+    }
+    return found;
+}
+
+// French in an English screen: its accented letters, or one of its common short words.
+bool frenchInEnglish(const QString& text) {
+    static const QRegularExpression french(
+        QStringLiteral("[éèêàçùûôîœÉÈ]|\\b(?:le|la|les|des|du|une|avec|pour|vos|votre|aucun|"
+                       "aucune|Ajouter|Rechercher|Annuler|Enregistrer|Payer|Panier|Tout)\\b"));
+    return french.match(text).hasMatch();
+}
+
+// The named child once it is shown (a screen appears on the event loop's next pass).
+template <typename T = QWidget>
+T* child(QWidget* window, const char* name) {
+    T* found = nullptr;
+    [&] {
+        QTRY_VERIFY((found = window->findChild<T*>(QLatin1String(name))) != nullptr &&
+                    found->isVisible());
+    }();
+    return found;
+}
+
+} // namespace
+
+class TestScreenLanguage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("ostrevo-test"));
+        QCoreApplication::setApplicationName(QStringLiteral("kelvaro-language-test"));
+    }
+    void init() { wipeData(); }
+    void cleanupTestCase() { wipeData(); }
+
+    void screensReadInTheirLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+
+    void screensReadInTheirLanguage() {
+        QFETCH(QString, language);
+        Application application;
+        application.start();
+        i18n().setLanguage(language);
+        QWidget* window = application.window();
+        window->resize(1280, 800);
+        QStringList faults;
+        const auto check = [&](const QString& screen) {
+            QTest::qWait(50);
+            for (const auto& [at, text] : shownTexts(window)) {
+                const bool foreign = language == QLatin1String("ar")
+                                         ? !foreignInArabic(text).isEmpty()
+                                         : frenchInEnglish(text);
+                if (foreign) {
+                    faults << screen + QStringLiteral(": ") + at + QStringLiteral(": \"") + text +
+                                  QLatin1Char('"');
+                }
+            }
+        };
+
+        check(QStringLiteral("setup"));
+        QTest::mouseClick(child<QPushButton>(window, "startSetupButton"), Qt::LeftButton);
+        check(QStringLiteral("setup form"));
+        QTest::keyClicks(child<QLineEdit>(window, "fullNameInput"), QStringLiteral("Salma"));
+        QTest::keyClicks(child<QLineEdit>(window, "emailInput"), QStringLiteral("s@atelier.tn"));
+        QTest::keyClicks(child<QLineEdit>(window, "passwordInput"), QStringLiteral("secret1"));
+        QTest::keyClicks(child<QLineEdit>(window, "confirmPasswordInput"),
+                         QStringLiteral("secret1"));
+        QTest::mouseClick(child<QPushButton>(window, "createButton"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "goToAppButton"), Qt::LeftButton);
+        child(window, "sidebar");
+
+        const QStringList routes{
+            QStringLiteral("/"),
+            QStringLiteral("/repairs"),
+            QStringLiteral("/repairs/new"),
+            QStringLiteral("/pos"),
+            QStringLiteral("/customers"),
+            QStringLiteral("/devices"),
+            QStringLiteral("/sales"),
+            QStringLiteral("/insights"),
+            QStringLiteral("/wallet"),
+            QStringLiteral("/admin/users"),
+            QStringLiteral("/admin/catalog"),
+            QStringLiteral("/settings?tab=profile"),
+            QStringLiteral("/settings?tab=loyalty"),
+            QStringLiteral("/settings?tab=backup"),
+            QStringLiteral("/settings?tab=erpnext"),
+            QStringLiteral("/settings?tab=about"),
+        };
+        for (const QString& route : routes) {
+            application.router().navigate(route);
+            check(route);
+        }
+
+        faults.removeDuplicates();
+        for (const QString& fault : std::as_const(faults)) {
+            qWarning("%s", qPrintable(fault)); // the failure message would be cut short
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) +
+                                              QStringLiteral(" texts in another language")));
+    }
+
+private:
+    static void wipeData() {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    }
+};
+
+QTEST_MAIN(TestScreenLanguage)
+#include "tst_screenlanguage.moc"
