@@ -19,10 +19,10 @@
 #include "pages/SalesHistoryPage.h"
 #include "pages/settings/SettingsPage.h"
 #include "pages/SourcingPage.h"
+#include "pages/VendorDetailPage.h"
 #include "pages/vendorportal/VendorDashboard.h"
 #include "pages/vendorportal/VendorProductsPage.h"
 #include "pages/vendorportal/VendorSettingsPage.h"
-#include "pages/VendorDetailPage.h"
 #include "pages/WalletPage.h"
 #include "store/Router.h"
 
