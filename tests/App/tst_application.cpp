@@ -121,7 +121,7 @@ private slots:
     }
 
     void unreadableStoredImageIsReportedPlainly() {
-        storeLanguage(QStringLiteral("ar")); // the error's fixed English texts stay left to right
+        storeLanguage(QStringLiteral("ar")); // the error reads in Arabic, right to left
         const QString path = db::LocalDatabase::defaultStoreRoot() + QStringLiteral("/database/db");
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -133,10 +133,10 @@ private slots:
         application.start();
         QTRY_VERIFY(application.window()->findChild<QLabel*>(QStringLiteral("startupErrorTitle")));
         auto* title = application.window()->findChild<QLabel*>(QStringLiteral("startupErrorTitle"));
-        QCOMPARE(title->text(), QStringLiteral("System Error"));
+        QCOMPARE(title->text(), QStringLiteral("خطأ في النظام"));
         QCOMPARE(title->textFormat(), Qt::PlainText);
         QCOMPARE(application.window()->layoutDirection(), Qt::RightToLeft);
-        QCOMPARE(title->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(title->layoutDirection(), Qt::RightToLeft);
         QVERIFY(!application.database().isOpen());
     }
 

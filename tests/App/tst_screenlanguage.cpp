@@ -9,6 +9,7 @@
 #include "store/Router.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -117,11 +118,15 @@ QList<std::pair<QString, QString>> shownTexts(QWidget* window) {
     return texts;
 }
 
-// The Latin words of `text` that an Arabic screen should not show.
+// The Latin words of `text` that an Arabic screen should not show. Template placeholders
+// ({{customerName}}) are typed as they are in every language.
 QStringList foreignInArabic(const QString& text) {
+    static const QRegularExpression placeholder(QStringLiteral("\\{\\{[A-Za-z]+\\}\\}"));
     static const QRegularExpression word(QStringLiteral("[A-Za-zÀ-ÿ]{3,}"));
+    QString rest = text;
+    rest.remove(placeholder);
     QStringList found;
-    for (auto it = word.globalMatch(text); it.hasNext();) {
+    for (auto it = word.globalMatch(rest); it.hasNext();) {
         const QString w = it.next().captured();
         if (!LatinWordsInArabic.contains(w)) {
             found << w;
@@ -130,8 +135,12 @@ QStringList foreignInArabic(const QString& text) {
     return found;
 }
 
-// French in an English screen: its accented letters, or one of its common short words.
+// French in an English screen: its accented letters, or one of its common short words. A
+// language's own name in a language list is not one.
 bool frenchInEnglish(const QString& text) {
+    if (text == QStringLiteral("Français")) {
+        return false;
+    }
     static const QRegularExpression french(
         QStringLiteral("[éèêàçùûôîœÉÈ]|\\b(?:le|la|les|des|du|une|avec|pour|vos|votre|aucun|"
                        "aucune|Ajouter|Rechercher|Annuler|Enregistrer|Payer|Panier|Tout)\\b"));
@@ -198,6 +207,8 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(window, "confirmPasswordInput"),
                          QStringLiteral("secret1"));
         QTest::mouseClick(child<QPushButton>(window, "createButton"), Qt::LeftButton);
+        // The starter catalogue's names are the shop's data, not texts of the program.
+        child<QCheckBox>(window, "starterCatalogueCheck")->setChecked(false);
         QTest::mouseClick(child<QPushButton>(window, "goToAppButton"), Qt::LeftButton);
         child(window, "sidebar");
 

@@ -313,7 +313,8 @@ private slots:
         } else {
             m_page->changeOffer(offer);
         }
-        choose(field<QComboBox>("qualityList"), QStringLiteral("OEM (Original)"));
+        auto* quality = field<QComboBox>("qualityList");
+        quality->setCurrentIndex(quality->findData(QStringLiteral("OEM"))); // named per language
         field<QLineEdit>("priceInput")->setText(price);
         field<QLineEdit>("stockInput")->setText(stock);
         field<QLineEdit>("discountInput")->setText(discount);

@@ -197,6 +197,7 @@ private slots:
     }
 
     void transferIsBlockedWithoutAProof() {
+        m_fx->i18n->setLanguage(QStringLiteral("en")); // the notices below are the English ones
         openPage();
         RechargeModal* modal = openTransfer();
         QVERIFY(modal->isOpen());
@@ -223,11 +224,11 @@ private slots:
         amount->clear();
         QTest::mouseClick(confirm, Qt::LeftButton);
         QCOMPARE(test::noticeTexts(notices),
-                 (QStringList{QStringLiteral("Montant (DT): enter a number"),
-                              QStringLiteral("Montant (DT) must be above 0"),
-                              QStringLiteral("Montant (DT) must be above 0"),
-                              QStringLiteral("Montant (DT) cannot be negative"),
-                              QStringLiteral("Veuillez remplir tous les champs")}));
+                 (QStringList{QStringLiteral("Amount (DT): enter a number"),
+                              QStringLiteral("Amount (DT) must be above 0"),
+                              QStringLiteral("Amount (DT) must be above 0"),
+                              QStringLiteral("Amount (DT) cannot be negative"),
+                              QStringLiteral("Please fill in every field")}));
         QCOMPARE(m_fx->server->countRequests("POST", QStringLiteral("/api/wallet/recharge/manual")),
                  0);
 
@@ -235,15 +236,15 @@ private slots:
         modal->setMethod(RechargeModal::Method::Online);
         QVERIFY(confirm->isEnabled());
         QTest::mouseClick(confirm, Qt::LeftButton);
-        QCOMPARE(test::noticeTexts(notices).last(),
-                 QStringLiteral("Paiement Konnect bientôt disponible"));
+        QCOMPARE(test::noticeTexts(notices).last(), QStringLiteral("Konnect payment coming soon"));
 
         modal->setMethod(RechargeModal::Method::Transfer);
         amount->setText(QStringLiteral("50"));
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_VERIFY(!modal->isOpen());
-        QCOMPARE(test::noticeTexts(notices).last(),
-                 QStringLiteral("Demande de recharge envoyée. En attente de validation admin."));
+        QCOMPARE(
+            test::noticeTexts(notices).last(),
+            QStringLiteral("Top-up request sent. Waiting for an administrator to approve it."));
         QCOMPARE(
             m_fx->lastRequestTo("POST", QStringLiteral("/api/wallet/recharge/manual")).json(),
             QJsonValue(QJsonObject{
@@ -299,12 +300,13 @@ private slots:
         QTest::newRow("missing") << "missing"
                                  << "The file cannot be read" << 0;
         QTest::newRow("5 MB exactly") << "limit"
-                                      << "Image uploadée avec succès" << 1;
+                                      << "Picture uploaded" << 1;
         QTest::newRow("server refuses") << "refused"
-                                        << "Échec de l'upload de l'image" << 1;
+                                        << "The picture could not be uploaded" << 1;
     }
 
     void filesAreCheckedBeforeSending() {
+        m_fx->i18n->setLanguage(QStringLiteral("en")); // the notices are the English ones
         QFETCH(QString, kind);
         QFETCH(QString, notice);
         QFETCH(int, sent);

@@ -155,7 +155,7 @@ private slots:
                           Qt::LeftButton);
         DeleteDeviceModal* confirm = fx.page->deleteModal();
         QVERIFY(confirm->isOpen());
-        QCOMPARE(confirm->question(), QStringLiteral("Supprimer la marque \"Xiaomi\" ?"));
+        QCOMPARE(confirm->question(), QStringLiteral("Delete the brand \"Xiaomi\"?"));
         QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY(!confirm->isOpen());
         QTRY_COMPARE(fx.page->tabs()->tabText(1), QStringLiteral("Brands (2)"));

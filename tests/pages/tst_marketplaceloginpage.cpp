@@ -87,8 +87,7 @@ private slots:
         QSignalSpy notices(&Notices::instance(), &Notices::posted);
         signInWith(QStringLiteral("a@b.tn"), QString());
         QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first().at(1).toString(),
-                 QStringLiteral("Veuillez remplir tous les champs"));
+        QCOMPARE(notices.first().at(1).toString(), QStringLiteral("Please fill in every field"));
         QCOMPARE(m_server->requests().size(), 0);
     }
 

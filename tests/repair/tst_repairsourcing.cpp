@@ -128,6 +128,7 @@ private slots:
                                  << "Changement batterie" << 60.0;
     }
     void pickerAddsTheChosenEntry() {
+        m_market->i18n->setLanguage(QStringLiteral("en")); // its texts below are the English ones
         QFETCH(bool, product);
         QFETCH(QString, search);
         QFETCH(QString, name);

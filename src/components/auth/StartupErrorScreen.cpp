@@ -15,8 +15,6 @@ namespace kelvaro::auth {
 StartupErrorScreen::StartupErrorScreen(const QString& message, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("startupErrorScreen"));
-    // Its texts are fixed English ones: left to right in every language.
-    setLayoutDirection(Qt::LeftToRight);
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
     auto* panel = new ui::Card(this);
