@@ -394,12 +394,15 @@ void InsightsPage::retranslateUi() {
     showVendor();
 }
 
+QDate InsightsPage::earliestDay(const QDate& firstDay, const QDate& today) {
+    return firstDay.isValid() ? std::min(firstDay, today) : today.addYears(-MaxYearsBack);
+}
+
 std::pair<QDate, QDate> InsightsPage::boundedPeriod(QDate start, QDate end, const QDate& firstDay,
                                                     const QDate& today) {
     // Until the first record is known, twenty years back: a mistyped year must not make the
     // screen read (and draw) hundreds of thousands of days.
-    const QDate earliest =
-        firstDay.isValid() ? std::min(firstDay, today) : today.addYears(-MaxYearsBack);
+    const QDate earliest = earliestDay(firstDay, today);
     end = std::clamp(end.isValid() ? end : today, earliest, today);
     start = std::clamp(start.isValid() ? start : end, earliest, end);
     return {start, end};
@@ -436,7 +439,7 @@ void InsightsPage::setPeriod(const QDate& wantedStart, const QDate& wantedEnd) {
 
 void InsightsPage::updateDateRanges() {
     const QDate today = QDate::currentDate();
-    const QDate earliest = boundedPeriod(QDate(1, 1, 1), today, m_firstDay, today).first;
+    const QDate earliest = earliestDay(m_firstDay, today);
     // From before to: each field stops at the other's date.
     m_startEdit->setDateRange(earliest, m_end);
     m_endEdit->setDateRange(m_start, today);

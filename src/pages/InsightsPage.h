@@ -60,6 +60,8 @@ protected:
 
 private:
     static constexpr int MaxYearsBack = 20;
+    // The first day a period may start on.
+    static QDate earliestDay(const QDate& firstDay, const QDate& today);
     enum class Preset { Week, Month30, ThisMonth };
     static QDate presetStart(Preset preset, const QDate& today);
 
