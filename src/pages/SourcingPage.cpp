@@ -244,9 +244,6 @@ void SourcingPage::navigate(const QString& address) {
 void SourcingPage::showData() {
     if (!m_orders || (m_orders->isPending() && !m_orders->hasData())) {
         // The loader only before the first answer; later the previous lines stay meanwhile.
-        if (m_stack->currentIndex() == 0) {
-            return;
-        }
         m_more->setEnabled(false);
         return;
     }
