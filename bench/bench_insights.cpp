@@ -16,8 +16,8 @@
 
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
-#include "pages/DashboardPage.h"
-#include "pages/InsightsPage.h"
+#include "pages/dashboard/DashboardPage.h"
+#include "pages/insights/InsightsPage.h"
 
 #include <QApplication>
 #include <QDir>

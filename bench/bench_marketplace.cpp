@@ -13,7 +13,7 @@
 #include "components/marketplace/MarketplaceContext.h"
 #include "components/marketplace/MarketplaceSearch.h"
 #include "components/ui/RecordListModel.h"
-#include "pages/MarketplaceMessagesPage.h"
+#include "pages/marketplace/MarketplaceMessagesPage.h"
 #include "store/AuthStore.h"
 #include "store/CartStore.h"
 #include "store/CredentialVault.h"

@@ -18,7 +18,7 @@
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
-#include "pages/RepairDetailPage.h"
+#include "pages/repairs/RepairDetailPage.h"
 #include "store/Router.h"
 #include "utils/Identifiers.h"
 

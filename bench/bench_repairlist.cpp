@@ -18,9 +18,9 @@
 #include "hooks/RepairOrderForm.h"
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
-#include "pages/RepairsPage.h"
+#include "pages/repairs/RepairsPage.h"
+#include "pages/sourcing/SourcingPage.h"
 #include "pages/sourcing/SourcingTable.h"
-#include "pages/SourcingPage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "db/Database.h"
 #include "db/LocalDatabase.h"
 #include "db/Migrations.h"
-#include "pages/LocalLoginPage.h"
+#include "pages/auth/LocalLoginPage.h"
 #include "shell/MainWindow.h"
 #include "utils/AtomicFile.h"
 #include "utils/Crypto.h"

@@ -1,8 +1,8 @@
 #include "App/GateScreens.h"
 
 #include "hooks/Services.h"
-#include "pages/LocalLoginPage.h"
-#include "pages/SetupPage.h"
+#include "pages/auth/LocalLoginPage.h"
+#include "pages/auth/SetupPage.h"
 
 namespace kelvaro {
 

@@ -6,7 +6,7 @@
 #include "db/LocalDatabase.h"
 #include "hooks/SaveStatus.h"
 #include "i18n/I18n.h"
-#include "pages/SetupPage.h"
+#include "pages/auth/SetupPage.h"
 #include "store/Notices.h"
 #include "utils/SettingsStore.h"
 

@@ -12,7 +12,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "pages/intake/MarketplaceSlot.h"
-#include "pages/NewRepairPage.h"
+#include "pages/intake/NewRepairPage.h"
 #include "store/RepairStore.h"
 
 #include <QListView>

@@ -6,8 +6,8 @@
 #include "components/auth/RequireLocalAuth.h"
 #include "hooks/useDatabaseFile.h"
 #include "hooks/useLogout.h"
-#include "pages/admin/UsersPage.h"
-#include "pages/SetupPage.h"
+#include "pages/auth/SetupPage.h"
+#include "pages/users/UsersPage.h"
 #include "utils/Identifiers.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "AuthFixture.h"
 
 #include "components/ui/SearchInput.h"
-#include "pages/admin/UserFormModal.h"
-#include "pages/admin/UsersPage.h"
+#include "pages/users/UserFormModal.h"
+#include "pages/users/UsersPage.h"
 
 #include <QComboBox>
 #include <QLabel>

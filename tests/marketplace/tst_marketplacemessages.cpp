@@ -2,8 +2,8 @@
 
 #include "components/ui/Badge.h"
 #include "components/ui/RecordListModel.h"
-#include "pages/MarketplaceMessagesPage.h"
-#include "pages/MarketplacePage.h"
+#include "pages/marketplace/MarketplaceMessagesPage.h"
+#include "pages/marketplace/MarketplacePage.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "components/marketplace/MessageModal.h"
 #include "components/ui/Badge.h"
-#include "pages/MarketplaceOrdersPage.h"
+#include "pages/marketplace/MarketplaceOrdersPage.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "MarketplaceFixture.h"
 
 #include "components/ui/RecordListModel.h"
-#include "pages/ReferralPage.h"
+#include "pages/wallet/ReferralPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

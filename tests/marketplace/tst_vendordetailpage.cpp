@@ -3,7 +3,7 @@
 #include "components/marketplace/OfferCardDelegate.h"
 #include "components/ui/RecordListModel.h"
 #include "components/ui/SearchInput.h"
-#include "pages/VendorDetailPage.h"
+#include "pages/marketplace/VendorDetailPage.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "MarketplaceFixture.h"
 
-#include "pages/ReferralPage.h"
 #include "pages/vendorportal/VendorDashboard.h"
 #include "pages/vendorportal/VendorProductModal.h"
 #include "pages/vendorportal/VendorProductsPage.h"
 #include "pages/vendorportal/VendorSettingsPage.h"
 #include "pages/wallet/RechargeModal.h"
-#include "pages/WalletPage.h"
+#include "pages/wallet/ReferralPage.h"
+#include "pages/wallet/WalletPage.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

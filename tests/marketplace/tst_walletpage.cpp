@@ -5,7 +5,7 @@
 #include "components/ui/Badge.h"
 #include "components/ui/ScriptedDialogs.h"
 #include "pages/wallet/RechargeModal.h"
-#include "pages/WalletPage.h"
+#include "pages/wallet/WalletPage.h"
 
 #include <QImage>
 #include <QLabel>

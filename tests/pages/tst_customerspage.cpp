@@ -10,8 +10,8 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "i18n/I18n.h"
-#include "pages/CustomerFormModal.h"
-#include "pages/CustomersPage.h"
+#include "pages/customers/CustomerFormModal.h"
+#include "pages/customers/CustomersPage.h"
 #include "store/Notices.h"
 
 #include <QApplication>

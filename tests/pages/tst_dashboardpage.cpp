@@ -6,7 +6,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useSales.h"
-#include "pages/DashboardPage.h"
+#include "pages/dashboard/DashboardPage.h"
 #include "store/AuthStore.h"
 #include "store/CredentialVault.h"
 #include "store/LocalAuthStore.h"

@@ -12,7 +12,7 @@
 #include "hooks/Services.h"
 #include "i18n/I18n.h"
 #include "pages/devices/DeleteDeviceModal.h"
-#include "pages/DevicesPage.h"
+#include "pages/devices/DevicesPage.h"
 #include "store/LocalAuthStore.h"
 #include "store/OfflineStore.h"
 

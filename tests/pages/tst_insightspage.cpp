@@ -8,7 +8,7 @@
 #include "components/ui/Badge.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
-#include "pages/InsightsPage.h"
+#include "pages/insights/InsightsPage.h"
 #include "utils/Identifiers.h"
 
 #include <QChartView>

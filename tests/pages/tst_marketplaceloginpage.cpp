@@ -3,7 +3,7 @@
 
 #include "api/MarketplaceClient.h"
 #include "i18n/I18n.h"
-#include "pages/MarketplaceLoginPage.h"
+#include "pages/marketplace/MarketplaceLoginPage.h"
 #include "store/Notices.h"
 
 #include <QJsonDocument>

@@ -13,8 +13,8 @@
 #include "pages/pos/CustomerSearchModal.h"
 #include "pages/pos/HoldCartModal.h"
 #include "pages/pos/PaymentModal.h"
+#include "pages/pos/POSPage.h"
 #include "pages/pos/ReceiptModal.h"
-#include "pages/POSPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "pages/repairs/RepairsLogic.h"
-#include "pages/RepairsPage.h"
+#include "pages/repairs/RepairsPage.h"
 #include "store/Router.h"
 #include "utils/Identifiers.h"
 

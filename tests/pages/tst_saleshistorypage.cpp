@@ -8,8 +8,8 @@
 #include "db/SqlValue.h"
 #include "i18n/I18n.h"
 #include "pages/sales/SaleDetailsWidget.h"
+#include "pages/sales/SalesHistoryPage.h"
 #include "pages/sales/SalesTreeModel.h"
-#include "pages/SalesHistoryPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

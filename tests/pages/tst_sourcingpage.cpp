@@ -7,8 +7,8 @@
 #include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "pages/sourcing/ReceptionModal.h"
+#include "pages/sourcing/SourcingPage.h"
 #include "pages/sourcing/SourcingTable.h"
-#include "pages/SourcingPage.h"
 #include "store/Router.h"
 #include "utils/Identifiers.h"
 

@@ -7,7 +7,7 @@
 #include "components/repair/RepairTicketModal.h"
 #include "components/ui/Badge.h"
 #include "i18n/Money.h"
-#include "pages/RepairDetailPage.h"
+#include "pages/repairs/RepairDetailPage.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -4,7 +4,7 @@
 #include "db/SqlValue.h"
 #include "hooks/useRepairs.h"
 #include "notices/NoticeSettings.h"
-#include "pages/RepairDetailPage.h"
+#include "pages/repairs/RepairDetailPage.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "db/repositories/CustomerRepository.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
-#include "pages/CustomerFormModal.h"
-#include "pages/CustomersPage.h"
+#include "pages/customers/CustomerFormModal.h"
+#include "pages/customers/CustomersPage.h"
 
 #include <QLineEdit>
 

@@ -5,8 +5,8 @@
 #include "db/LocalDatabase.h"
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
-#include "pages/DashboardPage.h"
-#include "pages/InsightsPage.h"
+#include "pages/dashboard/DashboardPage.h"
+#include "pages/insights/InsightsPage.h"
 #include "store/LocalAuthStore.h"
 #include "utils/Identifiers.h"
 

@@ -13,7 +13,7 @@
 #include "hooks/Services.h"
 #include "notices/NoticeSettings.h"
 #include "pages/intake/IntakeTicketModal.h"
-#include "pages/NewRepairPage.h"
+#include "pages/intake/NewRepairPage.h"
 #include "store/CredentialVault.h"
 #include "store/InspectionChecklists.h"
 #include "store/LocalAuthStore.h"

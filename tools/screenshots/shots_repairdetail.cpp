@@ -26,7 +26,7 @@
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
 #include "i18n/I18n.h"
-#include "pages/RepairDetailPage.h"
+#include "pages/repairs/RepairDetailPage.h"
 #include "store/AuthStore.h"
 #include "store/CartStore.h"
 #include "store/CredentialVault.h"

@@ -8,9 +8,9 @@
 #include "hooks/QueryCache.h"
 #include "hooks/Services.h"
 #include "hooks/useRepairs.h"
-#include "pages/RepairsPage.h"
+#include "pages/repairs/RepairsPage.h"
+#include "pages/sourcing/SourcingPage.h"
 #include "pages/sourcing/SourcingTable.h"
-#include "pages/SourcingPage.h"
 #include "utils/Identifiers.h"
 
 #include <QAbstractButton>

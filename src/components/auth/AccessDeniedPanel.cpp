@@ -3,7 +3,7 @@
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
-#include "pages/AuthForms.h"
+#include "pages/auth/AuthForms.h"
 
 #include <QEvent>
 #include <QLabel>

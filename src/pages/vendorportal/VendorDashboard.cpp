@@ -8,7 +8,7 @@
 #include "components/ui/PageLoader.h"
 #include "components/ui/Style.h"
 #include "i18n/I18n.h"
-#include "pages/TextAlignment.h"
+#include "pages/common/TextAlignment.h"
 #include "store/AuthStore.h"
 
 #include <QEvent>

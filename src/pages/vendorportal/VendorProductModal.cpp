@@ -4,7 +4,7 @@
 #include "components/marketplace/ApiAnswer.h"
 #include "components/ui/Style.h"
 #include "i18n/I18n.h"
-#include "pages/TextAlignment.h"
+#include "pages/common/TextAlignment.h"
 #include "pages/vendorportal/PortalLogic.h"
 #include "store/Notices.h"
 

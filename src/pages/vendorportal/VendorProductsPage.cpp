@@ -14,7 +14,7 @@
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
-#include "pages/TextAlignment.h"
+#include "pages/common/TextAlignment.h"
 #include "pages/vendorportal/OfferRowDelegate.h"
 #include "pages/vendorportal/VendorProductModal.h"
 #include "store/AuthStore.h"

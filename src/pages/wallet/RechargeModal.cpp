@@ -9,7 +9,7 @@
 #include "components/ui/Style.h"
 #include "i18n/I18n.h"
 #include "i18n/Money.h"
-#include "pages/TextAlignment.h"
+#include "pages/common/TextAlignment.h"
 #include "store/Notices.h"
 
 #include <QButtonGroup>
