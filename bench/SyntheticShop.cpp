@@ -1,6 +1,7 @@
 #include "SyntheticShop.h"
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/LineTimes.h"
 #include "db/Migrations.h"
 #include "db/SqlValue.h"
@@ -11,8 +12,11 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace kelvaro::bench {
 
@@ -80,6 +84,44 @@ QString timestampDaysAgo(QRandomGenerator& random, const QDateTime& base, int ma
     return base.toUTC().addSecs(-seconds).toString(Qt::ISODateWithMs);
 }
 
+// The generator's inserts, each statement prepared once: a shop of ten years is millions of
+// rows, and preparing a statement costs about as much as the insert itself.
+class Inserts {
+public:
+    explicit Inserts(db::Database& db)
+        : m_db(db.handle()) {}
+    ~Inserts() {
+        for (sqlite3_stmt* statement : std::as_const(m_statements)) {
+            sqlite3_finalize(statement);
+        }
+    }
+    Inserts(const Inserts&) = delete;
+    Inserts& operator=(const Inserts&) = delete;
+
+    void run(const QString& sql, const QVariantList& params) {
+        sqlite3_stmt*& statement = m_statements[sql];
+        if (statement == nullptr) {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
+                                   SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+                throw db::DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            }
+        }
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            db::bindValue(statement, int(i) + 1, params.at(i));
+        }
+        const int status = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (status != SQLITE_DONE) {
+            throw db::DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+    }
+
+private:
+    sqlite3* m_db;
+    QHash<QString, sqlite3_stmt*> m_statements;
+};
+
 } // namespace
 
 ShopShape shapeForSize(int megabytes) {
@@ -102,6 +144,7 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
     // before the history was added.
     QRandomGenerator historyRandom(seed + 1);
     db::Transaction transaction(db);
+    Inserts insert(db);
 
     for (int i = 0; i < shape.customers; ++i) {
         const QString name = pick(random, firstNames) + QLatin1Char(' ') + pick(random, lastNames);
@@ -109,41 +152,43 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
         const QString registered = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC)
                                        .addSecs(-600LL * (shape.customers - i))
                                        .toString(Qt::ISODateWithMs);
-        db.run(QStringLiteral("INSERT INTO customers (id, customer_name, mobile_no, email_id, "
-                              "address, loyalty_points, total_spent, visit_count, created_at, "
-                              "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {id("cust", i), name,
-                QStringLiteral("+216 %1").arg(20000000 + random.bounded(79999999)),
-                QStringLiteral("client%1@example.tn").arg(i),
-                QStringLiteral("%1 rue de la République, Tunis").arg(1 + random.bounded(200)),
-                int(random.bounded(500)), double(random.bounded(300000)) / 100.0,
-                int(random.bounded(20)), registered, registered});
+        insert.run(QStringLiteral("INSERT INTO customers (id, customer_name, mobile_no, email_id, "
+                                  "address, loyalty_points, total_spent, visit_count, created_at, "
+                                  "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {id("cust", i), name,
+                    QStringLiteral("+216 %1").arg(20000000 + random.bounded(79999999)),
+                    QStringLiteral("client%1@example.tn").arg(i),
+                    QStringLiteral("%1 rue de la République, Tunis").arg(1 + random.bounded(200)),
+                    int(random.bounded(500)), double(random.bounded(300000)) / 100.0,
+                    int(random.bounded(20)), registered, registered});
     }
 
     for (int i = 0; i < shape.categories; ++i) {
-        db.run(QStringLiteral("INSERT INTO product_categories (id, name) VALUES (?, ?)"),
-               {id("pcat", i), QStringLiteral("Catégorie %1").arg(i)});
-        db.run(QStringLiteral("INSERT INTO defect_categories (id, name) VALUES (?, ?)"),
-               {id("dcat", i), QStringLiteral("Service %1").arg(i)});
+        insert.run(QStringLiteral("INSERT INTO product_categories (id, name) VALUES (?, ?)"),
+                   {id("pcat", i), QStringLiteral("Catégorie %1").arg(i)});
+        insert.run(QStringLiteral("INSERT INTO defect_categories (id, name) VALUES (?, ?)"),
+                   {id("dcat", i), QStringLiteral("Service %1").arg(i)});
     }
     for (int b = 0; b < shape.deviceBrands; ++b) {
         const QString brand = b < brands.size() ? brands.at(b) : QStringLiteral("Brand %1").arg(b);
-        db.run(QStringLiteral("INSERT INTO device_brands (id, name) VALUES (?, ?)"),
-               {id("brnd", b), brand});
+        insert.run(QStringLiteral("INSERT INTO device_brands (id, name) VALUES (?, ?)"),
+                   {id("brnd", b), brand});
         for (int m = 0; m < shape.modelsPerBrand; ++m) {
-            db.run(QStringLiteral("INSERT INTO device_models (id, brand_id, name, device_type) "
-                                  "VALUES (?, ?, ?, ?)"),
-                   {id("modl", b * shape.modelsPerBrand + m), id("brnd", b),
-                    QStringLiteral("%1 Model %2").arg(brand).arg(m), pick(random, deviceTypes)});
+            insert.run(QStringLiteral("INSERT INTO device_models (id, brand_id, name, device_type) "
+                                      "VALUES (?, ?, ?, ?)"),
+                       {id("modl", b * shape.modelsPerBrand + m), id("brnd", b),
+                        QStringLiteral("%1 Model %2").arg(brand).arg(m),
+                        pick(random, deviceTypes)});
         }
     }
     for (int i = 0; i < shape.defects; ++i) {
-        db.run(QStringLiteral("INSERT INTO defects (id, name, description, category_id, "
-                              "estimated_time, default_price) VALUES (?, ?, ?, ?, ?, ?)"),
-               {id("dfct", i), QStringLiteral("%1 %2").arg(pick(random, defectNames)).arg(i),
-                QStringLiteral("Remplacement et test"),
-                shape.categories > 0 ? QVariant(id("dcat", i % shape.categories)) : db::sqlNull(),
-                15 + int(random.bounded(120)), double(1000 + random.bounded(30000)) / 100.0});
+        insert.run(
+            QStringLiteral("INSERT INTO defects (id, name, description, category_id, "
+                           "estimated_time, default_price) VALUES (?, ?, ?, ?, ?, ?)"),
+            {id("dfct", i), QStringLiteral("%1 %2").arg(pick(random, defectNames)).arg(i),
+             QStringLiteral("Remplacement et test"),
+             shape.categories > 0 ? QVariant(id("dcat", i % shape.categories)) : db::sqlNull(),
+             15 + int(random.bounded(120)), double(1000 + random.bounded(30000)) / 100.0});
     }
 
     QByteArray picture(shape.pictureBytes, Qt::Uninitialized);
@@ -153,7 +198,7 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
         }
         const QString image =
             QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(picture.toBase64());
-        db.run(
+        insert.run(
             QStringLiteral("INSERT INTO products (id, sku, name, description, price, "
                            "cost_price, stock, min_stock, is_service, image, category_id) VALUES "
                            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -180,50 +225,54 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
         const QString trackingId = QStringLiteral("REP-%1-%2")
                                        .arg(created.left(10).remove(QLatin1Char('-')).mid(2))
                                        .arg(i, 6, 10, QLatin1Char('0'));
-        db.run(QStringLiteral("INSERT INTO repairs (id, tracking_id, customer_id, customer_name, "
-                              "contact_number, status, priority, total_amount, paid_amount, "
-                              "additional_notes, created_at, updated_at) VALUES "
-                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {repairId, trackingId, customer, name, QStringLiteral("+216 98 000 000"), status,
-                QStringLiteral("Normal"), total, paid, QStringLiteral("Client signale une chute."),
-                created, created});
+        insert.run(
+            QStringLiteral("INSERT INTO repairs (id, tracking_id, customer_id, customer_name, "
+                           "contact_number, status, priority, total_amount, paid_amount, "
+                           "additional_notes, created_at, updated_at) VALUES "
+                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {repairId, trackingId, customer, name, QStringLiteral("+216 98 000 000"), status,
+             QStringLiteral("Normal"), total, paid, QStringLiteral("Client signale une chute."),
+             created, created});
         if (shape.repairSales && paid > 0) {
             // The money taken, as the repair repository records it: a sale of one service line.
             const QString saleId = id("rsal", i);
-            db.run(QStringLiteral("INSERT INTO sales (id, transaction_id, customer_id, "
-                                  "customer_name, subtotal, tax_rate, total, paid_amount, "
-                                  "payment_method, status, created_at) VALUES (?, ?, ?, ?, ?, 0, "
-                                  "?, ?, 'cash', 'completed', ?)"),
-                   {saleId,
-                    QString(QLatin1String(RepairSalePrefix) + trackingId + QStringLiteral("-INIT")),
-                    customer, name, paid, paid, paid, created});
-            db.run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
-                                  "item_name, unit_price, quantity, total, created_at) VALUES "
-                                  "(?, ?, NULL, 'service', ?, ?, 1, ?, ?)"),
-                   {id("rsln", i), saleId, QString(QStringLiteral("Réparation ") + trackingId),
-                    paid, paid, created});
+            insert.run(
+                QStringLiteral("INSERT INTO sales (id, transaction_id, customer_id, "
+                               "customer_name, subtotal, tax_rate, total, paid_amount, "
+                               "payment_method, status, created_at) VALUES (?, ?, ?, ?, ?, 0, "
+                               "?, ?, 'cash', 'completed', ?)"),
+                {saleId,
+                 QString(QLatin1String(RepairSalePrefix) + trackingId + QStringLiteral("-INIT")),
+                 customer, name, paid, paid, paid, created});
+            insert.run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
+                                      "item_name, unit_price, quantity, total, created_at) VALUES "
+                                      "(?, ?, NULL, 'service', ?, ?, 1, ?, ?)"),
+                       {id("rsln", i), saleId, QString(QStringLiteral("Réparation ") + trackingId),
+                        paid, paid, created});
         }
         // A repair's history: its birth, then one row per status change that led to where it is.
         const int changes = int(historyRandom.bounded(4));
         for (int h = 0; h <= changes; ++h) {
-            db.run(QStringLiteral("INSERT INTO repair_status_history (id, repair_id, old_status, "
-                                  "new_status, notes, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {id("hist", i * 4 + h), repairId,
-                    h == 0 ? db::sqlNull() : QVariant(statuses.at(h - 1)), statuses.at(h),
-                    h == 0 ? QVariant(QStringLiteral("Repair created")) : db::sqlNull(), created});
+            insert.run(
+                QStringLiteral("INSERT INTO repair_status_history (id, repair_id, old_status, "
+                               "new_status, notes, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                {id("hist", i * 4 + h), repairId,
+                 h == 0 ? db::sqlNull() : QVariant(statuses.at(h - 1)), statuses.at(h),
+                 h == 0 ? QVariant(QStringLiteral("Repair created")) : db::sqlNull(), created});
         }
         const int devices = 1 + int(random.bounded(2));
         for (int d = 0; d < devices; ++d) {
             const QString deviceId = id("rdev", i * 2 + d);
-            db.run(QStringLiteral("INSERT INTO repair_devices (id, repair_id, brand, device_name, "
-                                  "device_type, serial_number, device_password) VALUES "
-                                  "(?, ?, ?, ?, ?, ?, ?)"),
-                   {deviceId, repairId, pick(random, brands),
-                    QStringLiteral("Model %1").arg(random.bounded(40)), pick(random, deviceTypes),
-                    QStringLiteral("SN%1").arg(random.bounded(99999999)), QStringLiteral("1234")});
+            insert.run(
+                QStringLiteral("INSERT INTO repair_devices (id, repair_id, brand, device_name, "
+                               "device_type, serial_number, device_password) VALUES "
+                               "(?, ?, ?, ?, ?, ?, ?)"),
+                {deviceId, repairId, pick(random, brands),
+                 QStringLiteral("Model %1").arg(random.bounded(40)), pick(random, deviceTypes),
+                 QStringLiteral("SN%1").arg(random.bounded(99999999)), QStringLiteral("1234")});
             const int defects = 1 + int(random.bounded(3));
             for (int f = 0; f < defects; ++f) {
-                db.run(
+                insert.run(
                     QStringLiteral("INSERT INTO repair_defects (id, repair_id, repair_device_id, "
                                    "defect_title, selling_price, cost_price, created_at) VALUES "
                                    "(?, ?, ?, ?, ?, ?, ?)"),
@@ -232,12 +281,12 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
                      created});
             }
             for (int k = 0; k < shape.inspectionItemsPerRepair / devices; ++k) {
-                db.run(QStringLiteral("INSERT INTO repair_inspection_items (id, repair_id, "
-                                      "repair_device_id, item_name, category, status, "
-                                      "is_defective) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {id("insp", i * 32 + d * 16 + k), repairId, deviceId,
-                        inspectionNames.at(k % inspectionNames.size()), QStringLiteral("Hardware"),
-                        QStringLiteral("OK"), 0});
+                insert.run(QStringLiteral("INSERT INTO repair_inspection_items (id, repair_id, "
+                                          "repair_device_id, item_name, category, status, "
+                                          "is_defective) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {id("insp", i * 32 + d * 16 + k), repairId, deviceId,
+                            inspectionNames.at(k % inspectionNames.size()),
+                            QStringLiteral("Hardware"), QStringLiteral("OK"), 0});
             }
         }
         if (random.bounded(2) && shape.products > 0) {
@@ -248,12 +297,12 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
                                                    .addDays(1 + i % 7)
                                                    .toString(Qt::ISODateWithMs)
                                              : created;
-            db.run(QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, "
-                                  "item_name, quantity, rate, amount, created_at) VALUES (?, ?, ?, "
-                                  "?, ?, ?, ?, ?)"),
-                   {id("rprd", i), repairId,
-                    id("prod", int(random.bounded(quint32(shape.products)))),
-                    QStringLiteral("Pièce"), 1, rate, rate, added});
+            insert.run(
+                QStringLiteral("INSERT INTO repair_products (id, repair_id, product_id, "
+                               "item_name, quantity, rate, amount, created_at) VALUES (?, ?, ?, "
+                               "?, ?, ?, ?, ?)"),
+                {id("rprd", i), repairId, id("prod", int(random.bounded(quint32(shape.products)))),
+                 QStringLiteral("Pièce"), 1, rate, rate, added});
         }
     }
 
@@ -268,45 +317,46 @@ void fillShop(db::Database& db, const ShopShape& shape, quint32 seed) {
             const double price = double(100 + random.bounded(20000)) / 100.0;
             const int quantity = 1 + int(random.bounded(3));
             subtotal += price * quantity;
-            db.run(QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
-                                  "item_name, sku, unit_price, quantity, total, created_at) VALUES "
-                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {id("line", i * 4 + l), saleId,
-                    shape.products > 0
-                        ? QVariant(id("prod", int(random.bounded(quint32(shape.products)))))
-                        : db::sqlNull(),
-                    QStringLiteral("product"), pick(random, defectNames),
-                    QStringLiteral("SKU-%1").arg(l), price, quantity, price * quantity, created});
+            insert.run(
+                QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, item_type, "
+                               "item_name, sku, unit_price, quantity, total, created_at) VALUES "
+                               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {id("line", i * 4 + l), saleId,
+                 shape.products > 0
+                     ? QVariant(id("prod", int(random.bounded(quint32(shape.products)))))
+                     : db::sqlNull(),
+                 QStringLiteral("product"), pick(random, defectNames),
+                 QStringLiteral("SKU-%1").arg(l), price, quantity, price * quantity, created});
         }
         const double tax = subtotal * 0.19;
-        db.run(QStringLiteral(
-                   "INSERT INTO sales (id, transaction_id, customer_id, customer_name, "
-                   "subtotal, tax_rate, tax_amount, total, paid_amount, payment_method, "
-                   "cashier_name, created_at, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                   "?, ?, ?)"),
-               {saleId,
-                QStringLiteral("TXN-%1-%2")
-                    .arg(created.left(10).remove(QLatin1Char('-')))
-                    .arg(i, 7, 10, QLatin1Char('0')),
-                id("cust", int(random.bounded(quint32(qMax(1, shape.customers))))),
-                pick(random, firstNames), subtotal, 19, tax, subtotal + tax, subtotal + tax,
-                random.bounded(2) ? QStringLiteral("cash") : QStringLiteral("card"),
-                QStringLiteral("Admin"), created,
-                // One sale in fifty was refunded later.
-                i % 50 == 7 ? QStringLiteral("refunded") : QStringLiteral("completed")});
+        insert.run(QStringLiteral(
+                       "INSERT INTO sales (id, transaction_id, customer_id, customer_name, "
+                       "subtotal, tax_rate, tax_amount, total, paid_amount, payment_method, "
+                       "cashier_name, created_at, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?)"),
+                   {saleId,
+                    QStringLiteral("TXN-%1-%2")
+                        .arg(created.left(10).remove(QLatin1Char('-')))
+                        .arg(i, 7, 10, QLatin1Char('0')),
+                    id("cust", int(random.bounded(quint32(qMax(1, shape.customers))))),
+                    pick(random, firstNames), subtotal, 19, tax, subtotal + tax, subtotal + tax,
+                    random.bounded(2) ? QStringLiteral("cash") : QStringLiteral("card"),
+                    QStringLiteral("Admin"), created,
+                    // One sale in fifty was refunded later.
+                    i % 50 == 7 ? QStringLiteral("refunded") : QStringLiteral("completed")});
     }
     const QStringList orderStatuses = {QStringLiteral("Ordered"), QStringLiteral("Shipped"),
                                        QStringLiteral("Received")};
     for (int i = 0; i < shape.marketplaceOrders && shape.repairs > 0; ++i) {
         const double supplier = double(1000 + random.bounded(20000)) / 100.0;
-        db.run(QStringLiteral("INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
-                              "item_name, supplier_price, selling_price, status, ordered_at) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-               {id("mkto", i), id("repr", int(random.bounded(quint32(shape.repairs)))),
-                QStringLiteral("part-%1").arg(i), pick(random, defectNames), supplier,
-                supplier * 1.4,
-                i % 10 == 0 ? QStringLiteral("Cancelled") : pick(random, orderStatuses),
-                timestampDaysAgo(random, shape.newest, 365)});
+        insert.run(QStringLiteral("INSERT INTO repair_marketplace_orders (id, repair_id, item_id, "
+                                  "item_name, supplier_price, selling_price, status, ordered_at) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {id("mkto", i), id("repr", int(random.bounded(quint32(shape.repairs)))),
+                    QStringLiteral("part-%1").arg(i), pick(random, defectNames), supplier,
+                    supplier * 1.4,
+                    i % 10 == 0 ? QStringLiteral("Cancelled") : pick(random, orderStatuses),
+                    timestampDaysAgo(random, shape.newest, 365)});
     }
     transaction.commit();
 }

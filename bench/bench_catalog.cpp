@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
     settle(local.initDatabase());
     const double openMs = msSince(opening);
     // The search index is built after opening, a few milliseconds per pass of the event loop.
-    (void)QTest::qWaitFor([&] { return local.isSearchIndexed(); }, 600000);
+    // KELVARO_SEARCH_INDEX=0 opens without the search index: the searches scan.
+    if (qEnvironmentVariable("KELVARO_SEARCH_INDEX") != QLatin1String("0")) {
+        (void)QTest::qWaitFor([&] { return local.isSearchIndexed(); }, 600000);
+    }
     std::printf("opened in %.0f ms; search index built %.0f ms later\n", openMs,
                 msSince(opening) - openMs);
     std::printf("%d customers, %d products (pictures of %d bytes), image %.1f MB, %d runs each\n",

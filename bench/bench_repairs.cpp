@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,10 +45,31 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("kelvaro-local-db"));
     const QString imagePath = QDir(root).filePath(QStringLiteral("database/db"));
-    if (const QString error = storeShop(shape, imagePath); !error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+    // KELVARO_BENCH_IMAGE names an image kept from an earlier run of the same shape (made
+    // there the first time): a shop of ten years takes minutes to make.
+    const QString kept = qEnvironmentVariable("KELVARO_BENCH_IMAGE");
+    QElapsedTimer making;
+    making.start();
+    if (kept.isEmpty() || !QFile::exists(kept)) {
+        const QString made = kept.isEmpty() ? imagePath : kept;
+        if (const QString error = storeShop(shape, made); !error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("shop made in %.1f s\n", msSince(making) / 1000.0);
     }
+    if (!kept.isEmpty()) {
+        QDir().mkpath(QFileInfo(imagePath).absolutePath());
+        if (!QFile::copy(kept, imagePath)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(kept));
+            return 1;
+        }
+    }
+    // KELVARO_SEARCH_INDEX=0 opens without the search index: searches scan, writes run no
+    // index trigger.
+    const bool indexed = qEnvironmentVariable("KELVARO_SEARCH_INDEX") != QLatin1String("0");
+    // KELVARO_BENCH_WRITES_ONLY=1 measures the durable writes alone.
+    const bool writesOnly = qEnvironmentVariableIntValue("KELVARO_BENCH_WRITES_ONLY") == 1;
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3) {
         std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
@@ -58,9 +80,13 @@ int main(int argc, char** argv) {
     settle(local.initDatabase());
     const double openMs = msSince(opening);
     // The search index is built after opening, a few milliseconds per pass of the event loop.
-    (void)QTest::qWaitFor([&] { return local.isSearchIndexed(); }, 600000);
-    std::printf("opened in %.0f ms; search index built %.0f ms later\n", openMs,
-                msSince(opening) - openMs);
+    if (indexed) {
+        (void)QTest::qWaitFor([&] { return local.isSearchIndexed(); }, 600000);
+        std::printf("opened in %.0f ms; search index built %.0f ms later\n", openMs,
+                    msSince(opening) - openMs);
+    } else {
+        std::printf("opened in %.0f ms; search index off (searches scan)\n", openMs);
+    }
     db::Database& db = local.getDatabase();
     std::printf("%d repairs, %d sales, %d customers, image %.1f MB, %d runs each\n", shape.repairs,
                 shape.sales, shape.customers, double(imageSize(db)) / 1e6, runs);
@@ -189,9 +215,9 @@ int main(int argc, char** argv) {
          [&] { return qsizetype(sales.getDailySummary(someDay).transactionCount); }},
     };
 
-    const QList<double> shell = shellTimings(imagePath, cases, runs);
+    const QList<double> shell = writesOnly ? QList<double>() : shellTimings(imagePath, cases, runs);
     std::printf("%-44s %8s %8s %8s %14s\n", "read", "records", "median", "max", "sqlite3 shell");
-    for (int c = 0; c < cases.size(); ++c) {
+    for (int c = 0; c < cases.size() && !writesOnly; ++c) {
         QList<double> timings;
         qsizetype records = 0;
         records = cases.at(c).run(); // warm

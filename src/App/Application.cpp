@@ -131,6 +131,7 @@ void Application::start() {
     services.marketplace = &m_remote->marketplaceApi();
     services.cart = m_cart.get();
     services.wishlist = m_wishlist.get();
+    m_services = services;
     // The marketplace session's last activity lives in the local auth state, which a reload
     // replaces: look it up at each call.
     m_remote->marketplaceClient().setActivityHooks(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hooks/Services.h"
 #include "shell/MainWindow.h"
 
 #include <QObject>
@@ -56,6 +57,8 @@ public:
     hooks::QueryCache& queryCache() const { return *m_queryCache; }
     hooks::SaveStatus& saveStatus() const { return *m_saveStatus; }
     Router& router() const { return *m_router; }
+    // The shared objects as the screens of the current start get them.
+    const Services& services() const { return m_services; }
 
 signals:
     // Before a reload tears the interface down: objects holding copies of data drop them.
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<CartStore> m_cart;
     std::unique_ptr<WishlistStore> m_wishlist;
     QPointer<MainWindow> m_window;
+    Services m_services;
     // Made once: its daily timer and a backup in flight outlive reloads.
     std::unique_ptr<hooks::AutoBackup> m_autoBackup;
     std::unique_ptr<hooks::SaveStatus> m_saveStatus;

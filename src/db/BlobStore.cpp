@@ -157,6 +157,16 @@ QByteArray BlobStore::readImage(quint64 generation) const {
     return image;
 }
 
+void BlobStore::copyImage(const QString& path, quint64 generation) const {
+    if (generation != m_generation || m_diverged) {
+        throw DbError(QStringLiteral("The stored image is not current"));
+    }
+    const QString error = copyFileAtomically(imagePath(), path);
+    if (!error.isEmpty()) {
+        throw DbError(error);
+    }
+}
+
 void BlobStore::removeAll() {
     closeFile();
     QDir root(m_root);

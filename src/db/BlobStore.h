@@ -52,6 +52,9 @@ public:
 
     // The stored bytes, when they mirror the open database of `generation`.
     QByteArray readImage(quint64 generation) const;
+    // Copies the stored bytes to `path` as writeFileAtomically writes, a stretch at a time,
+    // when they mirror the open database of `generation`.
+    void copyImage(const QString& path, quint64 generation) const;
 
     // Deletes the whole store.
     void removeAll();

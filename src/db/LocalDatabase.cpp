@@ -154,6 +154,11 @@ void LocalDatabase::startSearchIndex() {
     if (!m_db) {
         return;
     }
+    // Off only to measure the scans, and writes without the index's triggers.
+    if (qEnvironmentVariable("KELVARO_SEARCH_INDEX") == QLatin1String("0")) {
+        qInfo("Search index off");
+        return;
+    }
     try {
         m_search = std::make_unique<SearchIndex>(*m_db);
         m_searchRows = 500;
@@ -515,19 +520,41 @@ QFuture<QByteArray> LocalDatabase::snapshotImage() {
 }
 
 QFuture<void> LocalDatabase::downloadDatabase(const QString& filePath, ProgressPtr progress) {
-    return snapshotImage().then(QtFuture::Launch::Async,
-                                [filePath, progress](const QByteArray& image) {
-                                    if (progress) {
-                                        progress->set(0.5);
-                                    }
-                                    const QString error = writeFileAtomically(filePath, image);
-                                    if (progress) {
-                                        progress->set(1.0);
-                                    }
-                                    if (!error.isEmpty()) {
-                                        throw DbError(error);
-                                    }
-                                });
+    if (!m_db) {
+        return failed<void>(QStringLiteral("Database not initialized"));
+    }
+    // The latest changes are queued first, so the stored image equals memory when the save
+    // thread copies it to the file, a stretch at a time: no second copy of the whole database
+    // is ever held in memory.
+    (void)persistDatabase();
+    const quint64 generation = m_generation;
+    return enqueue<bool>([generation, filePath](BlobStore& store) {
+               try {
+                   store.copyImage(filePath, generation);
+                   return true;
+               } catch (const DbError& e) {
+                   qWarning("Copying the stored database failed: %s", qPrintable(e.message()));
+                   return false;
+               }
+           })
+        .then(this,
+              [this](bool copied) {
+                  // The stored image is behind memory (a save failed) or could not be copied:
+                  // memory's image is written instead.
+                  return copied ? QByteArray() : exportDatabase();
+              })
+        .then(QtFuture::Launch::Async, [filePath, progress](const QByteArray& image) {
+            if (progress) {
+                progress->set(0.5);
+            }
+            const QString error = image.isNull() ? QString() : writeFileAtomically(filePath, image);
+            if (progress) {
+                progress->set(1.0);
+            }
+            if (!error.isEmpty()) {
+                throw DbError(error);
+            }
+        });
 }
 
 QFuture<QByteArray> LocalDatabase::exportDatabaseAsJSON(ProgressPtr progress) {

@@ -127,9 +127,9 @@ QString deleteRow(const IndexedTable& t, const QString& row) {
            QStringLiteral(".rowid, ") + searchText(t, row) + QStringLiteral(");");
 }
 
-// The distinct three-character sequences of a folded query, as an index query that asks for
-// all of them. Quoted, so nothing typed is read as query syntax.
-QString trigramQuery(const QString& folded) {
+// The distinct three-character sequences of a folded query, each quoted as an index query
+// term, so nothing typed is read as query syntax.
+QStringList trigramTerms(const QString& folded) {
     const QList<uint> points = folded.toUcs4();
     QStringList terms;
     QSet<QString> seen;
@@ -143,8 +143,11 @@ QString trigramQuery(const QString& folded) {
         term.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         terms.append(QLatin1Char('"') + term + QLatin1Char('"'));
     }
-    return terms.join(QStringLiteral(" AND "));
+    return terms;
 }
+
+// A sequence held by this many rows or more narrows little (see candidates()).
+constexpr int CommonAt = 1000;
 
 } // namespace
 
@@ -276,19 +279,41 @@ std::optional<SearchCondition> SearchIndex::candidates(SearchTable table, const 
     if (!isReady(table)) {
         return std::nullopt;
     }
-    const QString terms = trigramQuery(foldText(query));
+    QStringList terms = trigramTerms(foldText(query));
     if (terms.isEmpty()) {
         return std::nullopt; // fewer than three characters: no sequence to look up
     }
     const QString index = QLatin1String(indexedTable(table).index);
-    SearchCondition condition{QStringLiteral("SELECT rowid FROM temp.") + index +
-                                  QStringLiteral(" WHERE ") + index + QStringLiteral(" MATCH ?"),
-                              {terms}};
+    const QString match = QStringLiteral("SELECT rowid FROM temp.") + index +
+                          QStringLiteral(" WHERE ") + index + QStringLiteral(" MATCH ?");
+    // The rare sequences alone: one that most rows hold (the shared start of every transaction
+    // number, the year) is a walk over all of them that removes nothing, and every candidate
+    // is checked against its row anyway. Counting stops at CommonAt.
+    if (terms.size() > 1) {
+        QStringList rare;
+        for (const QString& term : std::as_const(terms)) {
+            const qint64 count = m_db.scalar(QStringLiteral("SELECT count(*) FROM (") + match +
+                                                 QStringLiteral(" LIMIT ?)"),
+                                             {term, CommonAt})
+                                     .toLongLong();
+            if (count == 0) {
+                rare = {term}; // no row holds it: no candidate at all
+                break;
+            }
+            if (count < CommonAt) {
+                rare.append(term);
+            }
+        }
+        if (!rare.isEmpty()) {
+            terms = rare;
+        }
+    }
+    SearchCondition condition{match, {terms.join(QStringLiteral(" AND "))}};
     if (denseAt > 0) {
         // Counting stops at `denseAt`: the index is read only that far.
         const qint64 count = m_db.scalar(QStringLiteral("SELECT count(*) FROM (") + condition.sql +
                                              QStringLiteral(" LIMIT ?)"),
-                                         {terms, denseAt})
+                                         {condition.params.first(), denseAt})
                                  .toLongLong();
         if (count >= denseAt) {
             return std::nullopt;

@@ -59,4 +59,47 @@ QString writeFileAtomically(const QString& path, const QByteArray& data) {
     return {};
 }
 
+QString copyFileAtomically(const QString& source, const QString& path) {
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return input.errorString();
+    }
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        return QStringLiteral("Cannot create folder %1").arg(info.absolutePath());
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    if (writesFail) {
+        file.cancelWriting();
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+    QByteArray stretch(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = input.read(stretch.data(), stretch.size());
+        if (read < 0) {
+            const QString error = input.errorString();
+            file.cancelWriting();
+            return error;
+        }
+        if (read == 0) {
+            break;
+        }
+        if (file.write(stretch.constData(), read) != read) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            return error;
+        }
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    if (!syncDirectory(info.absolutePath())) {
+        return QStringLiteral("Cannot sync folder %1").arg(info.absolutePath());
+    }
+    return {};
+}
+
 } // namespace kelvaro

@@ -10,6 +10,10 @@ namespace kelvaro {
 // Returns an empty string on success, else the error text.
 QString writeFileAtomically(const QString& path, const QByteArray& data);
 
+// The same with the content of the file at `source`, copied a stretch at a time: a large file
+// (a database) is never held in memory whole.
+QString copyFileAtomically(const QString& source, const QString& path);
+
 // fsync() on a folder so a rename inside it survives power loss.
 bool syncDirectory(const QString& dirPath);
 

@@ -243,10 +243,16 @@ private slots:
         QTemporaryDir dir;
         test::RepositoryFixture run(dir.path());
         KVERIFY_OK(run.database.initDatabase());
+        // Written just before: the copy is taken from the stored image once it holds it.
+        run.database.getDatabase().run(
+            QStringLiteral("INSERT INTO customers (id, customer_name) VALUES ('c', 'Rania')"));
+        run.database.markDirty();
         const QString target = dir.filePath(QStringLiteral("out/backup.db"));
         KVERIFY_OK(run.database.downloadDatabase(target));
         auto copy = Database::openImage(readFile(target));
         QCOMPARE(copy->schemaVersion(), SCHEMA_VERSION);
+        QCOMPARE(copy->scalar(QStringLiteral("SELECT customer_name FROM customers")),
+                 QVariant(QStringLiteral("Rania")));
     }
 
     void badImportsChangeNothing_data() {

@@ -160,6 +160,28 @@ private slots:
         }
     }
 
+    // Transaction numbers all start alike, so most of a number's sequences are in nearly every
+    // row: the index narrows by the rare ones alone, with the rows the rule gives.
+    void sharedPrefixesGiveTheRuleRows() {
+        for (int i = 0; i < 1500; ++i) {
+            m_db->run(QStringLiteral("INSERT INTO sales (id, transaction_id, customer_name, "
+                                     "payment_method) VALUES (?, ?, ?, 'cash')"),
+                      {QStringLiteral("t%1").arg(i),
+                       QStringLiteral("TXN-20261201-%1").arg(i, 7, 10, QLatin1Char('0')),
+                       i % 2 ? QVariant(QStringLiteral("Salma")) : db::sqlNull()});
+        }
+        buildAll(*m_index, 400);
+        for (const QString& query :
+             {QStringLiteral("txn-2026"), QStringLiteral("20261201-0001234"),
+              QStringLiteral("1201-00012"), QStringLiteral("-0001499"),
+              QStringLiteral("TXN-20261201-0000007"), QStringLiteral("20261201-9999999"),
+              QStringLiteral("salma"), QStringLiteral("00014")}) {
+            const QList<qint64> expected = expectedRows(*m_db, SearchTable::Sales, query);
+            QCOMPARE(foundRows(*m_db, m_index.get(), SearchTable::Sales, query), expected);
+            QCOMPARE(foundRows(*m_db, nullptr, SearchTable::Sales, query), expected);
+        }
+    }
+
     // Writes before, during and after the build, and writes undone, all reach the index.
     void writesKeepTheIndexCurrent() {
         QVERIFY(m_index->buildStep(2)); // two customers in: the rest is still to come
