@@ -2,7 +2,9 @@
 # file, so two headers are compiled once and reused by every target: Qt Core for the libraries
 # below the screens, Qt Widgets for the screens, the programs, the tests and the benchmarks.
 # A reused header is only valid where the macros it depends on are the same, so the two
-# header targets carry no definitions of their own beyond kelvaro_options and Qt's.
+# header targets carry no definitions of their own beyond kelvaro_options and Qt's. CMake adds
+# -Winvalid-pch, so a header the compiler refuses fails the development build instead of
+# silently costing the gain.
 option(KELVARO_PCH "Precompile the shared Qt headers" ON)
 
 set(kelvaro_pch_core_headers
@@ -24,8 +26,6 @@ if(KELVARO_PCH)
     endforeach()
     target_link_libraries(kelvaro_pch_core PRIVATE kelvaro_options Qt6::Core)
     target_link_libraries(kelvaro_pch_widgets PRIVATE kelvaro_options Qt6::Widgets)
-    # A header the compiler refuses would silently cost the whole gain: say so instead.
-    target_compile_options(kelvaro_options INTERFACE -Winvalid-pch)
 endif()
 
 # Every library and program under `dir` reuses one of the two: a library that does not link
