@@ -27,3 +27,15 @@ target_compile_definitions(kelvaro_options INTERFACE
     QT_NO_URL_CAST_FROM_STRING
     QT_DISABLE_DEPRECATED_BEFORE=0x060400
     $<$<CONFIG:Release>:KELVARO_RELEASE_BUILD>)
+
+# Linking the programs, tests and benchmarks took a large part of a cold build with the default
+# linker (about 11 s of processor time per test in Debug); lld links the same objects about four
+# times faster. Used whenever the compiler can drive it.
+option(KELVARO_LLD "Link with lld when it is installed" ON)
+if(KELVARO_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld kelvaro_has_lld)
+    if(kelvaro_has_lld)
+        target_link_options(kelvaro_options INTERFACE -fuse-ld=lld)
+    endif()
+endif()

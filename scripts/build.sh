@@ -19,7 +19,10 @@ fi
 build_dir=$(realpath -m "${BUILD_DIR:-$default_dir}")
 options=()
 if command -v ccache >/dev/null; then
-    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Precompiled headers are cached only with these relaxed checks (a header's time stamps
+    # and the macros it defines); the launcher carries them so any later cmake --build has them.
+    sloppiness=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    options+=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=$sloppiness;ccache")
 fi
 if [[ -n ${KELVARO_WERROR:-} ]]; then
     options+=(-DKELVARO_WERROR="$KELVARO_WERROR")
