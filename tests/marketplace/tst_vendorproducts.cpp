@@ -329,9 +329,16 @@ private slots:
             return;
         }
         QTRY_VERIFY(!m_page->modal()->isOpen());
+        // Said in the interface language.
+        const QHash<QString, std::pair<QString, QString>> saved{
+            {QStringLiteral("fr"),
+             {QStringLiteral("Produit ajouté avec succès"), QStringLiteral("Produit mis à jour")}},
+            {QStringLiteral("en"),
+             {QStringLiteral("Product added successfully"), QStringLiteral("Product updated")}},
+            {QStringLiteral("ar"),
+             {QStringLiteral("تمّت إضافة المنتج بنجاح"), QStringLiteral("تمّ تحديث المنتج")}}};
         QCOMPARE(test::noticeTexts(notices),
-                 QStringList{adding ? QStringLiteral("Produit ajouté avec succès")
-                                    : QStringLiteral("Produit mis à jour")});
+                 QStringList{adding ? saved.value(language).first : saved.value(language).second});
         body.insert(QStringLiteral("quality"), QStringLiteral("OEM"));
         test::RecordedRequest sent;
         if (adding) {
