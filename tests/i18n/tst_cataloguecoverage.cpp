@@ -105,9 +105,10 @@ QList<Literal> shownLiteralsInSources() {
 // key check above covers. Catches what reaches a widget by any road (a helper's argument, a
 // table of titles, a message prefilled for a vendor).
 QList<Literal> frenchLiteralsInSources() {
-    // Plain string literals: the source scanner of the build does not follow raw strings here.
+    // A literal of one or several adjacent strings. Plain string literals: the source scanner of
+    // the build does not follow raw strings here.
     static const QRegularExpression literal(
-        QStringLiteral("QStringLiteral\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)"));
+        QStringLiteral("QStringLiteral\\(\\s*((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)\\)"));
     static const QRegularExpression french(QStringLiteral("[éèêëàâçùûôîïœÉÈÊÀÇ]"));
     static const QRegularExpression afterKey(QStringLiteral(
         "(?:QStringLiteral\\(\\s*)?\"[A-Za-z0-9_]+(?:\\.[A-Za-z0-9_]+)+\"\\s*\\)?\\s*,\\s*$"));
@@ -125,7 +126,12 @@ QList<Literal> frenchLiteralsInSources() {
             const QString text = QString::fromUtf8(file.readAll());
             for (auto it = literal.globalMatch(text); it.hasNext();) {
                 const QRegularExpressionMatch match = it.next();
-                if (!french.match(match.captured(1)).hasMatch()) {
+                // The text of the pieces: "a" "b" reads "ab".
+                static const QRegularExpression joint(QStringLiteral("\"\\s*\""));
+                QString pieces = match.captured(1).trimmed();
+                pieces.replace(joint, QString());
+                const QString shown = pieces.mid(1, pieces.size() - 2);
+                if (!french.match(shown).hasMatch()) {
                     continue;
                 }
                 const qsizetype from = std::max<qsizetype>(0, match.capturedStart() - 200);
@@ -133,8 +139,8 @@ QList<Literal> frenchLiteralsInSources() {
                     continue;
                 }
                 const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
-                literals.append({match.captured(1), root.relativeFilePath(path) + QLatin1Char(':') +
-                                                        QString::number(line)});
+                literals.append({shown, root.relativeFilePath(path) + QLatin1Char(':') +
+                                            QString::number(line)});
             }
         }
     }

@@ -146,23 +146,26 @@ OfferBody offerBody(const OfferInput& input, bool adding, const QLocale& locale)
         return out;
     }
     if (input.price.trimmed().isEmpty() || input.stock.trimmed().isEmpty()) {
-        out.refusal = QStringLiteral("Veuillez remplir les champs obligatoires");
+        out.refusal = i18n().t(QStringLiteral("vendorScreen.fillRequired"));
         return out;
     }
     const money::Reading price =
         money::read(input.price, money::Required, QLocale::languageToCode(locale.language()));
     if (!price.ok()) {
-        out.refusal = money::refusalText(price.refusal, QStringLiteral("Prix (TND)"));
+        out.refusal =
+            money::refusalText(price.refusal, i18n().t(QStringLiteral("vendorScreen.priceField")));
         return out;
     }
     const std::optional<int> stock = readWhole(input.stock, locale);
     if (!stock) {
-        out.refusal = i18n().t(QStringLiteral("catalogInput.notAWholeNumber"),
-                               {{QStringLiteral("field"), QStringLiteral("Stock")}});
+        out.refusal = i18n().t(
+            QStringLiteral("catalogInput.notAWholeNumber"),
+            {{QStringLiteral("field"), i18n().t(QStringLiteral("vendorScreen.stockField"))}});
         return out;
     }
     if (*stock < 0) {
-        out.refusal = money::refusalText(money::Refusal::Negative, QStringLiteral("Stock"));
+        out.refusal = money::refusalText(money::Refusal::Negative,
+                                         i18n().t(QStringLiteral("vendorScreen.stockField")));
         return out;
     }
     QJsonObject body;

@@ -76,8 +76,8 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
     m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.standard")),
                        QStringLiteral("STANDARD"));
     m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.economy")), QStringLiteral("ECONOMY"));
-    m_price = field(QStringLiteral("Prix (TND)"), "priceInput");
-    m_stock = field(QStringLiteral("Stock"), "stockInput");
+    m_price = field(i18n().t(QStringLiteral("vendorScreen.priceField")), "priceInput");
+    m_stock = field(i18n().t(QStringLiteral("vendorScreen.stockField")), "stockInput");
     m_discount = new QLineEdit(content);
     m_discount->setObjectName(QStringLiteral("discountInput"));
     m_discount->setAccessibleName(i18n().t(QStringLiteral("vendorScreen.discount")));
@@ -92,7 +92,7 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
     ui::setTextRole(hint, ui::TextRole::Muted);
     discountColumn->addWidget(hint);
     form->addRow(i18n().t(QStringLiteral("vendorScreen.discount")), discountBox);
-    m_sku = field(QStringLiteral("SKU (Optionnel)"), "skuInput");
+    m_sku = field(i18n().t(QStringLiteral("vendorScreen.skuField")), "skuInput");
     column->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(content);
