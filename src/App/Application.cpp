@@ -21,6 +21,7 @@
 #include "hooks/QueryCache.h"
 #include "hooks/SaveStatus.h"
 #include "hooks/Services.h"
+#include "hooks/useDevices.h"
 #include "hooks/useLogout.h"
 #include "i18n/I18n.h"
 #include "shell/MainWindow.h"
@@ -101,6 +102,14 @@ void Application::start() {
         [this] {
             qInfo("Local database initialized");
             m_autoBackup->start();
+            // Devices an earlier version queued for a site this shop does not have join its
+            // own catalogue.
+            Services queue;
+            queue.database = m_database.get();
+            queue.queryCache = m_queryCache.get();
+            queue.remoteAuth = &m_remote->auth();
+            queue.offline = &m_remote->offline();
+            hooks::useAdoptQueuedDevices(queue);
         },
         [](const QString& message) {
             qCritical("Failed to initialize database: %s", qPrintable(message));

@@ -1,6 +1,7 @@
 #include "App/RouteView.h"
 
 #include "components/auth/RoleGuard.h"
+#include "i18n/I18n.h"
 #include "store/LocalAuthStore.h"
 #include "store/Router.h"
 
@@ -29,15 +30,18 @@ RouteView::RouteView(const Services& services, LayoutFactory layout, QWidget* pa
     m_bareHostLayout->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_bareHost);
 
-    connect(m_services.router, &Router::addressChanged, this, &RouteView::showAddress);
+    connect(m_services.router, &Router::addressChanged, this, [this] { showAddress(); });
+    // Many screens set their texts once when they are built: the screen on display is built
+    // again at the same address, so it reads in the new language where the user stands.
+    connect(&i18n(), &I18n::languageChanged, this, [this] { showAddress(true); });
     showAddress();
 }
 
-void RouteView::showAddress() {
+void RouteView::showAddress(bool rebuild) {
     const Router& current = *m_services.router;
     // A screen that follows its query (a tab, a filter) keeps its state when only the query
     // changes: it is told the new query instead of being built again.
-    if (m_page && m_pagePath == current.path() &&
+    if (!rebuild && m_page && m_pagePath == current.path() &&
         m_page->metaObject()->indexOfMethod("setRouteQuery(QString)") >= 0) {
         QMetaObject::invokeMethod(m_page, "setRouteQuery", Q_ARG(QString, current.query()));
         return;

@@ -16,7 +16,7 @@ namespace kelvaro {
 // The route table on screen: the screen of the router's current address, inside the main
 // layout (or, for the marketplace sign-in, without it). Administrator-only screens sit behind
 // a role guard; an address without a route, or whose screen is not built yet, shows an empty
-// content area inside the layout.
+// content area inside the layout. A language change builds the screen on display again.
 class RouteView : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +32,9 @@ public:
     QString currentScreen() const { return m_screen; }
 
 private:
-    void showAddress();
+    // Shows the router's address; `rebuild` builds its screen again even when only the query
+    // changed (a language change).
+    void showAddress(bool rebuild = false);
 
     Services m_services;
     QStackedLayout* m_stack;

@@ -393,6 +393,45 @@ QFuture<QJsonObject> useCreateDevice(const Services& services, const QJsonObject
         });
 }
 
+QFuture<int> useAdoptQueuedDevices(const Services& services) {
+    if (services.remoteAuth == nullptr || services.remoteAuth->syncsWithErp() ||
+        services.offline == nullptr || services.database == nullptr) {
+        return QtFuture::makeReadyFuture(0);
+    }
+    QList<DeviceModelRepository::Queued> models;
+    QStringList ids;
+    for (const QJsonValue& value : services.offline->state().pendingDevices) {
+        const QJsonObject entry = value.toObject();
+        const QString name = entry.value(QStringLiteral("device_name")).toString().trimmed();
+        const QString brand = entry.value(QStringLiteral("brand")).toString().trimmed();
+        if (name.isEmpty() || brand.isEmpty()) {
+            continue; // the catalogue holds a model only under a brand
+        }
+        models.append({brand, name,
+                       normalizeDeviceType(entry.value(QStringLiteral("device_type")).toString())});
+        ids.append(entry.value(QStringLiteral("id")).toString());
+    }
+    if (models.isEmpty()) {
+        return QtFuture::makeReadyFuture(0);
+    }
+    OfflineStore* offline = services.offline;
+    QFuture<int> adopted = DeviceModelRepository(*services.database)
+                               .adoptQueued(models)
+                               .then(offline, [offline, ids](int added) {
+                                   for (const QString& id : ids) {
+                                       offline->removePendingDevice(id);
+                                   }
+                                   return added;
+                               });
+    if (services.queryCache == nullptr) {
+        return adopted;
+    }
+    return services.queryCache->mutation(adopted, {devicesKey(),
+                                                   brandsKey(),
+                                                   {QStringLiteral("localBrands")},
+                                                   {QStringLiteral("localDeviceModels")}});
+}
+
 QFuture<QJsonObject> useUpdateDevice(const Services& services, const QString& id,
                                      const QJsonObject& fields) {
     api::DevicesApi remote(*services.backends);

@@ -49,6 +49,12 @@ QueryObserver* useLocalDeviceModels(const Services& services, QObject* owner);
 // identifier ("Appareil enregistré (hors ligne)"). A server that answers with an error fails
 // with its message; with the marketplace backend, which stores no device, it fails too.
 QFuture<QJsonObject> useCreateDevice(const Services& services, const QJsonObject& fields);
+// Without a syncing ERPNext site, the devices still waiting in the offline queue (queued by
+// earlier versions, which sent a local shop's new models to a server it did not have) move
+// into the local catalogue, in one transaction, and leave the queue once it has committed. A
+// queued device without a name or a brand stays queued. Resolves to how many models were added;
+// with a syncing site, nothing moves.
+QFuture<int> useAdoptQueuedDevices(const Services& services);
 QFuture<QJsonObject> useUpdateDevice(const Services& services, const QString& id,
                                      const QJsonObject& fields);
 QFuture<QJsonObject> useCreateDefect(const Services& services, const QJsonObject& fields);

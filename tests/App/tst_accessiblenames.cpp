@@ -4,6 +4,7 @@
 
 #include "App/Application.h"
 #include "i18n/I18n.h"
+#include "SetupWalk.h"
 #include "shell/MainWindow.h"
 #include "store/Router.h"
 
@@ -16,6 +17,7 @@
 #include <QTest>
 
 using namespace kelvaro;
+using kelvaro::test::shownChild;
 
 namespace {
 
@@ -38,20 +40,6 @@ QStringList unnamedButtons(QWidget* window, const QString& where) {
         }
     }
     return unnamed;
-}
-
-// The named child once it is shown (a screen appears on the event loop's next pass).
-template <typename T = QWidget>
-T* child(QWidget* window, const char* name) {
-    T* found = nullptr;
-    [&] {
-        QTRY_VERIFY((found = window->findChild<T*>(QLatin1String(name))) != nullptr &&
-                    found->isVisible());
-    }();
-    if (found == nullptr || !found->isVisible()) {
-        qWarning("%s not shown", name);
-    }
-    return found;
 }
 
 } // namespace
@@ -81,40 +69,32 @@ private slots:
         QWidget* window = application.window();
         QStringList unnamed;
 
-        auto* start = child<QPushButton>(window, "startSetupButton");
-        QTRY_VERIFY(start->isVisible());
-        unnamed << unnamedButtons(window, QStringLiteral("setup"));
-        QTest::mouseClick(start, Qt::LeftButton);
-        QTest::keyClicks(child<QLineEdit>(window, "fullNameInput"), QStringLiteral("Salma"));
-        QTest::keyClicks(child<QLineEdit>(window, "emailInput"), QStringLiteral("s@atelier.tn"));
-        QTest::keyClicks(child<QLineEdit>(window, "passwordInput"), QStringLiteral("secret1"));
-        QTest::keyClicks(child<QLineEdit>(window, "confirmPasswordInput"),
-                         QStringLiteral("secret1"));
-        QTest::mouseClick(child<QPushButton>(window, "createButton"), Qt::LeftButton);
-        auto* goToApp = child<QPushButton>(window, "goToAppButton");
-        QTRY_VERIFY(goToApp->isVisible());
-        QTest::mouseClick(goToApp, Qt::LeftButton);
-        child(window, "sidebar");
+        QVERIFY(
+            test::walkThroughSetup(window, test::StarterCatalogue::Load, [&](const QString& step) {
+                if (step == QLatin1String("setup")) {
+                    unnamed << unnamedButtons(window, step);
+                }
+            }));
         unnamed << unnamedButtons(window, QStringLiteral("layout"));
         window->resize(700, 800); // folded: header, menu, bottom bar
-        QTest::mouseClick(child<QAbstractButton>(window, "openSidebar"), Qt::LeftButton);
-        child(window, "closeSidebar");
+        QTest::mouseClick(shownChild<QAbstractButton>(window, "openSidebar"), Qt::LeftButton);
+        shownChild(window, "closeSidebar");
         unnamed << unnamedButtons(window, QStringLiteral("narrow layout, sidebar open"));
         window->resize(1200, 800);
 
         application.router().navigate(QStringLiteral("/customers"));
-        QTest::keyClicks(child<QLineEdit>(window, "customerSearch"), QStringLiteral("Sa"));
-        child(window, "searchClearButton");
-        QTest::mouseClick(child<QPushButton>(window, "addCustomerButton"), Qt::LeftButton);
-        child(window, "modalClose");
+        QTest::keyClicks(shownChild<QLineEdit>(window, "customerSearch"), QStringLiteral("Sa"));
+        shownChild(window, "searchClearButton");
+        QTest::mouseClick(shownChild<QPushButton>(window, "addCustomerButton"), Qt::LeftButton);
+        shownChild(window, "modalClose");
         unnamed << unnamedButtons(window, QStringLiteral("customers"));
 
         application.router().navigate(QStringLiteral("/admin/users"));
-        child(window, "usersPage");
+        shownChild(window, "usersPage");
         unnamed << unnamedButtons(window, QStringLiteral("users"));
 
         application.router().navigate(QStringLiteral("/marketplace-login"));
-        child(window, "marketplaceLoginPage");
+        shownChild(window, "marketplaceLoginPage");
         unnamed << unnamedButtons(window, QStringLiteral("marketplace sign-in"));
 
         unnamed.removeDuplicates();

@@ -5,6 +5,7 @@
 
 #include "App/Application.h"
 #include "i18n/I18n.h"
+#include "SetupWalk.h"
 #include "shell/MainWindow.h"
 #include "store/Router.h"
 
@@ -21,6 +22,7 @@
 #include <QTest>
 
 using namespace kelvaro;
+using kelvaro::test::shownChild;
 
 namespace {
 
@@ -147,17 +149,6 @@ bool frenchInEnglish(const QString& text) {
     return french.match(text).hasMatch();
 }
 
-// The named child once it is shown (a screen appears on the event loop's next pass).
-template <typename T = QWidget>
-T* child(QWidget* window, const char* name) {
-    T* found = nullptr;
-    [&] {
-        QTRY_VERIFY((found = window->findChild<T*>(QLatin1String(name))) != nullptr &&
-                    found->isVisible());
-    }();
-    return found;
-}
-
 } // namespace
 
 class TestScreenLanguage : public QObject {
@@ -198,19 +189,8 @@ private slots:
             }
         };
 
-        check(QStringLiteral("setup"));
-        QTest::mouseClick(child<QPushButton>(window, "startSetupButton"), Qt::LeftButton);
-        check(QStringLiteral("setup form"));
-        QTest::keyClicks(child<QLineEdit>(window, "fullNameInput"), QStringLiteral("Salma"));
-        QTest::keyClicks(child<QLineEdit>(window, "emailInput"), QStringLiteral("s@atelier.tn"));
-        QTest::keyClicks(child<QLineEdit>(window, "passwordInput"), QStringLiteral("secret1"));
-        QTest::keyClicks(child<QLineEdit>(window, "confirmPasswordInput"),
-                         QStringLiteral("secret1"));
-        QTest::mouseClick(child<QPushButton>(window, "createButton"), Qt::LeftButton);
         // The starter catalogue's names are the shop's data, not texts of the program.
-        child<QCheckBox>(window, "starterCatalogueCheck")->setChecked(false);
-        QTest::mouseClick(child<QPushButton>(window, "goToAppButton"), Qt::LeftButton);
-        child(window, "sidebar");
+        QVERIFY(test::walkThroughSetup(window, test::StarterCatalogue::Skip, check));
 
         const QStringList routes{
             QStringLiteral("/"),
@@ -241,6 +221,44 @@ private slots:
         }
         QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) +
                                               QStringLiteral(" texts in another language")));
+    }
+
+    // A language switch rebuilds the screen on display at the same address: texts a screen sets
+    // once when it is built read in the new language too.
+    void screenOnDisplayFollowsALanguageSwitch() {
+        Application application;
+        application.start();
+        i18n().setLanguage(QStringLiteral("en"));
+        QWidget* window = application.window();
+        window->resize(1280, 800);
+        QVERIFY(test::walkThroughSetup(window, test::StarterCatalogue::Skip));
+
+        // A screen, and a text it sets once (a chip, a card's title).
+        const QList<std::pair<QString, QString>> screens{
+            {QStringLiteral("/pos"), QStringLiteral("counter.services")},
+            {QStringLiteral("/settings?tab=loyalty"), QStringLiteral("loyaltySettings.plans")},
+            {QStringLiteral("/settings?tab=backup"), QStringLiteral("backupTab.exportTitle")},
+        };
+        const auto shows = [window](const QString& text) {
+            for (const auto& [at, shown] : shownTexts(window)) {
+                if (shown == text) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (const auto& [route, key] : screens) {
+            i18n().setLanguage(QStringLiteral("en"));
+            application.router().navigate(route);
+            const QString english = i18n().t(key);
+            QTRY_VERIFY2(shows(english), qPrintable(route));
+            i18n().setLanguage(QStringLiteral("ar"));
+            const QString arabic = i18n().t(key);
+            QVERIFY(arabic != english);
+            QTRY_VERIFY2(shows(arabic), qPrintable(route));
+            QVERIFY2(!shows(english), qPrintable(route));
+            QCOMPARE(application.router().address(), route); // the user stays where they were
+        }
     }
 
 private:

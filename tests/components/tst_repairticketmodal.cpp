@@ -2,6 +2,7 @@
 #include "components/print/PrintView.h"
 #include "components/repair/RepairTicket.h"
 #include "components/repair/RepairTicketModal.h"
+#include "i18n/I18n.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -91,10 +92,13 @@ class TestRepairTicketModal : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // The texts these tests pin are the French ones.
+    I18n m_french{nullptr};
 
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
+        m_french.setLanguage(QStringLiteral("fr"));
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty(),
                  "zbarimg (zbar-tools) is needed: scripts/deps.sh installs it");
     }
@@ -147,6 +151,25 @@ private slots:
         QVERIFY(
             bare.plainText().contains("Order #: 0a1b2c3d-0000-4000-8000-000000000001\nDate: -"));
         QVERIFY(bare.plainText().contains("Expect: -"));
+    }
+
+    // The ticket prints in the interface language, its stored status and priority too, and
+    // right to left in Arabic.
+    void readsInTheInterfaceLanguage() {
+        I18n texts(nullptr);
+        texts.setLanguage(QStringLiteral("fr"));
+        const print::Receipt french = repair::repairTicket(fullRepair());
+        QCOMPARE(french.direction(), Qt::LeftToRight);
+        QVERIFY(french.plainText().contains("Status: En cours"));
+        QVERIFY(french.plainText().contains("Pieces / Produits"));
+
+        texts.setLanguage(QStringLiteral("ar"));
+        const print::Receipt arabic = repair::repairTicket(bareRepair());
+        QCOMPARE(arabic.direction(), Qt::RightToLeft);
+        QCOMPARE(sectionsOf(arabic), (QStringList{"تفاصيل الطلب", "الحريف", "الجهاز"}));
+        const QString text = arabic.plainText();
+        QVERIFY2(text.contains("الحالة: في انتظار الفحص"), qPrintable(text));
+        QVERIFY2(text.contains("الأولوية: عادية"), qPrintable(text));
     }
 
     // The barcode painted at a thermal printer's resolution scans back to the tracking id, or

@@ -296,6 +296,54 @@ private slots:
         QVERIFY(DeviceBrandRepository(m_db->database).findByName(QStringLiteral("Tecno")));
     }
 
+    // Devices an earlier version queued on a shop without a site (a model typed in at intake)
+    // move into the local catalogue once, and leave the queue; a device the catalogue cannot
+    // hold (no brand) stays queued. With a syncing site the queue is left to the sync.
+    void queuedDevicesWithoutASiteJoinTheLocalCatalogue() {
+        m_offline->addPendingDevice(QStringLiteral("Galaxy A15"), QStringLiteral("samsung"),
+                                    QStringLiteral("Smartphone"));
+        m_offline->addPendingDevice(QStringLiteral("iphone 15"), QStringLiteral("Apple"),
+                                    QStringLiteral("Smartphone")); // the catalogue has it
+        m_offline->addPendingDevice(QStringLiteral("Switch"), QStringLiteral("Nintendo"),
+                                    QStringLiteral("Gaming Console"));
+        m_offline->addPendingDevice(QStringLiteral("Unknown phone"), QString(),
+                                    QStringLiteral("Smartphone"));
+
+        auto untouched = useAdoptQueuedDevices(m_services); // the site syncs
+        KVERIFY_OK(untouched);
+        QCOMPARE(untouched.result(), 0);
+        QCOMPARE(m_offline->state().pendingDevices.size(), 4);
+
+        QVERIFY(m_fx->auth->setSiteUrl(QString()));
+        auto adopted = useAdoptQueuedDevices(m_services);
+        KVERIFY_OK(adopted);
+        QCOMPARE(adopted.result(), 2);
+        QTRY_COMPARE(m_offline->state().pendingDevices.size(), 1);
+        QCOMPARE(column(m_offline->state().pendingDevices, "device_name"),
+                 QStringList{"Unknown phone"});
+
+        QObject owner;
+        QCOMPARE(column(read(useDevices(m_services, QStringLiteral("Samsung"),
+                                        QStringLiteral("Smartphone"), &owner)),
+                        "device_name"),
+                 (QStringList{"Galaxy A15", "Galaxy S24"}));
+        QCOMPARE(column(read(useDevices(m_services, QStringLiteral("Apple"),
+                                        QStringLiteral("Smartphone"), &owner)),
+                        "device_name"),
+                 (QStringList{"iPhone 12", "iPhone 15"}));
+        const auto nintendo = DeviceBrandRepository(m_db->database).findByName("Nintendo");
+        QVERIFY(nintendo);
+        const QList<DeviceModel> consoles =
+            DeviceModelRepository(m_db->database).findByBrand(nintendo->id);
+        QCOMPARE(consoles.size(), 1);
+        QCOMPARE(consoles.first().deviceType, QStringLiteral("console"));
+
+        // Once moved, a second start adds nothing.
+        auto again = useAdoptQueuedDevices(m_services);
+        KVERIFY_OK(again);
+        QCOMPARE(again.result(), 0);
+    }
+
     void aSiteRefusingTheDeviceIsReportedAndNothingIsQueued() {
         m_site->injectFault("POST", QStringLiteral("/api/resource/:doctype"),
                             Fault::withStatus(417, R"({"message":"Device name is mandatory"})"));

@@ -60,13 +60,15 @@ struct Literal {
 };
 
 // Texts written into the code where a widget, a notice or a dialog shows them: the literal
-// given to a text setter, a notice, or a labelled widget's constructor. The words shown are then
-// the same in every language.
+// given to a text setter, a notice, a labelled widget's constructor, or a line of a printed
+// ticket or receipt. The words shown are then the same in every language.
 QList<Literal> shownLiteralsInSources() {
     static const QRegularExpression setter(QStringLiteral(
         R"re(\b(?:setText|setPlaceholderText|setPlaceholder|setTitle|setToolTip|setAccessibleName|)re"
         R"re(setAccessibleDescription|setWindowTitle|setDescription|addItem|addTab|setTabText|)re"
-        R"re(setTabToolTip|success|error|info|warning|confirm|addAction|addRow|setItemText)\()re"
+        R"re(setTabToolTip|success|error|info|warning|confirm|addAction|addRow|setItemText|addTitle|)re"
+        R"re(addCentered|addSection|addText|addFinePrint|centered|title|setMessage|)re"
+        R"re(setPlainText)\()re"
         R"re(\s*(?:[\w:>.-]+\s*,\s*)?QStringLiteral\(\s*"((?:[^"\\]|\\.)*)"\s*\))re"));
     static const QRegularExpression constructor(QStringLiteral(
         R"re(new\s+(?:QLabel|QPushButton|QCheckBox|QRadioButton|QGroupBox|QToolButton|ui::Badge|)re"
@@ -92,6 +94,53 @@ QList<Literal> shownLiteralsInSources() {
                 const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
                 literals.append({match.captured(1), root.relativeFilePath(path) + QLatin1Char(':') +
                                                         QString::number(line)});
+            }
+        }
+    }
+    return literals;
+}
+
+// French written into the screens' code: a literal holding a letter only French uses here (é,
+// à, ç...), unless it is the fallback given with a catalogue key ("a.b", "Défaut"), which the
+// key check above covers. Catches what reaches a widget by any road (a helper's argument, a
+// table of titles, a message prefilled for a vendor).
+QList<Literal> frenchLiteralsInSources() {
+    // A literal of one or several adjacent strings. Plain string literals: the source scanner of
+    // the build does not follow raw strings here.
+    static const QRegularExpression literal(
+        QStringLiteral("QStringLiteral\\(\\s*((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)\\)"));
+    static const QRegularExpression french(QStringLiteral("[éèêëàâçùûôîïœÉÈÊÀÇ]"));
+    static const QRegularExpression afterKey(QStringLiteral(
+        "(?:QStringLiteral\\(\\s*)?\"[A-Za-z0-9_]+(?:\\.[A-Za-z0-9_]+)+\"\\s*\\)?\\s*,\\s*$"));
+    QList<Literal> literals;
+    const QDir root(QStringLiteral(KELVARO_SOURCE_DIR));
+    for (const char* folder : {"src/pages", "src/components", "src/App"}) {
+        QDirIterator files(root.filePath(QLatin1String(folder)), {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto it = literal.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                // The text of the pieces: "a" "b" reads "ab".
+                static const QRegularExpression joint(QStringLiteral("\"\\s*\""));
+                QString pieces = match.captured(1).trimmed();
+                pieces.replace(joint, QString());
+                const QString shown = pieces.mid(1, pieces.size() - 2);
+                if (!french.match(shown).hasMatch()) {
+                    continue;
+                }
+                const qsizetype from = std::max<qsizetype>(0, match.capturedStart() - 200);
+                if (afterKey.match(text.mid(from, match.capturedStart() - from)).hasMatch()) {
+                    continue;
+                }
+                const int line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
+                literals.append({shown, root.relativeFilePath(path) + QLatin1Char(':') +
+                                            QString::number(line)});
             }
         }
     }
@@ -178,15 +227,10 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
-    // A text shown to users is looked up in the catalogues, not written into the code: a
-    // literal reads the same in every language. Printed tickets and receipts keep their fixed
-    // French wording, and names read the same in every language.
+    // A text shown to users or printed for them is looked up in the catalogues, not written
+    // into the code: a literal reads the same in every language. Names read the same in every
+    // language.
     void noShownTextIsWrittenIntoTheCode() {
-        static const QStringList printed{
-            QStringLiteral("src/components/repair/RepairTicket.cpp"),
-            QStringLiteral("src/pages/intake/IntakeTicket.cpp"),
-            QStringLiteral("src/pages/sales/SaleReceipt.cpp"),
-        };
         static const QStringList names{
             QStringLiteral("Kelvaro"),
             QStringLiteral("Marketplace"),
@@ -203,11 +247,32 @@ private slots:
         const QList<Literal> literals = shownLiteralsInSources();
         QStringList faults;
         for (const Literal& literal : literals) {
-            const QString file = literal.where.section(QLatin1Char(':'), 0, 0);
-            if (printed.contains(file) || names.contains(literal.text)) {
+            if (names.contains(literal.text)) {
                 continue;
             }
             faults << literal.where + QStringLiteral(": \"") + literal.text + QLatin1Char('"');
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // No French text is written into the screens' code, whatever road takes it to the user:
+    // the English and Arabic programs would show it as it is.
+    void noFrenchIsWrittenIntoTheScreens() {
+        // A language's own name, as the language list shows it in every language.
+        static const QStringList names{QStringLiteral("Français")};
+        // Not shown on a screen: the sales export's payment column (a file the shop reads in
+        // French) and the note a manual recharge sends to the marketplace server.
+        static const QStringList notShown{
+            QStringLiteral("src/pages/sales/SalesHistoryLogic.cpp Espèces"),
+            QStringLiteral("src/pages/wallet/RechargeModal.cpp Dépôt manuel par virement"),
+        };
+        QStringList faults;
+        for (const Literal& literal : frenchLiteralsInSources()) {
+            if (!names.contains(literal.text) &&
+                !notShown.contains(literal.where.section(QLatin1Char(':'), 0, 0) +
+                                   QLatin1Char(' ') + literal.text)) {
+                faults << literal.where + QStringLiteral(": \"") + literal.text + QLatin1Char('"');
+            }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -267,7 +267,7 @@ private slots:
             << "en" << true << "-12.5"
             << "7"
             << ""
-            << "" << QJsonObject() << QStringLiteral("Prix (TND) cannot be negative");
+            << "" << QJsonObject() << QStringLiteral("Price (TND) cannot be negative");
         QTest::newRow("negative stock refused")
             << "en" << false << "12.5"
             << "-3"
@@ -277,7 +277,7 @@ private slots:
             << "en" << false << "douze"
             << "7"
             << ""
-            << "" << QJsonObject() << QStringLiteral("Prix (TND): enter a number");
+            << "" << QJsonObject() << QStringLiteral("Price (TND): enter a number");
         QTest::newRow("stock 7.5 refused")
             << "en" << true << "12.5"
             << "7.5"
@@ -287,12 +287,12 @@ private slots:
             << "en" << true << "12.5"
             << "7"
             << "150"
-            << "" << QJsonObject() << QStringLiteral("Remise (%): enter a number from 0 to 100");
+            << "" << QJsonObject() << QStringLiteral("Discount (%): enter a number from 0 to 100");
         QTest::newRow("stock empty")
             << "en" << true << "12.5"
             << ""
             << ""
-            << "" << QJsonObject() << QStringLiteral("Veuillez remplir les champs obligatoires");
+            << "" << QJsonObject() << QStringLiteral("Please fill in the required fields");
     }
 
     void offerRequestShapes() {
@@ -329,9 +329,16 @@ private slots:
             return;
         }
         QTRY_VERIFY(!m_page->modal()->isOpen());
+        // Said in the interface language.
+        const QHash<QString, std::pair<QString, QString>> saved{
+            {QStringLiteral("fr"),
+             {QStringLiteral("Produit ajouté avec succès"), QStringLiteral("Produit mis à jour")}},
+            {QStringLiteral("en"),
+             {QStringLiteral("Product added successfully"), QStringLiteral("Product updated")}},
+            {QStringLiteral("ar"),
+             {QStringLiteral("تمّت إضافة المنتج بنجاح"), QStringLiteral("تمّ تحديث المنتج")}}};
         QCOMPARE(test::noticeTexts(notices),
-                 QStringList{adding ? QStringLiteral("Produit ajouté avec succès")
-                                    : QStringLiteral("Produit mis à jour")});
+                 QStringList{adding ? saved.value(language).first : saved.value(language).second});
         body.insert(QStringLiteral("quality"), QStringLiteral("OEM"));
         test::RecordedRequest sent;
         if (adding) {

@@ -122,38 +122,57 @@ private slots:
     }
 
     void accountAlertTexts_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("date");
-        QTest::newRow("suspended with date")
+        QTest::newRow("fr suspended with date")
+            << "fr"
             << R"({"accountStatus":"SUSPENDED","suspendedAt":"2025-03-12T09:30:00.000Z"})"
             << "Compte suspendu"
             << "Votre compte a été suspendu le 12 mars 2025. Contactez l'administrateur pour plus "
                "d'informations."
             << "12 mars 2025";
-        QTest::newRow("status absent")
+        QTest::newRow("fr status absent")
+            << "fr"
             << R"({})"
             << "Compte suspendu"
             << "Votre compte a été suspendu. Contactez l'administrateur pour plus d'informations."
             << "";
-        QTest::newRow("pending")
+        QTest::newRow("fr pending")
+            << "fr"
             << R"({"accountStatus":"PENDING"})"
             << "Compte en attente d'activation"
             << "Votre compte est en attente d'activation par un administrateur."
             << "";
-        QTest::newRow("wrong types") << R"({"accountStatus":5,"suspendedAt":["x"]})"
-                                     << "Compte suspendu"
-                                     << "Votre compte a été suspendu. Contactez l'administrateur "
-                                        "pour plus d'informations."
-                                     << "";
+        QTest::newRow("fr wrong types") << "fr"
+                                        << R"({"accountStatus":5,"suspendedAt":["x"]})"
+                                        << "Compte suspendu"
+                                        << "Votre compte a été suspendu. Contactez "
+                                           "l'administrateur pour plus d'informations."
+                                        << "";
+        QTest::newRow("en suspended with date")
+            << "en"
+            << R"({"accountStatus":"SUSPENDED","suspendedAt":"2025-03-12T09:30:00.000Z"})"
+            << "Account suspended"
+            << "Your account was suspended on 12 March 2025. Contact the administrator for more "
+               "information."
+            << "12 March 2025";
+        QTest::newRow("ar pending") << "ar"
+                                    << R"({"accountStatus":"PENDING"})"
+                                    << "الحساب في انتظار التفعيل"
+                                    << "حسابك في انتظار التفعيل من قبل المشرف."
+                                    << "";
     }
 
     void accountAlertTexts() {
+        QFETCH(QString, language);
         QFETCH(QString, body);
         QFETCH(QString, title);
         QFETCH(QString, text);
         QFETCH(QString, date);
+        m_i18n->setLanguage(language);
         const AccountAlert alert =
             AccountAlert::fromErrorBody(QJsonDocument::fromJson(body.toUtf8()).object());
         QCOMPARE(alert.title, title);
@@ -166,7 +185,7 @@ private slots:
         signInWith(QStringLiteral("suspendu@kelvaro.test"), MarketplaceTestServer::demoPassword());
         QTRY_VERIFY(child<QFrame>("accountAlert")->isVisible());
         QCOMPARE(notices.size(), 0);
-        QCOMPARE(child<QLabel>("accountAlertTitle")->text(), QStringLiteral("Compte suspendu"));
+        QCOMPARE(child<QLabel>("accountAlertTitle")->text(), QStringLiteral("Account suspended"));
         QVERIFY(child<QLabel>("accountAlertDate")->isVisible());
         QVERIFY(child<QLabel>("accountAlertTitle")->textFormat() == Qt::PlainText);
         saveScreenshot(QStringLiteral("marketplace-login-alert-en"));

@@ -190,7 +190,11 @@ private slots:
         QCOMPARE(countOf("Pending Review"), "2");
         QCOMPARE(countOf("Cancelled"), "0");
         for (QListView* view : visibleColumns(*page)) {
-            QAbstractItemModelTester tester(view->model());
+            // An empty column hides its view, which then holds no model (see
+            // ui::hideRowsWhileHidden).
+            if (view->model() != nullptr) {
+                QAbstractItemModelTester tester(view->model());
+            }
         }
 
         auto* filter = page->findChild<QComboBox*>("statusFilter");

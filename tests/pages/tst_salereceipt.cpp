@@ -1,5 +1,6 @@
 // What a counter receipt says, in order, and that its PDF carries the text (a receipt saved as
 // PDF can be searched for its transaction number).
+#include "i18n/I18n.h"
 #include "pages/sales/SaleReceipt.h"
 
 #include <QProcess>
@@ -23,7 +24,7 @@ ReceiptData counterSale() {
     data.discount = 12;
     data.tax = 14.82;
     data.total = 92.82;
-    data.methodLabel = QStringLiteral("Espèces");
+    data.methodLabel = receiptMethodLabel(QStringLiteral("cash"), true);
     data.paid = 100;
     data.change = 7.18;
     data.loyaltyBlock = true;
@@ -38,19 +39,92 @@ ReceiptData counterSale() {
 class TestSaleReceipt : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<I18n> m_i18n;
+
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_i18n = std::make_unique<I18n>(nullptr);
+    }
+    void init() { m_i18n->setLanguage(QStringLiteral("fr")); }
+
+    // Printed in the interface language, and right to left in Arabic.
+    void counterReceiptReadsInOrder_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("fr") << "fr"
+                            << QStringList{"Kelvaro",
+                                           "Réparation & Accessoires",
+                                           "N° Transaction: POS-20260114-0930-AB12",
+                                           "Date: 14/01/2026",
+                                           "Heure: 09:30:05",
+                                           "Client: <b>Amira</b> & Co",
+                                           "Chargeur USB-C x2 63.00 TND",
+                                           "Diagnostic x1 20.00 TND",
+                                           "Sous-total 83.00 TND",
+                                           "Remise -12.00 TND",
+                                           "TVA (19%) 14.82 TND",
+                                           "TOTAL 92.82 TND",
+                                           "Espèces 100.00 TND",
+                                           "Monnaie 7.18 TND",
+                                           "Points utilisés: -500",
+                                           "Points gagnés: +92",
+                                           "Solde total: 1092 pts",
+                                           "Merci de votre visite!",
+                                           "Conservez ce ticket"}
+                            << int(Qt::LeftToRight);
+        QTest::newRow("en") << "en"
+                            << QStringList{"Kelvaro",
+                                           "Repairs & Accessories",
+                                           "Transaction #: POS-20260114-0930-AB12",
+                                           "Date: 14/01/2026",
+                                           "Time: 09:30:05",
+                                           "Customer: <b>Amira</b> & Co",
+                                           "Chargeur USB-C x2 63.00 TND",
+                                           "Diagnostic x1 20.00 TND",
+                                           "Subtotal 83.00 TND",
+                                           "Discount -12.00 TND",
+                                           "VAT (19%) 14.82 TND",
+                                           "TOTAL 92.82 TND",
+                                           "Cash 100.00 TND",
+                                           "Change 7.18 TND",
+                                           "Points used: -500",
+                                           "Points earned: +92",
+                                           "Total balance: 1092 pts",
+                                           "Thank you for your visit!",
+                                           "Keep this receipt"}
+                            << int(Qt::LeftToRight);
+        QTest::newRow("ar") << "ar"
+                            << QStringList{"Kelvaro",
+                                           "إصلاح وإكسسوارات",
+                                           "رقم العملية: POS-20260114-0930-AB12",
+                                           "التاريخ: 14/01/2026",
+                                           "الساعة: 09:30:05",
+                                           "الحريف: <b>Amira</b> & Co",
+                                           "Chargeur USB-C x2 63.00 TND",
+                                           "Diagnostic x1 20.00 TND",
+                                           "المجموع الفرعي 83.00 TND",
+                                           "التخفيض -12.00 TND",
+                                           "الأداء على القيمة المضافة (19%) 14.82 TND",
+                                           "المجموع 92.82 TND",
+                                           "نقدًا 100.00 TND",
+                                           "الباقي 7.18 TND",
+                                           "النقاط المستعملة: -500",
+                                           "النقاط المكتسبة: +92",
+                                           "الرصيد الجملي: 1092 نقطة",
+                                           "شكرًا على زيارتكم!",
+                                           "احتفظوا بهذا الوصل"}
+                            << int(Qt::RightToLeft);
+    }
 
     void counterReceiptReadsInOrder() {
-        QCOMPARE(
-            receiptTexts(counterSale()),
-            (QStringList{
-                "Kelvaro", "Réparation & Accessoires", "N° Transaction: POS-20260114-0930-AB12",
-                "Date: 14/01/2026", "Heure: 09:30:05", "Client: <b>Amira</b> & Co",
-                "Chargeur USB-C x2 63.00 TND", "Diagnostic x1 20.00 TND", "Sous-total 83.00 TND",
-                "Remise -12.00 TND", "TVA (19%) 14.82 TND", "TOTAL 92.82 TND", "Espèces 100.00 TND",
-                "Monnaie 7.18 TND", "Points utilisés: -500", "Points gagnés: +92",
-                "Solde total: 1092 pts", "Merci de votre visite!", "Conservez ce ticket"}));
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        QFETCH(int, direction);
+        m_i18n->setLanguage(language);
+        QCOMPARE(receiptTexts(counterSale()), texts);
+        QCOMPARE(int(saleReceipt(counterSale()).direction()), direction);
     }
 
     void optionalLinesOnlyWhenDue() {

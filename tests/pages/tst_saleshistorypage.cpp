@@ -184,7 +184,8 @@ private slots:
                  std::optional<QString>(QStringLiteral("Customer c1")));
         sales::ReceiptData receipt = page.reprintData(0);
         QCOMPARE(receipt.customerName, QStringLiteral("Amira Ben Salah"));
-        QCOMPARE(receipt.methodLabel, QStringLiteral("Mixte"));
+        // Printed in the interface language (English here; "Mixte" in French).
+        QCOMPARE(receipt.methodLabel, QStringLiteral("Cash + Card"));
         QCOMPARE(sales::saleReceipt(receipt).documentTitle(),
                  QStringLiteral("Ticket - ") + page.model()->sale(0).transactionId);
         QCOMPARE(receipt.lines.size(), 2);
@@ -197,7 +198,7 @@ private slots:
         QTRY_VERIFY(details->isVisible());
         QCOMPARE(page.expandedSale(), page.model()->sale(0).id);
         QVERIFY(details->findChild<QLabel*>(QStringLiteral("saleNotesText")));
-        // Shown in the interface language (English here); the printed receipt keeps "Mixte".
+        // Shown in the interface language (English here).
         QCOMPARE(details->findChild<QLabel*>(QStringLiteral("saleMethod"))->text(),
                  QStringLiteral("Cash + Card"));
         page.toggleDetails(0);
@@ -207,7 +208,7 @@ private slots:
         receipt = page.reprintData(0);
         QVERIFY(receipt.customerName.isEmpty());
         for (const QString& text : sales::receiptTexts(receipt)) {
-            QVERIFY(!text.startsWith(QStringLiteral("Client:")));
+            QVERIFY(!text.startsWith(QStringLiteral("Customer:")));
         }
     }
 };

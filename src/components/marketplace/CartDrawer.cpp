@@ -403,10 +403,7 @@ void CartDrawer::finishOrders() {
     m_context.cart->removeVendors(createdVendors);
     notify::error(i18n().t(QStringLiteral("marketplaceShop.partialOrders"),
                            {{QStringLiteral("sent"), created.join(QStringLiteral(", "))},
-                            {QStringLiteral("failed"), failed.join(QStringLiteral(", "))}},
-                           QStringLiteral("Commandes envoyées : {{sent}}. Non envoyées : "
-                                          "{{failed}}. Les articles non envoyés restent dans le "
-                                          "panier.")));
+                            {QStringLiteral("failed"), failed.join(QStringLiteral(", "))}}));
 }
 
 } // namespace kelvaro::marketplace

@@ -29,7 +29,7 @@ MessageModal::MessageModal(api::MessagesApi& messages, QWidget* owner)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto* toRow = new QHBoxLayout;
-    auto* to = new QLabel(QStringLiteral("À:"), content);
+    auto* to = new QLabel(i18n().t(QStringLiteral("marketScreen.to")), content);
     to->setTextFormat(Qt::PlainText);
     ui::setTextRole(to, ui::TextRole::Muted);
     toRow->addWidget(to);

@@ -1,5 +1,7 @@
 #include "components/repair/RepairTicket.h"
 
+#include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 
 #include <QDateTime>
@@ -18,6 +20,10 @@ QString textOf(const QJsonObject& json, const char* key) {
 bool hasResult(const QJsonObject& item) {
     const QString status = item.value(QStringLiteral("status")).toString();
     return !status.isEmpty() && status != QLatin1String("Not Tested");
+}
+
+QString text(const char* key) {
+    return i18n().t(QLatin1String(key));
 }
 
 } // namespace
@@ -39,49 +45,51 @@ print::Receipt repairTicket(const QJsonObject& repair) {
     const QString id = textOf(repair, "name");
     const QString tracking = textOf(repair, "tracking_id");
     print::Receipt receipt;
-    // The ticket's texts are fixed English ones, so it reads left to right in every language.
-    receipt.setDirection(Qt::LeftToRight);
+    // The ticket reads in the interface language, right to left in Arabic.
+    receipt.setDirection(i18n().layoutDirection());
     // The shop knows a repair by its tracking id: the job, the view and the PDF are named so.
     const QString shown = tracking.isEmpty() ? id : tracking;
     receipt.setDocumentTitle(QStringLiteral("Ticket ") + shown);
 
     receipt.addTitle(QStringLiteral("Kelvaro"));
-    receipt.addCentered(QStringLiteral("Repair Service Ticket"));
+    receipt.addCentered(text("repairTicketPrint.title"));
     receipt.addRule();
     receipt.addBarcode(shown);
 
-    receipt.addSection(QStringLiteral("Order Details"));
-    receipt.addRow(QStringLiteral("Order #:"), shown);
+    receipt.addSection(text("repairTicketPrint.orderDetails"));
+    receipt.addRow(text("repairTicketPrint.orderNumber"), shown);
     if (shown != id) {
         receipt.addFinePrint(QStringLiteral("ID ") + id); // one short line, never wrapped
     }
-    receipt.addRow(QStringLiteral("Date:"), ticketDate(textOf(repair, "booking_date")));
-    receipt.addRow(QStringLiteral("Expect:"), ticketDate(textOf(repair, "estimated_completion")));
-    receipt.addRow(QStringLiteral("Status:"), textOf(repair, "status"));
-    receipt.addRow(QStringLiteral("Priority:"), textOf(repair, "priority"));
+    receipt.addRow(text("repairTicketPrint.date"), ticketDate(textOf(repair, "booking_date")));
+    receipt.addRow(text("repairTicketPrint.expect"),
+                   ticketDate(textOf(repair, "estimated_completion")));
+    receipt.addRow(text("repairTicketPrint.status"), labels::status(textOf(repair, "status")));
+    receipt.addRow(text("repairTicketPrint.priority"),
+                   labels::priority(textOf(repair, "priority")));
 
-    receipt.addSection(QStringLiteral("Customer"));
-    receipt.addRow(QStringLiteral("Name:"), textOf(repair, "customer_name"));
+    receipt.addSection(text("repairTicketPrint.customer"));
+    receipt.addRow(text("repairTicketPrint.name"), textOf(repair, "customer_name"));
     if (const QString phone = textOf(repair, "contact_number"); !phone.isEmpty()) {
-        receipt.addRow(QStringLiteral("Phone:"), phone);
+        receipt.addRow(text("repairTicketPrint.phone"), phone);
     }
     if (const QString email = textOf(repair, "email"); !email.isEmpty()) {
-        receipt.addRow(QStringLiteral("Email:"), email);
+        receipt.addRow(text("repairTicketPrint.email"), email);
     }
 
-    receipt.addSection(QStringLiteral("Device"));
-    receipt.addRow(QStringLiteral("Brand:"), textOf(repair, "brand"));
-    receipt.addRow(QStringLiteral("Model:"), textOf(repair, "device"));
+    receipt.addSection(text("repairTicketPrint.device"));
+    receipt.addRow(text("repairTicketPrint.brand"), textOf(repair, "brand"));
+    receipt.addRow(text("repairTicketPrint.model"), textOf(repair, "device"));
     if (const QString serial = textOf(repair, "serial_number"); !serial.isEmpty()) {
-        receipt.addRow(QStringLiteral("S/N:"), serial);
+        receipt.addRow(text("repairTicketPrint.serial"), serial);
     }
     if (const QString password = textOf(repair, "device_password"); !password.isEmpty()) {
-        receipt.addRow(QStringLiteral("Password:"), password);
+        receipt.addRow(text("repairTicketPrint.password"), password);
     }
 
     if (const QString notes = textOf(repair, "additional_notes"); !notes.isEmpty()) {
-        receipt.addSection(QStringLiteral("Notes"));
-        receipt.addText(QStringLiteral("Customer Notes:"));
+        receipt.addSection(text("repairTicketPrint.notes"));
+        receipt.addText(text("repairTicketPrint.customerNotes"));
         receipt.addText(notes);
     }
 
@@ -92,7 +100,7 @@ print::Receipt repairTicket(const QJsonObject& repair) {
         }
     }
     if (!results.isEmpty()) {
-        receipt.addSection(QStringLiteral("Inspection Results"));
+        receipt.addSection(text("repairTicketPrint.inspection"));
         for (const QJsonObject& item : results) {
             receipt.addRow(textOf(item, "item_name"), textOf(item, "status"));
         }
@@ -100,7 +108,7 @@ print::Receipt repairTicket(const QJsonObject& repair) {
 
     const QJsonArray defects = repair.value(QStringLiteral("defects")).toArray();
     if (!defects.isEmpty()) {
-        receipt.addSection(QStringLiteral("Services / Defects"));
+        receipt.addSection(text("repairTicketPrint.defects"));
         for (const QJsonValue& value : defects) {
             const QJsonObject defect = value.toObject();
             QString title = textOf(defect, "defect_title");
@@ -114,7 +122,7 @@ print::Receipt repairTicket(const QJsonObject& repair) {
 
     const QJsonArray products = repair.value(QStringLiteral("products")).toArray();
     if (!products.isEmpty()) {
-        receipt.addSection(QStringLiteral("Pieces / Produits"));
+        receipt.addSection(text("repairTicketPrint.products"));
         for (const QJsonValue& value : products) {
             const QJsonObject product = value.toObject();
             receipt.addRow(textOf(product, "item_name") + QStringLiteral(" x") +
@@ -124,11 +132,12 @@ print::Receipt repairTicket(const QJsonObject& repair) {
     }
 
     receipt.addRule();
-    receipt.addRow(QStringLiteral("TOTAL"),
+    receipt.addRow(text("repairTicketPrint.total"),
                    money::format(repair.value(QStringLiteral("grand_total")).toDouble()), true);
     receipt.addRule();
-    receipt.addCentered(QStringLiteral("Thank you for choosing Kelvaro!"));
-    receipt.addCentered(QStringLiteral("Tracking: ") + tracking);
+    receipt.addCentered(text("repairTicketPrint.thanks"));
+    receipt.addCentered(
+        i18n().t(QStringLiteral("repairTicketPrint.tracking"), {{QStringLiteral("id"), tracking}}));
     return receipt;
 }
 

@@ -1,6 +1,10 @@
 #include "components/ui/Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace kelvaro::ui {
@@ -86,7 +90,62 @@ QAccessibleInterface* pushButtonFactory(const QString&, QObject* object) {
     return new PushButtonAccessible(button);
 }
 
+// Takes the model from its view while the view is hidden and gives it back when it shows.
+class RowsWhileHidden : public QObject {
+public:
+    explicit RowsWhileHidden(QAbstractItemView* view)
+        : QObject(view)
+        , m_view(view)
+        , m_model(view->model()) {
+        view->installEventFilter(this);
+        if (!view->isVisible()) {
+            detach();
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_view) {
+            if (event->type() == QEvent::Hide) {
+                detach();
+            } else if (event->type() == QEvent::Show) {
+                attach();
+            }
+        }
+        return false;
+    }
+
+private:
+    void detach() {
+        if (QAbstractItemModel* model = m_view->model()) {
+            m_model = model;
+            setModel(nullptr);
+        }
+    }
+
+    void attach() {
+        if (m_model && m_view->model() != m_model) {
+            setModel(m_model);
+        }
+    }
+
+    void setModel(QAbstractItemModel* model) {
+        // A view makes a new selection model for each model and leaves the old one to us.
+        QItemSelectionModel* previous = m_view->selectionModel();
+        m_view->setModel(model);
+        if (previous != nullptr && previous != m_view->selectionModel()) {
+            previous->deleteLater();
+        }
+    }
+
+    QAbstractItemView* m_view;
+    QPointer<QAbstractItemModel> m_model;
+};
+
 } // namespace
+
+void hideRowsWhileHidden(QAbstractItemView* view) {
+    new RowsWhileHidden(view);
+}
 
 void installAccessibility() {
     static bool installed = false;

@@ -67,6 +67,37 @@ QFuture<DeviceModel> DeviceModelRepository::createUnderBrand(const QString& bran
     });
 }
 
+QFuture<int> DeviceModelRepository::adoptQueued(const QList<Queued>& models) {
+    static const QStringList types{QStringLiteral("smartphone"), QStringLiteral("tablet"),
+                                   QStringLiteral("laptop"),     QStringLiteral("desktop"),
+                                   QStringLiteral("smartwatch"), QStringLiteral("console"),
+                                   QStringLiteral("other")};
+    return write(m_database, [&](db::Database& db) {
+        db::Transaction transaction(db);
+        int added = 0;
+        for (const Queued& queued : models) {
+            const QString brandName = queued.brandName.trimmed();
+            std::optional<DeviceBrand> brand =
+                DeviceBrandRepository(m_database).findByName(brandName);
+            if (!brand) {
+                brand = DeviceBrandRepository::insert(db, brandName);
+            }
+            const QString name = queued.name.trimmed();
+            if (db.scalar(QStringLiteral("SELECT 1 FROM device_models WHERE brand_id = ? AND "
+                                         "LOWER(name) = LOWER(?)"),
+                          {brand->id, name})
+                    .isValid()) {
+                continue;
+            }
+            insert(db, brand->id, name,
+                   types.contains(queued.deviceType) ? queued.deviceType : QStringLiteral("other"));
+            ++added;
+        }
+        transaction.commit();
+        return added;
+    });
+}
+
 DeviceModel DeviceModelRepository::insert(db::Database& db, const QString& brandId,
                                           const QString& name, const QString& deviceType) {
     checkModel(db, brandId, name);

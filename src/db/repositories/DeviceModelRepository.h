@@ -30,6 +30,16 @@ public:
     // brand's stored name.
     QFuture<DeviceModel> createUnderBrand(const QString& brandName, const QString& name,
                                           const QString& deviceType);
+    // A model typed in while it waited in the offline queue, by its brand's name.
+    struct Queued {
+        QString brandName;
+        QString name;
+        QString deviceType; // the local vocabulary ("console"); another type is stored as "other"
+    };
+    // The models under the brands of those names (found ignoring letter case, created when
+    // missing), in one transaction; a model its brand already has (same name, ignoring letter
+    // case) is not added again. Resolves to how many models were added.
+    QFuture<int> adoptQueued(const QList<Queued>& models);
     // The statements of create() without the save, for a write that stores many records in one
     // transaction and saves once (the seed catalogue).
     static DeviceModel insert(db::Database& db, const QString& brandId, const QString& name,

@@ -1,6 +1,7 @@
 #include "pages/intake/IntakeTicket.h"
 
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 #include "pages/intake/IntakeTexts.h"
 
@@ -53,15 +54,16 @@ print::Receipt intakeTicket(const hooks::RepairTicketData& ticket, const QString
     }
     receipt.addRow(label("ticket.tracking"), ticket.tracking_id);
     receipt.addRow(label("common.date"), ticket.date.toString(QStringLiteral("dd/MM/yyyy")));
-    receipt.addRow(label("repairs.priority"), ticket.priority);
+    receipt.addRow(label("repairs.priority"), labels::priority(ticket.priority));
     receipt.addRule();
 
     receipt.addSection(tr.t(QStringLiteral("ticket.customer")));
     receipt.addRow(label("ticket.name"), ticket.customer_name);
     receipt.addRow(label("ticket.phone"), ticket.contact_number);
     if (ticket.loyalty_points > 0) {
-        receipt.addRow(QStringLiteral("Total Points:"),
-                       QString::number(ticket.loyalty_points) + QStringLiteral(" pts"));
+        receipt.addRow(label("ticket.totalPoints"),
+                       tr.t(QStringLiteral("ticket.points"),
+                            {{QStringLiteral("points"), QString::number(ticket.loyalty_points)}}));
     }
     receipt.addRule();
 

@@ -7,6 +7,7 @@
 #include "components/ui/Style.h"
 #include "components/ui/Theme.h"
 #include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "store/AuthStore.h"
 #include "store/Notices.h"
 
@@ -112,20 +113,19 @@ AccountAlert AccountAlert::fromErrorBody(const QJsonValue& body) {
     if (at.isString()) {
         const QDateTime when = QDateTime::fromString(at.toString(), Qt::ISODateWithMs);
         if (when.isValid()) {
-            alert.date = QLocale(QLocale::French, QLocale::France)
-                             .toString(when.toLocalTime().date(), QStringLiteral("d MMMM yyyy"));
+            alert.date = labels::date(when.toLocalTime().date(), QStringLiteral("d MMMM yyyy"));
         }
     }
-    alert.title =
-        QStringLiteral("Compte ") +
-        (suspended ? QStringLiteral("suspendu") : QStringLiteral("en attente d'activation"));
-    if (suspended) {
-        alert.text = QStringLiteral("Votre compte a été suspendu") +
-                     (alert.date.isEmpty() ? QString() : QStringLiteral(" le ") + alert.date) +
-                     QStringLiteral(". Contactez l'administrateur pour plus d'informations.");
+    const I18n& tr = i18n();
+    alert.title = tr.t(suspended ? QStringLiteral("marketLogin.suspendedTitle")
+                                 : QStringLiteral("marketLogin.pendingTitle"));
+    if (!suspended) {
+        alert.text = tr.t(QStringLiteral("marketLogin.pendingText"));
+    } else if (alert.date.isEmpty()) {
+        alert.text = tr.t(QStringLiteral("marketLogin.suspendedText"));
     } else {
-        alert.text =
-            QStringLiteral("Votre compte est en attente d'activation par un administrateur.");
+        alert.text = tr.t(QStringLiteral("marketLogin.suspendedOnText"),
+                          {{QStringLiteral("date"), alert.date}});
     }
     return alert;
 }

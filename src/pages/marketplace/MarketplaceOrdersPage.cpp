@@ -315,14 +315,17 @@ void MarketplaceOrdersPage::writeToVendor(const QJsonObject& order, bool reminde
     // Every text that names the order carries exactly one "#".
     if (reminder) {
         const QString date = longDate(order.value(QStringLiteral("createdAt")).toString());
-        draft.subject = QStringLiteral("Relance Commande ") + orderLabel(id);
+        draft.subject = i18n().t(QStringLiteral("marketScreen.reminderSubject"),
+                                 {{QStringLiteral("order"), orderLabel(id)}});
         draft.type = QStringLiteral("DELIVERY_REMINDER");
-        draft.body =
-            QStringLiteral("Bonjour,\n\nJe souhaiterais avoir des nouvelles concernant ma commande "
-                           "%1 passée le %2.\n\nMerci")
-                .arg(orderLabel(id), date.isEmpty() ? QStringLiteral("Date inconnue") : date);
+        draft.body = i18n().t(
+            QStringLiteral("marketScreen.reminderBody"),
+            {{QStringLiteral("order"), orderLabel(id)},
+             {QStringLiteral("date"),
+              date.isEmpty() ? i18n().t(QStringLiteral("marketScreen.unknownDate")) : date}});
     } else {
-        draft.subject = QStringLiteral("Commande %1 - Demande d'information").arg(orderLabel(id));
+        draft.subject = i18n().t(QStringLiteral("marketScreen.inquirySubject"),
+                                 {{QStringLiteral("order"), orderLabel(id)}});
         draft.type = QStringLiteral("ORDER_INQUIRY");
     }
     m_messageModal->openWith(draft);

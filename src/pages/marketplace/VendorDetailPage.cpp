@@ -164,7 +164,7 @@ void VendorDetailPage::load() {
             m_loading = false;
             m_vendor = answer.toObject();
             if (m_vendor.isEmpty()) {
-                showError(QStringLiteral("Vendeur non trouvé"));
+                showError(i18n().t(QStringLiteral("vendorScreen.notFound")));
             } else {
                 showVendor();
             }
@@ -331,7 +331,8 @@ void VendorDetailPage::showVendor() {
 
     m_noProducts = new QWidget(page);
     auto* noColumn = new QVBoxLayout(m_noProducts);
-    auto* none = plain(QStringLiteral("Aucun produit trouvé"), m_noProducts, ui::TextRole::Muted);
+    auto* none = plain(i18n().t(QStringLiteral("vendorScreen.noProducts")), m_noProducts,
+                       ui::TextRole::Muted);
     none->setObjectName(QStringLiteral("noVendorProducts"));
     none->setAlignment(Qt::AlignCenter);
     noColumn->addWidget(none);

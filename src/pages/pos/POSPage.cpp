@@ -865,10 +865,7 @@ void POSPage::confirmPayment(const pos::Payment& payment) {
             receipt.discount = f.discounts;
             receipt.tax = f.tax;
             receipt.total = f.total;
-            receipt.methodLabel =
-                payment.method == QLatin1String("cash")   ? QStringLiteral("Espèces")
-                : payment.method == QLatin1String("card") ? QStringLiteral("Carte")
-                                                          : QStringLiteral("Espèces + Carte");
+            receipt.methodLabel = sales::receiptMethodLabel(payment.method, true);
             receipt.paid = pos::paidAmount(payment, f.total);
             receipt.change = payment.method == QLatin1String("cash")
                                  ? std::max(payment.received - f.total, 0.0)

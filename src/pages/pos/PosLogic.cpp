@@ -1,6 +1,7 @@
 #include "pages/pos/PosLogic.h"
 
 #include "hooks/useSales.h"
+#include "i18n/I18n.h"
 #include "i18n/Money.h"
 #include "records/Amounts.h"
 #include "records/Defect.h"
@@ -47,26 +48,26 @@ QList<QJsonObject> gridEntries(const QList<Product>& products, const QList<Defec
                                const QJsonArray& mergedDefects, const QJsonArray& mergedItems) {
     QList<QJsonObject> entries;
     entries.reserve(products.size() + defects.size() + mergedDefects.size() + mergedItems.size());
+    // The categories of entries without one, in the interface language.
+    const QString services = i18n().t(QStringLiteral("counter.categoryServices"));
+    const QString goods = i18n().t(QStringLiteral("counter.categoryProducts"));
     // The merged lists are keyed by name: an entry with a local name is the local thing itself.
     QSet<QString> productNames;
     productNames.reserve(products.size());
     for (const Product& product : products) {
         productNames.insert(product.name);
-        entries.append(
-            entry(product.id, product.name, product.price,
-                  product.isService ? QStringLiteral("service") : QStringLiteral("product"),
-                  // An uncategorised service belongs with the services, not under "Produits".
-                  product.categoryName.value_or(product.isService ? QStringLiteral("Services")
-                                                                  : QStringLiteral("Produits")),
-                  product.sku));
+        entries.append(entry(
+            product.id, product.name, product.price,
+            product.isService ? QStringLiteral("service") : QStringLiteral("product"),
+            // An uncategorised service belongs with the services, not under "Produits".
+            product.categoryName.value_or(product.isService ? services : goods), product.sku));
     }
     QSet<QString> defectNames;
     defectNames.reserve(defects.size());
     for (const Defect& defect : defects) {
         defectNames.insert(defect.name);
         entries.append(entry(defect.id, defect.name, defect.defaultPrice, QStringLiteral("service"),
-                             defect.categoryName.value_or(QStringLiteral("Services")),
-                             std::nullopt));
+                             defect.categoryName.value_or(services), std::nullopt));
     }
     for (const QJsonValue& value : mergedDefects) {
         const QJsonObject defect = value.toObject();
@@ -74,10 +75,12 @@ QList<QJsonObject> gridEntries(const QList<Product>& products, const QList<Defec
         if (defectNames.contains(title)) {
             continue;
         }
-        entries.append(entry(
-            defect.value(kName).toString(), title,
-            defect.value(QStringLiteral("selling_price")).toDouble(0), QStringLiteral("service"),
-            textOr(defect, QStringLiteral("device"), QStringLiteral("General")), std::nullopt));
+        entries.append(entry(defect.value(kName).toString(), title,
+                             defect.value(QStringLiteral("selling_price")).toDouble(0),
+                             QStringLiteral("service"),
+                             textOr(defect, QStringLiteral("device"),
+                                    i18n().t(QStringLiteral("counter.categoryGeneral"))),
+                             std::nullopt));
     }
     for (const QJsonValue& value : mergedItems) {
         const QJsonObject item = value.toObject();
@@ -89,7 +92,8 @@ QList<QJsonObject> gridEntries(const QList<Product>& products, const QList<Defec
         entries.append(entry(item.value(kName).toString(), name,
                              item.value(QStringLiteral("standard_rate")).toDouble(0),
                              QStringLiteral("product"),
-                             textOr(item, QStringLiteral("item_group"), QStringLiteral("Products")),
+                             textOr(item, QStringLiteral("item_group"),
+                                    i18n().t(QStringLiteral("counter.categoryErpItems"))),
                              code.isEmpty() ? std::nullopt : std::optional(code)));
     }
     return entries;

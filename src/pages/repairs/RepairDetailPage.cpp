@@ -26,6 +26,7 @@
 #include "pages/common/TextAlignment.h"
 #include "pages/intake/IntakeTexts.h"
 #include "pages/repairs/RepairsLogic.h"
+#include "pages/sourcing/SourcingTable.h"
 #include "records/Repair.h"
 #include "store/Router.h"
 #include "utils/Futures.h"
@@ -626,7 +627,7 @@ void RepairDetailPage::renderLists() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 4, 0, 4);
         auto* mark = new repair::StatusMark(repair::StatusMark::forSourcing(status), row);
-        mark->setAccessibleName(status);
+        mark->setAccessibleName(pages::sourcing::statusText(status));
         layout->addWidget(mark, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -635,7 +636,7 @@ void RepairDetailPage::renderLists() {
         name->setWordWrap(true);
         texts->addWidget(name, 0, Qt::AlignLeading);
         auto* statusLine = label(row, "orderStatus", ui::TextRole::Muted);
-        statusLine->setText(status);
+        statusLine->setText(pages::sourcing::statusText(status));
         texts->addWidget(statusLine, 0, Qt::AlignLeading);
         if (status != QLatin1String("Received") && status != QLatin1String("Cancelled")) {
             auto* waiting = label(row, "orderWaiting", ui::TextRole::Muted);

@@ -1,6 +1,7 @@
 #include "pages/repairs/RepairsPage.h"
 
 #include "components/repair/RepairTicketModal.h"
+#include "components/ui/Accessibility.h"
 #include "components/ui/Badge.h"
 #include "components/ui/EmptyState.h"
 #include "components/ui/LoadingSpinner.h"
@@ -220,6 +221,7 @@ RepairsPage::RepairsPage(const Services& services, const QString& query, QWidget
     m_listModel = new ui::RecordListModel(this);
     m_listModel->setDisplay(describe);
     m_list->setModel(m_listModel);
+    ui::hideRowsWhileHidden(m_list); // the board's cards and the list's rows are never both read
     m_list->setItemDelegate(new repairs::RepairRowDelegate(&m_printing, m_list));
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
@@ -397,6 +399,7 @@ void RepairsPage::buildColumns(const QStringList& statuses) {
         column.model = new ui::RecordListModel(column.view);
         column.model->setDisplay(describe);
         column.view->setModel(column.model);
+        ui::hideRowsWhileHidden(column.view);
         column.view->setItemDelegate(new repairs::RepairCardDelegate(&m_printing, column.view));
         column.view->installEventFilter(this);
         column.view->viewport()->installEventFilter(this);
@@ -540,6 +543,9 @@ void RepairsPage::placeSpinner() {
     }
     for (QListView* view : views) {
         const auto* model = static_cast<ui::RecordListModel*>(view->model());
+        if (model == nullptr) {
+            continue; // hidden: it holds no rows
+        }
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->record(row).value(QStringLiteral("name")).toString() != id) {
                 continue;

@@ -74,7 +74,8 @@ SaleDetailsWidget::SaleDetailsWidget(const Sale& sale, const QList<SaleItem>& it
     lines->setHorizontalSpacing(16);
     lines->setColumnStretch(0, 1);
     const QStringList heads{i18n().t(QStringLiteral("salesHistory.item")),
-                            i18n().t(QStringLiteral("counter.qty")), QStringLiteral("P.U."),
+                            i18n().t(QStringLiteral("counter.qty")),
+                            i18n().t(QStringLiteral("salesHistory.unitPrice")),
                             i18n().t(QStringLiteral("common.total"))};
     for (int c = 0; c < heads.size(); ++c) {
         auto* head = text(heads.at(c), "saleLinesHead", ui::TextRole::Muted, this);

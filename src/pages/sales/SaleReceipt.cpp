@@ -1,5 +1,7 @@
 #include "pages/sales/SaleReceipt.h"
 
+#include "i18n/I18n.h"
+#include "i18n/Labels.h"
 #include "i18n/Money.h"
 #include "pages/sales/SalesHistoryLogic.h"
 
@@ -13,14 +15,18 @@ namespace {
 // `centered(line)`, `title(line)` and `rule()`.
 template <typename Sink>
 void walk(const ReceiptData& d, Sink& out) {
+    const I18n& tr = i18n();
+    const auto points = [&tr](const char* key, qint64 count) {
+        return tr.t(QLatin1String(key), {{QStringLiteral("points"), QString::number(count)}});
+    };
     out.title(QStringLiteral("Kelvaro"));
-    out.centered(QStringLiteral("Réparation & Accessoires"));
+    out.centered(tr.t(QStringLiteral("saleReceipt.shopLine")));
     out.rule();
-    out.row(QStringLiteral("N° Transaction:"), d.transactionId, false);
-    out.row(QStringLiteral("Date:"), frenchDate(d.moment), false);
-    out.row(QStringLiteral("Heure:"), frenchTime(d.moment), false);
+    out.row(tr.t(QStringLiteral("saleReceipt.transaction")), d.transactionId, false);
+    out.row(tr.t(QStringLiteral("saleReceipt.date")), frenchDate(d.moment), false);
+    out.row(tr.t(QStringLiteral("saleReceipt.time")), frenchTime(d.moment), false);
     if (!d.customerName.isEmpty()) {
-        out.row(QStringLiteral("Client:"), d.customerName, false);
+        out.row(tr.t(QStringLiteral("saleReceipt.customer")), d.customerName, false);
     }
     out.rule();
     for (const ReceiptLine& line : d.lines) {
@@ -28,32 +34,32 @@ void walk(const ReceiptData& d, Sink& out) {
                 money::format(line.amount), false);
     }
     out.rule();
-    out.row(QStringLiteral("Sous-total"), money::format(d.subtotal), false);
+    out.row(tr.t(QStringLiteral("saleReceipt.subtotal")), money::format(d.subtotal), false);
     if (d.discount > 0.005) {
-        out.row(QStringLiteral("Remise"), QStringLiteral("-") + money::format(d.discount), false);
+        out.row(tr.t(QStringLiteral("saleReceipt.discount")),
+                QStringLiteral("-") + money::format(d.discount), false);
     }
-    out.row(QStringLiteral("TVA (19%)"), money::format(d.tax), false);
-    out.row(QStringLiteral("TOTAL"), money::format(d.total), true);
+    out.row(tr.t(QStringLiteral("saleReceipt.tax")), money::format(d.tax), false);
+    out.row(tr.t(QStringLiteral("saleReceipt.total")), money::format(d.total), true);
     out.row(d.methodLabel, money::format(d.paid), false);
     if (d.change > 0.005) {
-        out.row(QStringLiteral("Monnaie"), money::format(d.change), false);
+        out.row(tr.t(QStringLiteral("saleReceipt.change")), money::format(d.change), false);
     }
     if (d.loyaltyBlock && (d.pointsUsed > 0 || d.pointsEarned > 0)) {
         out.rule();
         if (d.pointsUsed > 0) {
-            out.text(QStringLiteral("Points utilisés: -") + QString::number(d.pointsUsed));
+            out.text(points("saleReceipt.pointsUsed", d.pointsUsed));
         }
         if (d.pointsEarned > 0) {
-            out.text(QStringLiteral("Points gagnés: +") + QString::number(d.pointsEarned));
+            out.text(points("saleReceipt.pointsEarned", d.pointsEarned));
         }
         if (d.balance) {
-            out.text(QStringLiteral("Solde total: ") + QString::number(*d.balance) +
-                     QStringLiteral(" pts"));
+            out.text(points("saleReceipt.balance", *d.balance));
         }
     }
     out.rule();
-    out.centered(QStringLiteral("Merci de votre visite!"));
-    out.centered(QStringLiteral("Conservez ce ticket"));
+    out.centered(tr.t(QStringLiteral("saleReceipt.thanks")));
+    out.centered(tr.t(QStringLiteral("saleReceipt.keep")));
 }
 
 struct TextSink {
@@ -80,6 +86,14 @@ struct ReceiptSink {
 
 } // namespace
 
+QString receiptMethodLabel(const QString& method, bool atCounter) {
+    if (method == QLatin1String("cash") || method == QLatin1String("card")) {
+        return labels::paymentMethod(method);
+    }
+    return atCounter ? i18n().t(QStringLiteral("saleReceipt.splitMethod"))
+                     : labels::paymentMethod(QStringLiteral("split"));
+}
+
 QStringList receiptTexts(const ReceiptData& data) {
     TextSink sink;
     walk(data, sink);
@@ -88,8 +102,8 @@ QStringList receiptTexts(const ReceiptData& data) {
 
 print::Receipt saleReceipt(const ReceiptData& data) {
     ReceiptSink sink;
-    // The receipt's texts are French whatever the screen's language.
-    sink.receipt.setDirection(Qt::LeftToRight);
+    // The receipt reads in the interface language, right to left in Arabic.
+    sink.receipt.setDirection(i18n().layoutDirection());
     sink.receipt.setDocumentTitle(data.documentTitle);
     walk(data, sink);
     return sink.receipt;
@@ -111,7 +125,7 @@ ReceiptData reprintData(const Sale& sale, const QList<SaleItem>& items,
     data.discount = sale.discountAmount;
     data.tax = sale.taxAmount;
     data.total = sale.total;
-    data.methodLabel = printedMethodLabel(sale.paymentMethod);
+    data.methodLabel = receiptMethodLabel(sale.paymentMethod);
     data.paid = sale.paidAmount;
     data.change = sale.changeAmount;
     return data;

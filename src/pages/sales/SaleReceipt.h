@@ -46,6 +46,10 @@ QStringList receiptTexts(const ReceiptData& data);
 // The same content on an 80 mm roll.
 print::Receipt saleReceipt(const ReceiptData& data);
 
+// The paying method as the receipt names it in the interface language: cash, card, else the
+// split label; at the counter a split reads as both methods ("Espèces + Carte").
+QString receiptMethodLabel(const QString& method, bool atCounter = false);
+
 // A stored sale reprinted: its lines, the customer's current name when the customer is found,
 // "Espèces", "Carte" or "Mixte", and no loyalty block.
 ReceiptData reprintData(const Sale& sale, const QList<SaleItem>& items,

@@ -4,6 +4,7 @@
 #include "components/ui/RecordListModel.h"
 #include "components/ui/Symbols.h"
 #include "components/ui/Theme.h"
+#include "i18n/I18n.h"
 #include "pages/vendorportal/PortalLogic.h"
 
 #include <QAbstractItemView>
@@ -132,7 +133,9 @@ QString OfferRowDelegate::priceText(const QJsonObject& offer) {
 }
 
 QString OfferRowDelegate::stockText(const QJsonObject& offer) {
-    return QStringLiteral("%1 en stock").arg(offer.value(QStringLiteral("stock")).toInt());
+    return i18n().t(
+        QStringLiteral("vendorScreen.inStock"),
+        {{QStringLiteral("n"), QString::number(offer.value(QStringLiteral("stock")).toInt())}});
 }
 
 QString OfferRowDelegate::skuText(const QJsonObject& offer) {

@@ -42,15 +42,15 @@ QString remainingLine(int remaining) {
     if (remaining <= 0) {
         return {};
     }
-    return QStringLiteral("Encore %1 %2 pour débloquer votre récompense")
-        .arg(remaining)
-        .arg(remaining > 1 ? QStringLiteral("filleuls actifs") : QStringLiteral("filleul actif"));
+    return i18n().t(remaining > 1 ? QStringLiteral("referral.remainingOther")
+                                  : QStringLiteral("referral.remainingOne"),
+                    {{QStringLiteral("n"), QString::number(remaining)}});
 }
 
 QString lockedLine(int remaining) {
-    return QStringLiteral("Invitez %1 %2 de plus pour débloquer")
-        .arg(remaining)
-        .arg(remaining > 1 ? QStringLiteral("réparateurs") : QStringLiteral("réparateur"));
+    return i18n().t(remaining > 1 ? QStringLiteral("referral.lockedOther")
+                                  : QStringLiteral("referral.lockedOne"),
+                    {{QStringLiteral("n"), QString::number(remaining)}});
 }
 
 QString frenchNumericDate(const QString& isoTime) {
@@ -67,16 +67,16 @@ bool isIncoming(const QString& type) {
 
 QString transactionStatusLabel(const QString& status) {
     if (status == QLatin1String("COMPLETED")) {
-        return QStringLiteral("Terminé");
+        return i18n().t(QStringLiteral("walletScreen.txCompleted"));
     }
     if (status == QLatin1String("VERIFYING")) {
-        return QStringLiteral("Vérification bancaire");
+        return i18n().t(QStringLiteral("walletScreen.txVerifying"));
     }
     if (status == QLatin1String("PENDING")) {
-        return QStringLiteral("En attente");
+        return i18n().t(QStringLiteral("walletScreen.txPending"));
     }
     if (status == QLatin1String("REJECTED") || status == QLatin1String("FAILED")) {
-        return QStringLiteral("Rejeté");
+        return i18n().t(QStringLiteral("walletScreen.txRejected"));
     }
     return status;
 }
@@ -142,27 +142,30 @@ std::optional<int> readWhole(const QString& typed, const QLocale& locale) {
 OfferBody offerBody(const OfferInput& input, bool adding, const QLocale& locale) {
     OfferBody out;
     if (adding && input.canonicalPartId.isEmpty()) {
-        out.refusal = QStringLiteral("Veuillez sélectionner une pièce");
+        out.refusal = i18n().t(QStringLiteral("vendorScreen.pleaseSelectPart"));
         return out;
     }
     if (input.price.trimmed().isEmpty() || input.stock.trimmed().isEmpty()) {
-        out.refusal = QStringLiteral("Veuillez remplir les champs obligatoires");
+        out.refusal = i18n().t(QStringLiteral("vendorScreen.fillRequired"));
         return out;
     }
     const money::Reading price =
         money::read(input.price, money::Required, QLocale::languageToCode(locale.language()));
     if (!price.ok()) {
-        out.refusal = money::refusalText(price.refusal, QStringLiteral("Prix (TND)"));
+        out.refusal =
+            money::refusalText(price.refusal, i18n().t(QStringLiteral("vendorScreen.priceField")));
         return out;
     }
     const std::optional<int> stock = readWhole(input.stock, locale);
     if (!stock) {
-        out.refusal = i18n().t(QStringLiteral("catalogInput.notAWholeNumber"),
-                               {{QStringLiteral("field"), QStringLiteral("Stock")}});
+        out.refusal = i18n().t(
+            QStringLiteral("catalogInput.notAWholeNumber"),
+            {{QStringLiteral("field"), i18n().t(QStringLiteral("vendorScreen.stockField"))}});
         return out;
     }
     if (*stock < 0) {
-        out.refusal = money::refusalText(money::Refusal::Negative, QStringLiteral("Stock"));
+        out.refusal = money::refusalText(money::Refusal::Negative,
+                                         i18n().t(QStringLiteral("vendorScreen.stockField")));
         return out;
     }
     QJsonObject body;

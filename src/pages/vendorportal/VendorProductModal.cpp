@@ -67,17 +67,17 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
         form->addRow(label, edit);
         return edit;
     };
-    m_brand = list(QStringLiteral("Marque"), "brandList");
-    m_device = list(QStringLiteral("Modèle"), "deviceList");
-    m_part = list(QStringLiteral("Pièce"), "partList");
-    m_quality = list(QStringLiteral("Qualité"), "qualityList");
+    m_brand = list(i18n().t(QStringLiteral("vendorScreen.brand")), "brandList");
+    m_device = list(i18n().t(QStringLiteral("vendorScreen.model")), "deviceList");
+    m_part = list(i18n().t(QStringLiteral("vendorScreen.part")), "partList");
+    m_quality = list(i18n().t(QStringLiteral("vendorScreen.qualityField")), "qualityList");
     m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.oem")), QStringLiteral("OEM"));
     m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.premium")), QStringLiteral("PREMIUM"));
     m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.standard")),
                        QStringLiteral("STANDARD"));
     m_quality->addItem(i18n().t(QStringLiteral("vendorScreen.economy")), QStringLiteral("ECONOMY"));
-    m_price = field(QStringLiteral("Prix (TND)"), "priceInput");
-    m_stock = field(QStringLiteral("Stock"), "stockInput");
+    m_price = field(i18n().t(QStringLiteral("vendorScreen.priceField")), "priceInput");
+    m_stock = field(i18n().t(QStringLiteral("vendorScreen.stockField")), "stockInput");
     m_discount = new QLineEdit(content);
     m_discount->setObjectName(QStringLiteral("discountInput"));
     m_discount->setAccessibleName(i18n().t(QStringLiteral("vendorScreen.discount")));
@@ -92,7 +92,7 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
     ui::setTextRole(hint, ui::TextRole::Muted);
     discountColumn->addWidget(hint);
     form->addRow(i18n().t(QStringLiteral("vendorScreen.discount")), discountBox);
-    m_sku = field(QStringLiteral("SKU (Optionnel)"), "skuInput");
+    m_sku = field(i18n().t(QStringLiteral("vendorScreen.skuField")), "skuInput");
     column->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(content);
@@ -119,7 +119,7 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
 void VendorProductModal::setBrands(const QJsonArray& brands) {
     m_brands = brands;
     const QString current = m_brand->currentData().toString();
-    fill(m_brand, QStringLiteral("Sélectionner une marque"), brands, "slug");
+    fill(m_brand, i18n().t(QStringLiteral("vendorScreen.selectBrand")), brands, "slug");
     select(m_brand, current);
 }
 
@@ -129,9 +129,9 @@ void VendorProductModal::clearForm() {
     m_deviceLoads = 0;
     m_partLoads = 0;
     m_offerId.clear();
-    fill(m_brand, QStringLiteral("Sélectionner une marque"), m_brands, "slug");
-    fill(m_device, QStringLiteral("Sélectionner un modèle"), {}, "id");
-    fill(m_part, QStringLiteral("Sélectionner une pièce"), {}, "id");
+    fill(m_brand, i18n().t(QStringLiteral("vendorScreen.selectBrand")), m_brands, "slug");
+    fill(m_device, i18n().t(QStringLiteral("vendorScreen.selectModel")), {}, "id");
+    fill(m_part, i18n().t(QStringLiteral("vendorScreen.selectPart")), {}, "id");
     select(m_quality, QStringLiteral("PREMIUM"));
     m_price->clear();
     m_stock->clear();
@@ -186,8 +186,8 @@ void VendorProductModal::chooseBrand(const QString& slug, const QString& thenDev
         m_brand->addItem(slug, slug);
     }
     select(m_brand, slug);
-    fill(m_device, QStringLiteral("Sélectionner un modèle"), {}, "id");
-    fill(m_part, QStringLiteral("Sélectionner une pièce"), {}, "id");
+    fill(m_device, i18n().t(QStringLiteral("vendorScreen.selectModel")), {}, "id");
+    fill(m_part, i18n().t(QStringLiteral("vendorScreen.selectPart")), {}, "id");
     if (slug.isEmpty()) {
         m_deviceLoads = 0;
         updateState();
@@ -202,7 +202,8 @@ void VendorProductModal::chooseBrand(const QString& slug, const QString& thenDev
                 return;
             }
             m_deviceLoads = 0;
-            fill(m_device, QStringLiteral("Sélectionner un modèle"), answer.toArray(), "id");
+            fill(m_device, i18n().t(QStringLiteral("vendorScreen.selectModel")), answer.toArray(),
+                 "id");
             updateState();
             if (!thenDevice.isEmpty()) {
                 chooseDevice(thenDevice, thenPart);
@@ -223,7 +224,7 @@ void VendorProductModal::chooseBrand(const QString& slug, const QString& thenDev
 void VendorProductModal::chooseDevice(const QString& deviceId, const QString& thenPart) {
     const quint64 generation = ++m_partGeneration;
     select(m_device, deviceId);
-    fill(m_part, QStringLiteral("Sélectionner une pièce"), {}, "id");
+    fill(m_part, i18n().t(QStringLiteral("vendorScreen.selectPart")), {}, "id");
     if (deviceId.isEmpty() || m_device->currentIndex() <= 0) {
         m_partLoads = 0;
         updateState();
@@ -238,7 +239,8 @@ void VendorProductModal::chooseDevice(const QString& deviceId, const QString& th
                 return;
             }
             m_partLoads = 0;
-            fill(m_part, QStringLiteral("Sélectionner une pièce"), answer.toArray(), "id");
+            fill(m_part, i18n().t(QStringLiteral("vendorScreen.selectPart")), answer.toArray(),
+                 "id");
             if (!thenPart.isEmpty()) {
                 select(m_part, thenPart);
             }
@@ -292,8 +294,8 @@ void VendorProductModal::submit() {
         this, request,
         [this, adding](const QJsonValue&) {
             m_sending = false;
-            notify::success(adding ? QStringLiteral("Produit ajouté avec succès")
-                                   : QStringLiteral("Produit mis à jour"));
+            notify::success(adding ? i18n().t(QStringLiteral("vendorScreen.productAdded"))
+                                   : i18n().t(QStringLiteral("vendorScreen.productUpdated")));
             clearForm();
             close();
             emit saved();
@@ -303,7 +305,7 @@ void VendorProductModal::submit() {
             updateState();
             qWarning("Error saving product: %s", qPrintable(error.message()));
             notify::error(error.serverMessage().isEmpty()
-                              ? QStringLiteral("Erreur lors de l'opération")
+                              ? i18n().t(QStringLiteral("vendorScreen.saveError"))
                               : error.serverMessage());
         });
 }

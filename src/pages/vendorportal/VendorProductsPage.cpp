@@ -135,10 +135,13 @@ void VendorProductsPage::build() {
     headingRow->setContentsMargins(12, 8, 12, 8);
     headingRow->setSpacing(12);
     const QList<std::pair<Column, QString>> titles{
-        {Column::Image, QStringLiteral("Image")},     {Column::Name, QStringLiteral("Nom")},
-        {Column::Quality, QStringLiteral("Qualité")}, {Column::Price, QStringLiteral("Prix")},
-        {Column::Stock, QStringLiteral("Stock")},     {Column::Sku, QStringLiteral("SKU")},
-        {Column::Actions, QStringLiteral("Actions")}};
+        {Column::Image, i18n().t(QStringLiteral("vendorScreen.colImage"))},
+        {Column::Name, i18n().t(QStringLiteral("vendorScreen.colName"))},
+        {Column::Quality, i18n().t(QStringLiteral("vendorScreen.colQuality"))},
+        {Column::Price, i18n().t(QStringLiteral("vendorScreen.colPrice"))},
+        {Column::Stock, i18n().t(QStringLiteral("vendorScreen.colStock"))},
+        {Column::Sku, QStringLiteral("SKU")},
+        {Column::Actions, i18n().t(QStringLiteral("vendorScreen.colActions"))}};
     for (const auto& [columnId, title] : titles) {
         auto* label = plain(title, headings, ui::TextRole::Muted);
         if (columnId == Column::Name) {
@@ -192,8 +195,8 @@ void VendorProductsPage::build() {
         pagerRow->addWidget(button);
         return button;
     };
-    m_previous = arrow(QStringLiteral("Page précédente"), "previousPage");
-    m_next = arrow(QStringLiteral("Page suivante"), "nextPage");
+    m_previous = arrow(i18n().t(QStringLiteral("marketplaceShop.previousPage")), "previousPage");
+    m_next = arrow(i18n().t(QStringLiteral("marketplaceShop.nextPage")), "nextPage");
     connect(m_previous, &QToolButton::clicked, this, [this] { setPage(m_page - 1); });
     connect(m_next, &QToolButton::clicked, this, [this] { setPage(m_page + 1); });
     card->body()->addWidget(m_pager);
@@ -289,9 +292,8 @@ void VendorProductsPage::showState() {
     m_table->setVisible(rows > 0);
     m_view->setFixedHeight(std::max(1, rows) * OfferRowDelegate::RowHeight + 2);
     m_empty->setVisible(rows == 0 && !m_loading);
-    m_empty->setText(m_search.isEmpty()
-                         ? QStringLiteral("Aucun produit trouvé. Commencez par en ajouter un !")
-                         : QStringLiteral("Aucun produit ne correspond à votre recherche"));
+    m_empty->setText(m_search.isEmpty() ? i18n().t(QStringLiteral("vendorScreen.noProductsYet"))
+                                        : i18n().t(QStringLiteral("vendorScreen.noMatch")));
     m_pager->setVisible(m_pages > 1);
     m_pageLabel->setText(i18n().t(QStringLiteral("vendorScreen.page")).arg(m_page).arg(m_pages));
     m_previous->setEnabled(m_page > 1);

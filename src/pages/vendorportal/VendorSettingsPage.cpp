@@ -77,8 +77,8 @@ VendorSettingsPage::VendorSettingsPage(const MarketplaceContext& context, QWidge
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 5 + 16);
     form->addRow(i18n().t(QStringLiteral("marketSettings.description")), m_description);
-    m_whatsapp = field(QStringLiteral("Numéro WhatsApp"), "whatsappInput");
-    m_address = field(QStringLiteral("Adresse"), "addressInput");
+    m_whatsapp = field(i18n().t(QStringLiteral("vendorScreen.whatsapp")), "whatsappInput");
+    m_address = field(i18n().t(QStringLiteral("vendorScreen.address")), "addressInput");
     card->body()->addLayout(form);
     m_save = new QPushButton(i18n().t(QStringLiteral("common.save")), card);
     m_save->setObjectName(QStringLiteral("saveVendorSettings"));

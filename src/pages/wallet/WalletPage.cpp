@@ -135,10 +135,7 @@ void WalletPage::build() {
     auto* note = new ui::Card(i18n().t(QStringLiteral("walletScreen.note")), page);
     note->setObjectName(QStringLiteral("walletNote"));
     auto* noteText =
-        ui::textLabel(QStringLiteral("Votre solde sert à payer les pièces achetées sur le "
-                                     "marketplace et à booster vos annonces. Les recharges "
-                                     "manuelles sont validées en 2 à 24 heures environ."),
-                      note, ui::TextRole::Body);
+        ui::textLabel(i18n().t(QStringLiteral("walletScreen.noteText")), note, ui::TextRole::Body);
     noteText->setWordWrap(true);
     note->body()->addWidget(noteText);
     note->body()->addWidget(
