@@ -59,6 +59,11 @@ std::unique_ptr<Database> Database::openWith(unsigned char* buffer, qint64 size,
         if (drc != SQLITE_OK) {
             fail(raw);
         }
+        // The engine caps a database in memory at 1 GiB unless told otherwise, so a shop's
+        // database of some years would refuse every write once it got there. Memory is the
+        // only bound.
+        sqlite3_int64 limit = MemoryImageLimit;
+        sqlite3_file_control(raw, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
         // An image that is not a database fails only when first read: find out now.
         db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
     }
@@ -93,6 +98,12 @@ std::unique_ptr<Database> Database::readOnlyView() const {
     // never writes, so nothing needs the memory to move while they are held.
     view->run(QStringLiteral("PRAGMA mmap_size = %1").arg(size));
     return view;
+}
+
+qint64 Database::memoryLimit() const {
+    sqlite3_int64 limit = -1; // asks without changing it
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+    return limit;
 }
 
 Database::ImageStamp Database::imageStamp() const {

@@ -58,6 +58,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // How large a database may grow in memory; the machine's memory is the real bound.
+    static constexpr qint64 MemoryImageLimit = qint64(1) << 40;
+
     static std::unique_ptr<Database> openEmpty();
     // Opens an in-memory database holding a copy of `image` (the bytes of a database file).
     static std::unique_ptr<Database> openImage(const QByteArray& image);
@@ -72,6 +75,8 @@ public:
     // long read can be shared with another thread. It is valid only while this connection
     // neither writes nor closes, and only reads. nullptr when the database is not in one block.
     std::unique_ptr<Database> readOnlyView() const;
+    // The size this database may grow to in memory before a write fails as "disk full".
+    qint64 memoryLimit() const;
 
     // This database's image as it stands: the block it lies in and the count of writes the
     // engine keeps in its header. While the stamp stays equal, nothing has written or moved,

@@ -129,6 +129,18 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, Database::openImage(QByteArray(4096, 'x')));
     }
 
+    // The engine's default cap on a database in memory is 1 GiB: a shop's database of some
+    // years would refuse every write there. Every way of opening lifts it.
+    void growsPastTheEnginesDefaultCap() {
+        const qint64 engineDefault = qint64(1) << 30;
+        auto empty = Database::openEmpty();
+        QVERIFY(empty->memoryLimit() > engineDefault);
+        empty->run(QStringLiteral("CREATE TABLE t (a)"));
+        const QByteArray image = empty->exportImage();
+        QVERIFY(Database::openImage(image)->memoryLimit() > engineDefault);
+        QVERIFY(Database::openUntrustedImage(image)->memoryLimit() > engineDefault);
+    }
+
     // A view made under a stamp is read again only while the stamp holds: every kind of write
     // must change it, reads must not, and another database never shares it.
     void imageStampChangesWithEveryWrite() {
