@@ -33,7 +33,18 @@ RouteView::RouteView(const Services& services, LayoutFactory layout, QWidget* pa
     connect(m_services.router, &Router::addressChanged, this, [this] { showAddress(); });
     // Many screens set their texts once when they are built: the screen on display is built
     // again at the same address, so it reads in the new language where the user stands.
-    connect(&i18n(), &I18n::languageChanged, this, [this] { showAddress(true); });
+    // Work in progress a screen holds in itself (the counter's sale) is handed over to it.
+    connect(&i18n(), &I18n::languageChanged, this, [this] {
+        QVariant state;
+        if (m_page && m_page->metaObject()->indexOfMethod("routeState()") >= 0) {
+            QMetaObject::invokeMethod(m_page, "routeState", Q_RETURN_ARG(QVariant, state));
+        }
+        showAddress(true);
+        if (state.isValid() &&
+            m_page->metaObject()->indexOfMethod("setRouteState(QVariant)") >= 0) {
+            QMetaObject::invokeMethod(m_page, "setRouteState", Q_ARG(QVariant, state));
+        }
+    });
     showAddress();
 }
 

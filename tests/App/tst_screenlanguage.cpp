@@ -5,6 +5,7 @@
 
 #include "App/Application.h"
 #include "i18n/I18n.h"
+#include "pages/pos/POSPage.h"
 #include "SetupWalk.h"
 #include "shell/MainWindow.h"
 #include "store/Router.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,16 +254,39 @@ private slots:
             application.router().navigate(route);
             const QString english = i18n().t(key);
             QTRY_VERIFY2(shows(english), qPrintable(route));
+            // A sale in progress at the counter outlives the switch.
+            if (auto* counter = shownCounter(window)) {
+                counter->addEntry(
+                    QJsonObject{{QStringLiteral("id"), QStringLiteral("svc-1")},
+                                {QStringLiteral("name"), QStringLiteral("Diagnostic")},
+                                {QStringLiteral("price"), 25},
+                                {QStringLiteral("type"), QStringLiteral("service")}});
+                QCOMPARE(counter->cart().lines.size(), 1);
+            }
             i18n().setLanguage(QStringLiteral("ar"));
             const QString arabic = i18n().t(key);
             QVERIFY(arabic != english);
             QTRY_VERIFY2(shows(arabic), qPrintable(route));
             QVERIFY2(!shows(english), qPrintable(route));
             QCOMPARE(application.router().address(), route); // the user stays where they were
+            if (route == QLatin1String("/pos")) {
+                QTRY_VERIFY(shownCounter(window) != nullptr);
+                QCOMPARE(shownCounter(window)->cart().lines.size(), 1);
+            }
         }
     }
 
 private:
+    // The counter on screen (the one a language switch replaced may not be deleted yet).
+    static pages::POSPage* shownCounter(QWidget* window) {
+        for (auto* counter : window->findChildren<pages::POSPage*>()) {
+            if (counter->isVisible()) {
+                return counter;
+            }
+        }
+        return nullptr;
+    }
+
     static void wipeData() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
     }

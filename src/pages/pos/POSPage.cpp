@@ -774,6 +774,29 @@ void POSPage::addFirstMatch() {
     setSearch(QString());
 }
 
+namespace {
+struct SaleInProgress {
+    pos::Cart cart;
+    std::optional<Customer> customer;
+    qint64 points = 0;
+};
+} // namespace
+
+QVariant POSPage::routeState() const {
+    return QVariant::fromValue(SaleInProgress{m_cart, m_customer, m_points});
+}
+
+void POSPage::setRouteState(const QVariant& state) {
+    if (state.metaType() != QMetaType::fromType<SaleInProgress>()) {
+        return;
+    }
+    const auto sale = state.value<SaleInProgress>();
+    m_cart = sale.cart;
+    rebuildLines();
+    selectCustomer(sale.customer);
+    setPointsToUse(sale.points);
+}
+
 void POSPage::selectCustomer(const std::optional<Customer>& customer) {
     const bool changed =
         (customer ? customer->id : QString()) != (m_customer ? m_customer->id : QString());

@@ -86,6 +86,11 @@ public:
     void deleteHeldCart(const QString& id);
     void clearCart();
 
+    // The sale in progress (cart, customer, points), handed to the counter built again after a
+    // language change so that a switch never empties a customer's cart.
+    Q_INVOKABLE QVariant routeState() const;
+    Q_INVOKABLE void setRouteState(const QVariant& state);
+
     pos::PaymentModal* paymentModal() const { return m_paymentModal; }
     pos::CustomerSearchModal* customerModal() const { return m_customerModal; }
     pos::HoldCartModal* holdModal() const { return m_holdModal; }
