@@ -157,7 +157,8 @@ private slots:
         QCOMPARE(int(pages::portal::stockLevel(offer.value(QStringLiteral("stock")).toInt())),
                  level);
         QCOMPARE(OfferRowDelegate::skuText(offer), sku);
-        QCOMPARE(OfferRowDelegate::nameText(offer), QStringLiteral("Produit inconnu"));
+        QCOMPARE(OfferRowDelegate::nameText(offer),
+                 i18n().t(QStringLiteral("marketScreen.unknownProduct")));
     }
 
     void chainedListsLoadOnDemand() {

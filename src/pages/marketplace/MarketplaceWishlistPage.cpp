@@ -110,7 +110,8 @@ void MarketplaceWishlistPage::rebuild() {
             rowLayout->addLayout(text, 1);
             rowLayout->addWidget(ui::textLabel(
                 api::formatPrice(line.value(QStringLiteral("price"))), row, ui::TextRole::Amount));
-            auto* toCart = iconButton(symbols::Symbol::Cart, QStringLiteral("Ajouter au panier"),
+            auto* toCart = iconButton(symbols::Symbol::Cart,
+                                      i18n().t(QStringLiteral("marketScreen.addToCart")),
                                       ui::theme::Primary, row);
             toCart->setObjectName(QStringLiteral("wishlistToCart"));
             rowLayout->addWidget(toCart);

@@ -176,9 +176,8 @@ void VendorDetailPage::load() {
             }
             m_loading = false;
             qWarning("Failed to fetch vendor: %s", qPrintable(error.message()));
-            showError(error.message().isEmpty()
-                          ? QStringLiteral("Erreur lors du chargement du vendeur")
-                          : error.message());
+            showError(error.message().isEmpty() ? i18n().t(QStringLiteral("vendorScreen.loadError"))
+                                                : error.message());
             emit loaded();
         });
 }

@@ -119,7 +119,7 @@ QString OfferRowDelegate::nameText(const QJsonObject& offer) {
                              .toObject()
                              .value(QStringLiteral("name"))
                              .toString();
-    return name.isEmpty() ? QStringLiteral("Produit inconnu") : name;
+    return name.isEmpty() ? i18n().t(QStringLiteral("marketScreen.unknownProduct")) : name;
 }
 
 QString OfferRowDelegate::discountText(const QJsonObject& offer) {
@@ -268,9 +268,9 @@ bool OfferRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     }
     QString hint;
     if (editRect(option.rect, option.direction).contains(event->pos())) {
-        hint = QStringLiteral("Modifier");
+        hint = i18n().t(QStringLiteral("common.edit"));
     } else if (deleteRect(option.rect, option.direction).contains(event->pos())) {
-        hint = QStringLiteral("Supprimer");
+        hint = i18n().t(QStringLiteral("common.delete"));
     }
     if (hint.isEmpty()) {
         QToolTip::hideText();

@@ -182,8 +182,9 @@ OfferBody offerBody(const OfferInput& input, bool adding, const QLocale& locale)
     if (!input.discount.trimmed().isEmpty()) {
         const std::optional<double> discount = readDecimal(input.discount, locale);
         if (!discount) {
-            out.refusal = i18n().t(QStringLiteral("catalogInput.notANumber"),
-                                   {{QStringLiteral("field"), QStringLiteral("Remise (%)")}});
+            out.refusal = i18n().t(
+                QStringLiteral("catalogInput.notANumber"),
+                {{QStringLiteral("field"), i18n().t(QStringLiteral("vendorScreen.discount"))}});
             return out;
         }
         if (*discount < 0 || *discount > 100) {

@@ -85,9 +85,10 @@ VendorDashboard::VendorDashboard(const MarketplaceContext& context, QWidget* par
 
     auto* grid = new QGridLayout;
     grid->setSpacing(16);
-    const QStringList captions{QStringLiteral("Ventes Totales"), QStringLiteral("Produits Actifs"),
-                               QStringLiteral("Vues Totales"),
-                               QStringLiteral("Commandes en attente")};
+    const QStringList captions{i18n().t(QStringLiteral("vendorScreen.statTotalSales")),
+                               i18n().t(QStringLiteral("vendorScreen.statActiveProducts")),
+                               i18n().t(QStringLiteral("vendorScreen.statViews")),
+                               i18n().t(QStringLiteral("vendorScreen.statPendingOrders"))};
     for (int i = 0; i < captions.size(); ++i) {
         auto* card = new ui::Card(page);
         card->setObjectName(QStringLiteral("statCard"));

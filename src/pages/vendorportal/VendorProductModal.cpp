@@ -96,7 +96,8 @@ VendorProductModal::VendorProductModal(api::MarketplaceApi& api, QWidget* owner)
     column->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(content);
-    m_cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    m_cancel =
+        buttons->addButton(i18n().t(QStringLiteral("common.cancel")), QDialogButtonBox::RejectRole);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAccessibleName(m_cancel->text());
     m_submit =

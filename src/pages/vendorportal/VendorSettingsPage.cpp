@@ -70,7 +70,7 @@ VendorSettingsPage::VendorSettingsPage(const MarketplaceContext& context, QWidge
         form->addRow(label, edit);
         return edit;
     };
-    m_company = field(QStringLiteral("Nom de l'entreprise"), "companyNameInput");
+    m_company = field(i18n().t(QStringLiteral("marketSettings.company")), "companyNameInput");
     m_description = new QPlainTextEdit(card);
     m_description->setObjectName(QStringLiteral("descriptionInput"));
     m_description->setAccessibleName(i18n().t(QStringLiteral("marketSettings.description")));
