@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
 
@@ -15,6 +16,20 @@ QString status(const QString& stored);
 QString priority(const QString& stored);
 // A payment method ("cash", "card", "split", "wallet"); others as stored.
 QString paymentMethod(const QString& stored);
+
+// A device type as stored with a repair ("Gaming Console") and its label's key.
+struct DeviceType {
+    QString value;
+    QString key; // "devices.types.console"
+};
+const QList<DeviceType>& deviceTypes();
+QString deviceTypeLabel(const QString& value);
+
+// A built-in checklist item or category in the current language; other names as they are.
+QString inspectionItemLabel(const QString& name);
+QString inspectionCategoryLabel(const QString& category);
+// "Pass" / "Fail" / "N/A" / "Not Tested" in the current language; others as stored.
+QString inspectionStatusLabel(const QString& status);
 
 // The interface language's locale for dates and times: its month and day names, Western
 // digits as the shops write them in every language (the catalogue's choice for Arabic).

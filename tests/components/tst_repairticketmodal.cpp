@@ -162,6 +162,16 @@ private slots:
         QCOMPARE(french.direction(), Qt::LeftToRight);
         QVERIFY(french.plainText().contains("Status: En cours"));
         QVERIFY(french.plainText().contains("Pieces / Produits"));
+        // The built-in checks and their results are stored in English and printed translated.
+        QJsonObject checked = fullRepair();
+        checked.insert(
+            "device_inspection",
+            QJsonArray{QJsonObject{{"item_name", "Battery charges properly"}, {"status", "Pass"}}});
+        const QString checks = repair::repairTicket(checked).plainText();
+        QVERIFY2(checks.contains(texts.t("newRepair.inspection.items.batteryCharges")),
+                 qPrintable(checks));
+        QVERIFY2(checks.contains(texts.t("newRepair.inspection.pass")), qPrintable(checks));
+        QVERIFY(!checks.contains("Battery charges properly"));
 
         texts.setLanguage(QStringLiteral("ar"));
         const print::Receipt arabic = repair::repairTicket(bareRepair());

@@ -102,7 +102,8 @@ print::Receipt repairTicket(const QJsonObject& repair) {
     if (!results.isEmpty()) {
         receipt.addSection(text("repairTicketPrint.inspection"));
         for (const QJsonObject& item : results) {
-            receipt.addRow(textOf(item, "item_name"), textOf(item, "status"));
+            receipt.addRow(labels::inspectionItemLabel(textOf(item, "item_name")),
+                           labels::inspectionStatusLabel(textOf(item, "status")));
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/Labels.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,18 +12,13 @@ struct DeviceEntry;
 // Texts the intake screens and its ticket share: device types, checklist names and amounts.
 namespace kelvaro::pages::intake {
 
-struct DeviceType {
-    QString value; // stored with the repair: "Gaming Console"
-    QString key;   // its label: "devices.types.console"
-};
-const QList<DeviceType>& deviceTypes();
-QString deviceTypeLabel(const QString& value);
-
-// A built-in checklist item or category in the current language; other names as they are.
-QString inspectionItemLabel(const QString& name);
-QString inspectionCategoryLabel(const QString& category);
-// "Pass" / "Fail" / "N/A" in the current language.
-QString inspectionStatusLabel(const QString& status);
+// The device types and the inspection's vocabulary are shared with the printed ticket.
+using labels::DeviceType;
+using labels::deviceTypeLabel;
+using labels::deviceTypes;
+using labels::inspectionCategoryLabel;
+using labels::inspectionItemLabel;
+using labels::inspectionStatusLabel;
 
 // An entry's label on its tab and in summaries: the model's name, else its brand, else
 // "Device <position>" (from 1).
