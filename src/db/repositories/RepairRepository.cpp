@@ -19,8 +19,9 @@ namespace kelvaro {
 namespace {
 
 // A text the search index finds in this many repairs (or devices) or more is matched row by
-// row, newest first: the first page then comes after a few hundred rows.
-constexpr int DenseMatches = 2000;
+// row, newest first: the first page then comes after a few hundred rows. Below it, checking
+// the rows the index names is faster, even at a fifth of ten years of repairs.
+constexpr int DenseMatches = 20000;
 
 using repo::optionalText;
 using repo::textOrNull;
@@ -459,7 +460,7 @@ void RepairRepository::loadRelated(QList<Repair>& repairs) const {
     }
 }
 
-db::SearchCondition RepairRepository::searchCondition(const QString& query) const {
+db::SearchCondition RepairRepository::searchCondition(const QString& query, bool* dense) const {
     using db::SearchIndex;
     using db::SearchTable;
     db::Database& db = m_database.getDatabase();
@@ -483,7 +484,10 @@ db::SearchCondition RepairRepository::searchCondition(const QString& query) cons
     const auto devices =
         repairs ? index->candidates(SearchTable::RepairDevices, query, DenseMatches) : std::nullopt;
     if (!repairs || !devices) {
-        return match; // found almost everywhere: the scan is no slower
+        if (dense != nullptr) {
+            *dense = true;
+        }
+        return match; // found almost everywhere
     }
     db::SearchCondition narrowed{
         QStringLiteral("r.rowid IN (") + repairs->sql +
@@ -507,8 +511,9 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
         conditions.append(QStringLiteral("customer_id = ?"));
         params.append(*filters.customerId);
     }
+    bool dense = false;
     if (filters.search && !filters.search->isEmpty()) {
-        const db::SearchCondition match = searchCondition(*filters.search);
+        const db::SearchCondition match = searchCondition(*filters.search, &dense);
         conditions.append(match.sql);
         params.append(match.params);
     }
@@ -519,9 +524,10 @@ QList<Repair> RepairRepository::findAll(const RepairFilters& filters, int limit,
     // Without a search, walking the created_at index stops after `limit` rows. A search can
     // match few rows or none, and walking the index then visits every row in index order; one
     // pass over the table with a top-N sort is several times faster, and sorting the few rows
-    // the search index names faster still. A text the index finds almost everywhere
-    // may still match only old repairs: it scans too.
-    sql += filters.search && !filters.search->isEmpty()
+    // the search index names faster still. A text the index finds almost everywhere (a phone
+    // prefix, a month's tracking ids) has its first page among the newer repairs: walking the
+    // index stops there, where a pass over ten years of repairs checked every one.
+    sql += filters.search && !filters.search->isEmpty() && !dense
                ? QStringLiteral(" ORDER BY +created_at DESC LIMIT ? OFFSET ?")
                : QStringLiteral(" ORDER BY created_at DESC LIMIT ? OFFSET ?");
     params << limit << offset;

@@ -79,7 +79,8 @@ public:
     DashboardStats getDashboardStats() const;
 
 private:
-    db::SearchCondition searchCondition(const QString& query) const;
+    // `dense` (when given) is set when the index finds the text almost everywhere.
+    db::SearchCondition searchCondition(const QString& query, bool* dense = nullptr) const;
     void loadRelated(QList<Repair>& repairs) const;
     void moveToWaitingForParts(const Repair& repair, const QString& note, const QString& now);
     qint64 pointsFor(double amount) const;
