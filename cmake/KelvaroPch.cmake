@@ -48,6 +48,11 @@ function(kelvaro_reuse_pch dir)
                 target_link_libraries(${target} PRIVATE Qt6::Widgets)
             endif()
             target_precompile_headers(${target} REUSE_FROM kelvaro_pch_widgets)
+            # A program's generated moc unit is nearly always empty (a test includes its own
+            # .moc): loading the precompiled header would cost it forty times its compile.
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
