@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,12 +32,15 @@ bool syncDirectory(const QString& dirPath) {
     return ok;
 }
 
-QString writeFileAtomically(const QString& path, const QByteArray& data) {
+namespace {
+
+// The frame both writers share: the folder, a temporary file fsynced and renamed into place by
+// QSaveFile, then the folder synced. `fill` writes the content and returns an error text.
+QString replaceAtomically(const QString& path, const std::function<QString(QSaveFile&)>& fill) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         return QStringLiteral("Cannot create folder %1").arg(info.absolutePath());
     }
-    // QSaveFile writes a temporary file and fsyncs it before renaming it into place.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return file.errorString();
@@ -45,8 +49,7 @@ QString writeFileAtomically(const QString& path, const QByteArray& data) {
         file.cancelWriting();
         return QString::fromLocal8Bit(std::strerror(ENOSPC));
     }
-    if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
+    if (const QString error = fill(file); !error.isEmpty()) {
         file.cancelWriting();
         return error;
     }
@@ -59,47 +62,34 @@ QString writeFileAtomically(const QString& path, const QByteArray& data) {
     return {};
 }
 
+} // namespace
+
+QString writeFileAtomically(const QString& path, const QByteArray& data) {
+    return replaceAtomically(path, [&data](QSaveFile& file) {
+        return file.write(data) == data.size() ? QString() : file.errorString();
+    });
+}
+
 QString copyFileAtomically(const QString& source, const QString& path) {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly)) {
         return input.errorString();
     }
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        return QStringLiteral("Cannot create folder %1").arg(info.absolutePath());
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    if (writesFail) {
-        file.cancelWriting();
-        return QString::fromLocal8Bit(std::strerror(ENOSPC));
-    }
-    QByteArray stretch(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = input.read(stretch.data(), stretch.size());
-        if (read < 0) {
-            const QString error = input.errorString();
-            file.cancelWriting();
-            return error;
+    return replaceAtomically(path, [&input](QSaveFile& file) {
+        QByteArray stretch(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 read = input.read(stretch.data(), stretch.size());
+            if (read < 0) {
+                return input.errorString();
+            }
+            if (read == 0) {
+                return QString();
+            }
+            if (file.write(stretch.constData(), read) != read) {
+                return file.errorString();
+            }
         }
-        if (read == 0) {
-            break;
-        }
-        if (file.write(stretch.constData(), read) != read) {
-            const QString error = file.errorString();
-            file.cancelWriting();
-            return error;
-        }
-    }
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    if (!syncDirectory(info.absolutePath())) {
-        return QStringLiteral("Cannot sync folder %1").arg(info.absolutePath());
-    }
-    return {};
+    });
 }
 
 } // namespace kelvaro
