@@ -3,6 +3,7 @@
 #include "db/repositories/DeviceBrandRepository.h"
 #include "db/repositories/RepositoryHelpers.h"
 #include "db/Transaction.h"
+#include "records/DeviceType.h"
 #include "utils/Identifiers.h"
 
 namespace kelvaro {
@@ -36,6 +37,12 @@ void checkModel(db::Database& db, const QString& brandId, const QString& name) {
     }
 }
 
+// The brand of that name (ignoring letter case), added when missing.
+DeviceBrand brandNamed(db::LocalDatabase& database, db::Database& db, const QString& name) {
+    std::optional<DeviceBrand> brand = DeviceBrandRepository(database).findByName(name);
+    return brand ? *brand : DeviceBrandRepository::insert(db, name.trimmed());
+}
+
 } // namespace
 
 DeviceModelRepository::DeviceModelRepository(db::LocalDatabase& database)
@@ -56,41 +63,30 @@ QFuture<DeviceModel> DeviceModelRepository::createUnderBrand(const QString& bran
                                                              const QString& deviceType) {
     return write(m_database, [&](db::Database& db) {
         db::Transaction transaction(db);
-        std::optional<DeviceBrand> brand = DeviceBrandRepository(m_database).findByName(brandName);
-        if (!brand) {
-            brand = DeviceBrandRepository::insert(db, brandName.trimmed());
-        }
-        DeviceModel model = insert(db, brand->id, name, deviceType);
+        const DeviceBrand brand = brandNamed(m_database, db, brandName);
+        DeviceModel model = insert(db, brand.id, name, deviceType);
         transaction.commit();
-        model.brandName = brand->name;
+        model.brandName = brand.name;
         return model;
     });
 }
 
 QFuture<int> DeviceModelRepository::adoptQueued(const QList<Queued>& models) {
-    static const QStringList types{QStringLiteral("smartphone"), QStringLiteral("tablet"),
-                                   QStringLiteral("laptop"),     QStringLiteral("desktop"),
-                                   QStringLiteral("smartwatch"), QStringLiteral("console"),
-                                   QStringLiteral("other")};
     return write(m_database, [&](db::Database& db) {
         db::Transaction transaction(db);
         int added = 0;
         for (const Queued& queued : models) {
-            const QString brandName = queued.brandName.trimmed();
-            std::optional<DeviceBrand> brand =
-                DeviceBrandRepository(m_database).findByName(brandName);
-            if (!brand) {
-                brand = DeviceBrandRepository::insert(db, brandName);
-            }
+            const DeviceBrand brand = brandNamed(m_database, db, queued.brandName.trimmed());
             const QString name = queued.name.trimmed();
             if (db.scalar(QStringLiteral("SELECT 1 FROM device_models WHERE brand_id = ? AND "
                                          "LOWER(name) = LOWER(?)"),
-                          {brand->id, name})
+                          {brand.id, name})
                     .isValid()) {
                 continue;
             }
-            insert(db, brand->id, name,
-                   types.contains(queued.deviceType) ? queued.deviceType : QStringLiteral("other"));
+            insert(db, brand.id, name,
+                   deviceTypes().contains(queued.deviceType) ? queued.deviceType
+                                                             : QStringLiteral("other"));
             ++added;
         }
         transaction.commit();
